@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace harbex {
+
+// Where Harbex keeps its files, from HOME and the XDG variables.
+struct AppFolders {
+    QString home;        // the user's home folder
+    QString dataDir;     // $XDG_DATA_HOME/Harbex: the lists and the scratch file
+    QString configHome;  // $XDG_CONFIG_HOME
+    QString settingsFile; // $XDG_CONFIG_HOME/<company>/harbex.conf
+    QString programPath; // absolute path of the running executable
+    QString documentsDir; // the XDG documents folder, else home
+
+    static AppFolders fromEnvironment(const QProcessEnvironment& env, const QString& programPath);
+
+    QString defaultList() const;    // FilesList.hxl
+    QString oneFileList() const;    // OneFileList.hxl
+    QString listTempFile() const;   // FilesList.hxl.tmp
+    QString programName() const;    // the executable's base name: harbex
+    // Creates the data folder if it is missing; false when that fails.
+    bool ensureDataDir() const;
+};
+
+} // namespace harbex

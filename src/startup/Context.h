@@ -1,0 +1,35 @@
+#pragma once
+
+#include "startup/AppFolders.h"
+
+namespace harbex {
+
+struct AppValues;
+class FileSystem;
+class UserDialogs;
+class ProgramExit;
+class EventPump;
+class BusyReport;
+class WindowLock;
+class DestinationDrives;
+class SettingsStore;
+
+// Everything the core needs from its surroundings: the application-wide
+// values and the services behind the small interfaces. The entry point fills
+// it once; tests fill it with fakes. Pointers, because the windows that
+// implement some of the interfaces are created after the context.
+struct Context {
+    AppValues* app = nullptr;
+    AppFolders folders;
+    FileSystem* fs = nullptr;
+    UserDialogs* dialogs = nullptr;
+    ProgramExit* exit = nullptr;
+    EventPump* events = nullptr;
+    BusyReport* busy = nullptr;
+    WindowLock* lock = nullptr;
+    SettingsStore* settings = nullptr;
+    DestinationDrives* drives = nullptr; // null: no main window
+    bool headless = false; // no display: message boxes and report lines are printed
+};
+
+} // namespace harbex

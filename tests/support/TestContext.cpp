@@ -1,0 +1,210 @@
+#include "TestContext.h"
+
+#include <QDir>
+
+#include <cstdlib>
+
+namespace harbex::test {
+
+MsgAnswer RecordingDialogs::message(const MessageBoxRequest& request)
+{
+    messages.append(request);
+    if (!answers.empty()) {
+        const MsgAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    if (request.buttons == MsgButtons::Ok)
+        return MsgAnswer::Ok;
+    return request.defaultAnswer;
+}
+
+FileDialogResult RecordingDialogs::fileDialog(const FileDialogRequest& request)
+{
+    fileRequests.append(request);
+    if (fileAnswers.empty())
+        return {};
+    FileDialogResult r = fileAnswers.front();
+    fileAnswers.pop_front();
+    return r;
+}
+
+QStringList RecordingDialogs::texts() const
+{
+    QStringList out;
+    for (const MessageBoxRequest& m : messages)
+        out.append(m.text);
+    return out;
+}
+
+void RecordingBusy::Msg(const QString& sTitle, const QString& sMsg, const QString& sSubMsg, bool bWait,
+                        bool bUnload, bool bShowReport)
+{
+    Q_UNUSED(bUnload);
+    Q_UNUSED(bShowReport);
+    Report(sTitle + QStringLiteral(": ") + sMsg + QStringLiteral(" - ") + sSubMsg, bWait);
+}
+
+void RecordingBusy::Report(const QString& sLine, bool bWait)
+{
+    lines.append(sLine);
+    if (bWait)
+        ++waits;
+    if (onLine)
+        onLine(sLine);
+}
+
+void RecordingBusy::BusyHide(bool bWait)
+{
+    Q_UNUSED(bWait);
+    ++hides;
+}
+
+void RecordingBusy::Wait(int iSeconds)
+{
+    Q_UNUSED(iSeconds);
+    ++waits;
+}
+
+bool MemorySettings::read(const QString& key, std::optional<QString>* value) const
+{
+    if (failing)
+        return false;
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        value->reset();
+    else
+        *value = *it;
+    return true;
+}
+
+bool MemorySettings::write(const QString& key, const QString& value)
+{
+    if (failing)
+        return false;
+    values.insert(key, value);
+    return true;
+}
+
+#define HARBEX_FAILING(op, path)                                                                             \
+    if (const FsError e = check(op, path))                                                                   \
+        return e;
+
+FsResult<QList<DirEntry>> FailingFileSystem::list(const QString& folder) const
+{
+    if (const FsError e = check("list", folder))
+        return FsResult<QList<DirEntry>>{{}, e};
+    return PosixFileSystem::list(folder);
+}
+
+FsError FailingFileSystem::makeFolder(const QString& path)
+{
+    HARBEX_FAILING("makeFolder", path)
+    return PosixFileSystem::makeFolder(path);
+}
+
+FsError FailingFileSystem::removeFile(const QString& path)
+{
+    HARBEX_FAILING("removeFile", path)
+    return PosixFileSystem::removeFile(path);
+}
+
+FsError FailingFileSystem::removeEmptyFolder(const QString& path)
+{
+    HARBEX_FAILING("removeEmptyFolder", path)
+    return PosixFileSystem::removeEmptyFolder(path);
+}
+
+FsError FailingFileSystem::rename(const QString& from, const QString& to)
+{
+    HARBEX_FAILING("rename", from)
+    return PosixFileSystem::rename(from, to);
+}
+
+FsError FailingFileSystem::copyFile(const QString& from, const QString& to, Replace replace,
+                                    const ChunkCallback& onChunk)
+{
+    HARBEX_FAILING("copyFile", from)
+    return PosixFileSystem::copyFile(from, to, replace, onChunk);
+}
+
+FsError FailingFileSystem::copyLink(const QString& from, const QString& to)
+{
+    HARBEX_FAILING("copyLink", from)
+    return PosixFileSystem::copyLink(from, to);
+}
+
+FsError FailingFileSystem::setModified(const QString& path, qint64 sec, qint32 nsec)
+{
+    HARBEX_FAILING("setModified", path)
+    return PosixFileSystem::setModified(path, sec, nsec);
+}
+
+FsResult<QByteArray> FailingFileSystem::readFile(const QString& path, qint64 maxBytes) const
+{
+    if (const FsError e = check("readFile", path))
+        return FsResult<QByteArray>{{}, e};
+    return PosixFileSystem::readFile(path, maxBytes);
+}
+
+FsError FailingFileSystem::writeFile(const QString& path, const QByteArray& data, bool atomic)
+{
+    HARBEX_FAILING("writeFile", path)
+    return PosixFileSystem::writeFile(path, data, atomic);
+}
+
+#undef HARBEX_FAILING
+
+namespace {
+
+const char* const kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+
+} // namespace
+
+TempHome::TempHome()
+{
+    for (const char* name : kHomeVariables) {
+        const QByteArray key(name);
+        m_saved.insert(key, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                            : std::nullopt);
+    }
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    qputenv("HOME", root);
+    qputenv("XDG_DATA_HOME", root + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", root + "/.config");
+    qputenv("XDG_CACHE_HOME", root + "/.cache");
+}
+
+TempHome::~TempHome()
+{
+    for (auto it = m_saved.constBegin(); it != m_saved.constEnd(); ++it) {
+        if (it.value())
+            qputenv(it.key().constData(), *it.value());
+        else
+            qunsetenv(it.key().constData());
+    }
+}
+
+AppFolders TempHome::folders(const QString& programPath) const
+{
+    return AppFolders::fromEnvironment(QProcessEnvironment::systemEnvironment(), programPath);
+}
+
+TestContext::TestContext()
+{
+    ctx.app = &app;
+    ctx.folders = home.folders();
+    ctx.fs = &fs;
+    ctx.dialogs = &dialogs;
+    ctx.exit = &exit;
+    ctx.events = &pump;
+    ctx.busy = &busy;
+    ctx.lock = &lock;
+    ctx.settings = &settings;
+    app.sBackupTo = home.path() + QStringLiteral("/Backup");
+    QDir().mkpath(app.sBackupTo);
+    app.sListFile = ctx.folders.defaultList();
+    app.sListTempFile = ctx.folders.listTempFile();
+}
+
+} // namespace harbex::test
