@@ -2,6 +2,8 @@
 
 #include "startup/AppFolders.h"
 
+#include <functional>
+
 namespace harbex {
 
 struct AppValues;
@@ -30,6 +32,9 @@ struct Context {
     SettingsStore* settings = nullptr;
     DestinationDrives* drives = nullptr; // null: no main window
     bool headless = false; // no display: message boxes and report lines are printed
+    // Shows the state of the autostart entry in the main window's menu tick;
+    // empty while there is no main window.
+    std::function<void(bool)> autostartCheckMark;
 };
 
 } // namespace harbex
