@@ -20,6 +20,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         -Woverloaded-virtual -Wformat=2)
 endif()
 
+# Tests get the same standard and warnings, but may build texts from plain
+# string literals.
+add_library(harbex_test_common INTERFACE)
+target_compile_features(harbex_test_common INTERFACE cxx_std_20)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(harbex_test_common INTERFACE -Wall -Wextra -Wshadow)
+endif()
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()

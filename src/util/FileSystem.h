@@ -84,6 +84,8 @@ public:
     // Creates at the target a symbolic link with the same text as the link at from.
     virtual FsError copyLink(const QString& from, const QString& to) = 0;
     virtual FsError setModified(const QString& path, qint64 sec, qint32 nsec) = 0;
+    // Sets the permission bits (07777) of a file or folder; links are left alone.
+    virtual FsError setPermissions(const QString& path, quint32 mode) = 0;
 
     virtual FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const = 0;
     // Writes the whole file. With atomic, the bytes go to a temporary file

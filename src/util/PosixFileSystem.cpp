@@ -384,6 +384,13 @@ FsError PosixFileSystem::setModified(const QString& path, qint64 sec, qint32 nse
     return {};
 }
 
+FsError PosixFileSystem::setPermissions(const QString& path, quint32 mode)
+{
+    if (::fchmodat(AT_FDCWD, pathToBytes(path).constData(), mode_t(mode & 07777), 0) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
 FsResult<QByteArray> PosixFileSystem::readFile(const QString& path, qint64 maxBytes) const
 {
     FsResult<QByteArray> result;

@@ -21,6 +21,7 @@ public:
                      const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
+    FsError setPermissions(const QString& path, quint32 mode) override;
 
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;

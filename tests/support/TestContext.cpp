@@ -140,6 +140,12 @@ FsError FailingFileSystem::setModified(const QString& path, qint64 sec, qint32 n
     return PosixFileSystem::setModified(path, sec, nsec);
 }
 
+FsError FailingFileSystem::setPermissions(const QString& path, quint32 mode)
+{
+    HARBEX_FAILING("setPermissions", path)
+    return PosixFileSystem::setPermissions(path, mode);
+}
+
 FsResult<QByteArray> FailingFileSystem::readFile(const QString& path, qint64 maxBytes) const
 {
     if (const FsError e = check("readFile", path))

@@ -90,7 +90,7 @@ public:
 // The file-system service with chosen operations made to fail. The hook sees
 // the operation's name ("copyFile", "list", "writeFile", "rename",
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
-// "copyLink") and its first path; a non-zero error fails the operation.
+// "setPermissions", "copyLink") and its first path; a non-zero error fails the operation.
 class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
@@ -104,6 +104,7 @@ public:
                      const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
+    FsError setPermissions(const QString& path, quint32 mode) override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
 
