@@ -37,36 +37,45 @@ void Sort(QStringList& items);
 bool PathExist(Context& ctx, const QString& path);
 
 // Deletes a folder tree or a file, read-only items included, never following
-// a link (a link is removed as a link). Nothing there: nothing happens.
-// removeTree reports the first failure as a value; DeletePath shows it as a
-// plain message (the error's description only).
+// a link (a link is removed as a link, even one to a folder, even when the
+// path ends in "/"). A folder its owner may not read, enter or change is
+// opened up (u+rwx) before its contents go. Nothing there: nothing happens.
+// removeTree stops at the first failure and returns it; DeletePath shows it
+// as a plain message (the error's description only).
 FsError removeTree(FileSystem& fs, const QString& path);
 void DeletePath(Context& ctx, const QString& path);
 
-// Bytes in a file, or in a folder's files (with subFolders: the whole tree);
-// -1 when nothing exists there; 0 after a failure.
+// Bytes in a file, or in the regular files directly in a folder (with
+// subFolders: in its whole tree; links inside are not followed); -1 when
+// nothing exists there; 0 after a failure anywhere in the walk.
 qint64 PathSize(Context& ctx, const QString& path, bool subFolders);
 
-// Display size such as "12.5MByte"; "" for a missing path.
+// Display size such as "12.5MByte" (a folder counts its whole tree); "" for
+// a missing path, without a report, and after a failure.
 QString CPathSize(Context& ctx, const QString& path);
 // The text CPathSize shows for a byte count.
 QString sizeText(qint64 bytes);
 
-// The newest last-modified time of a file or of a folder tree (files and
-// folders alike); the package date for a package path; dateMissing() for a
-// missing path; dateZero() after a failure.
+// The newest last-modified time of a file or of a folder tree (files, links
+// and folders alike, the folder itself included, from dateTreeStart()); a
+// sub-folder whose name holds the package marks counts with its package
+// date instead of its contents. The package date for a package path;
+// dateMissing() for a missing path; dateZero() after a failure.
 QDateTime PathDate(Context& ctx, const QString& path);
 
 // Whether the folder lies on a local, non-removable disk; false after a
 // failure (a missing folder).
 bool FolderOnFixedDrive(Context& ctx, const QString& folder);
 
-// Free bytes on the folder's volume; shows error 1004 and returns 0 when
-// fewer than bytesNeeded are free.
+// Free bytes on the folder's volume; shows error 1004 (with the volume's
+// mount point) and returns 0 when fewer than bytesNeeded are free. Equal is
+// enough.
 qint64 FolderFreeSpace(Context& ctx, const QString& folder, qint64 bytesNeeded);
 
 // The system's temporary folder, or a sub-folder of it (emptied first when
-// startEmpty is set, created when missing).
+// startEmpty is set, created when missing). Something other than a real
+// folder in its place (a file, or a link that could lead anywhere) is a
+// failure unless startEmpty removes it first.
 QString TempPath(Context& ctx, QString& subFolder, bool& startEmpty);
 
 } // namespace harbex

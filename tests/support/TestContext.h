@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "startup/AppValues.h"
 #include "startup/Context.h"
 #include "startup/Interaction.h"

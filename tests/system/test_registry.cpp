@@ -11,12 +11,6 @@
 #include <cerrno>
 #include <ostream>
 
-// Readable failure messages for texts.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace harbex {
 namespace {
 
