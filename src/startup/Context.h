@@ -2,6 +2,8 @@
 
 #include "startup/AppFolders.h"
 
+#include <QStringList>
+
 #include <functional>
 
 namespace harbex {
@@ -35,6 +37,8 @@ struct Context {
     // Shows the state of the autostart entry in the main window's menu tick;
     // empty while there is no main window.
     std::function<void(bool)> autostartCheckMark;
+    // Shows the captions of the recent-list menu entries 1-3 ("" hides one).
+    std::function<void(const QStringList&)> recentFilesMenu;
 };
 
 } // namespace harbex
