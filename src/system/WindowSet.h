@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+class QString;
 class QWidget;
 
 namespace harbex {
@@ -56,5 +58,10 @@ private:
 // Creates the window objects of the edition chosen by bArabic and stores them
 // in the four references.
 void CreateForms(Context& ctx, WindowSet& windows);
+
+// Selects the entry of the box whose text equals text (letter case counts),
+// running the box's own selection handling. false when mustFind is set and
+// the box's text then differs from text (error 1000 for the caller).
+bool ComboSelect(QComboBox& combo, const QString& text, bool mustFind);
 
 } // namespace harbex
