@@ -184,8 +184,16 @@ CPackage::Outcome CPackage::BackupPath(const QString& sPathIn, int iSP, bool bPa
         return Outcome::Failed;
     }
 
-    const QDateTime itemDate = PathDate(m_ctx, sPath);
-    const TreeScan tree = scanTree(*m_ctx.fs, sPath, bPathIsFolder && bSubFolder, m_ctx.events);
+    // One walk of the item serves its date, the space it needs and the copy.
+    // A folder is dated by its whole tree, a rule's too.
+    const TreeScan tree = scanTree(*m_ctx.fs, sPath, bPathIsFolder, m_ctx.events);
+    QDateTime itemDate;
+    if (holdsPackageMarks(sPath) || !item.isFolder())
+        itemDate = PathDate(m_ctx, sPath);
+    else if (treeFailure(tree))
+        itemDate = dateZero(); // the copy shows what could not be read
+    else
+        itemDate = treeDate(m_ctx, tree);
     if (!preset) {
         const QDateTime packageDate = PathDate(m_ctx, sPackage);
         FolderFreeSpace(m_ctx, app.sBackupTo, kSpaceReserve + bytesToCopy(tree, bSubFolder));

@@ -14,6 +14,7 @@
 #include "startup/Context.h"
 #include "startup/ErrorBox.h"
 #include "startup/Interaction.h"
+#include "startup/MainWindowLock.h"
 #include "startup/Settings.h"
 #include "system/Autostart.h"
 #include "system/Language.h"
@@ -67,6 +68,18 @@ void printTo(FILE* stream, const QByteArray& bytes)
     std::fflush(stream);
 }
 
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt's own notices go to standard error as usual, but for the one about a
+// missing XDG_RUNTIME_DIR, which every run from cron would otherwise mail.
+void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+
 bool displayAvailable()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -96,7 +109,7 @@ private:
 };
 
 // The application: owns the values, the services and the windows of one run.
-class Program : public WindowLock, public ProgramExit {
+class Program : public ProgramExit {
 public:
     Program()
     {
@@ -113,7 +126,7 @@ public:
         m_ctx.dialogs = m_dialogs.get();
         m_ctx.exit = this;
         m_ctx.events = &m_pump;
-        m_ctx.lock = this;
+        m_ctx.lock = &m_lock;
         m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
         m_ctx.settings = m_settings.get();
         m_busy = std::make_unique<MBusyDialog>(m_ctx, m_windows);
@@ -122,17 +135,6 @@ public:
     }
 
     MainResult Main(const QStringList& arguments);
-
-    void Ready(bool bEnabled) override
-    {
-        if (m_windows.frmBusyDialog && m_windows.frmBusyDialog->isVisible()
-            && m_windows.frmBusyDialog->dontHideTicked())
-            return;
-        if (!m_windows.frmMain)
-            return;
-        m_windows.frmMain->setEnabled(bEnabled);
-        m_windows.frmMain->setCursor(bEnabled ? Qt::ArrowCursor : Qt::WaitCursor);
-    }
 
     [[noreturn]] void exitNow(int status) override
     {
@@ -186,6 +188,7 @@ private:
     ThrottledPump m_pump;
     std::unique_ptr<QtSettingsStore> m_settings;
     WindowSet m_windows;
+    MainWindowLock m_lock{m_windows};
     std::unique_ptr<MBusyDialog> m_busy;
     BackupListModel m_list;
     Context m_ctx;
@@ -319,6 +322,7 @@ int runHarbex(int argc, char** argv)
     // The report goes out line by line, so a log shows how far a run came
     // even when it is stopped hard.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    g_qtHandler = qInstallMessageHandler(filterQtMessages);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -76,33 +76,6 @@ bool datesTree(const EntryInfo& info)
     return info.kind == EntryKind::File || info.kind == EntryKind::Folder || info.kind == EntryKind::Symlink;
 }
 
-// The newest time in a folder's tree: the folder's own time, its entries'
-// times and, for each sub-folder, either that sub-folder's tree or, when its
-// name holds the package marks, its package date. Each level is walked on
-// its own so that a package inside the tree is never walked into.
-FsError newestInTree(Context& ctx, CPackage& store, const QString& folder, QDateTime& newest)
-{
-    const TreeScan scan = scanTree(*ctx.fs, folder, false, ctx.events);
-    if (!scan.ok())
-        return firstFailure(scan);
-    newest = std::max(newest, wallClockFromEpoch(scan.root().info.mtimeSec));
-    for (qsizetype i = 1; i < scan.nodes.size(); ++i) {
-        const TreeNode& node = scan.nodes.at(i);
-        if (!node.info.isFolder()) {
-            if (datesTree(node.info))
-                newest = std::max(newest, wallClockFromEpoch(node.info.mtimeSec));
-            continue;
-        }
-        if (holdsPackageMarks(CFileName(node.path))) {
-            newest = std::max(newest, store.PackageDate(node.path));
-            continue;
-        }
-        if (const FsError e = newestInTree(ctx, store, node.path, newest))
-            return e;
-    }
-    return {};
-}
-
 } // namespace
 
 // --- Path splitting ---
@@ -253,23 +226,68 @@ QString sizeText(qint64 bytes)
     return QString::number(bytes) + QStringLiteral("Byte");
 }
 
+QDateTime treeDate(Context& ctx, const TreeScan& tree)
+{
+    CPackage store(ctx);
+    qint64 newestEpoch = tree.root().info.mtimeSec;
+    QDateTime newestPackage = dateTreeStart();
+    // Sub-folders that hold the package marks are dated as packages; what
+    // lies below them does not count.
+    QString skipBelow;
+    for (qsizetype i = 1; i < tree.nodes.size(); ++i) {
+        const TreeNode& node = tree.nodes.at(i);
+        if (!skipBelow.isEmpty()) {
+            if (node.relPath.startsWith(skipBelow))
+                continue;
+            skipBelow.clear();
+        }
+        if (node.info.isFolder() && holdsPackageMarks(CFileName(node.relPath))) {
+            newestPackage = std::max(newestPackage, store.PackageDate(node.path));
+            skipBelow = node.relPath + kSep;
+            continue;
+        }
+        if (datesTree(node.info))
+            newestEpoch = std::max(newestEpoch, node.info.mtimeSec);
+    }
+    // Times are compared as seconds and turned into a wall-clock reading once.
+    return std::max({dateTreeStart(), wallClockFromEpoch(newestEpoch), newestPackage});
+}
+
+FsError treeFailure(const TreeScan& tree)
+{
+    // A folder that could not be listed inside a package sub-folder does not
+    // take part in the date.
+    for (const TreeFailure& f : tree.failures) {
+        bool insidePackage = false;
+        const QString rel = f.path.mid(tree.root().path.size());
+        for (const QString& part : rel.split(kSep, Qt::SkipEmptyParts)) {
+            if (holdsPackageMarks(part)) {
+                insidePackage = true;
+                break;
+            }
+        }
+        if (!insidePackage)
+            return f.error;
+    }
+    return {};
+}
+
 QDateTime PathDate(Context& ctx, const QString& path)
 {
     const EntryInfo info = ctx.fs->info(path);
     if (!info.exists())
         return dateMissing();
-    CPackage store(ctx);
     if (holdsPackageMarks(path))
-        return store.PackageDate(path);
+        return CPackage(ctx).PackageDate(path);
     if (!info.isFolder())
         return wallClockFromEpoch(info.mtimeSec);
-    QDateTime newest = dateTreeStart();
-    if (const FsError e = newestInTree(ctx, store, path, newest)) {
+    const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events);
+    if (const FsError e = treeFailure(tree)) {
         // A walk that could not see everything has no date.
         showFsError(ctx, e, 30, "PathDate");
         return dateZero();
     }
-    return newest;
+    return treeDate(ctx, tree);
 }
 
 bool FolderOnFixedDrive(Context& ctx, const QString& folder)

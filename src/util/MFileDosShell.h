@@ -9,6 +9,7 @@
 namespace harbex {
 
 struct Context;
+struct TreeScan;
 class FileSystem;
 
 // Path and file helpers. Failures are shown in the common error box naming
@@ -62,6 +63,11 @@ QString sizeText(qint64 bytes);
 // date instead of its contents. The package date for a package path;
 // dateMissing() for a missing path; dateZero() after a failure.
 QDateTime PathDate(Context& ctx, const QString& path);
+// The same date from a walk of a whole folder tree that the caller made
+// already (links and special entries as the walk saw them). treeFailure is
+// the failure that keeps the tree from having a date, if any.
+QDateTime treeDate(Context& ctx, const TreeScan& tree);
+FsError treeFailure(const TreeScan& tree);
 
 // Whether the folder lies on a local, non-removable disk; false after a
 // failure (a missing folder).

@@ -75,10 +75,19 @@ QString pathFromBytes(const QByteArray& bytes)
 
 QByteArray pathToBytes(const QString& path)
 {
-    QByteArray out;
-    out.reserve(path.size() * 3);
     const qsizetype n = path.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    // Fast path: pure ASCII is by far the most common case.
+    const QChar* chars = path.constData();
+    qsizetype ascii = 0;
+    while (ascii < n && chars[ascii].unicode() < 0x80)
+        ++ascii;
+    if (ascii == n)
+        return path.toLatin1();
+
+    QByteArray out;
+    out.reserve(n * 3);
+    out.append(QStringView(path).left(ascii).toLatin1());
+    for (qsizetype i = ascii; i < n; ++i) {
         const char16_t u = path.at(i).unicode();
         if (u < 0x80) {
             out.append(char(u));

@@ -10,6 +10,8 @@
 #include "util/PathBytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QSettings>
 
@@ -191,25 +193,33 @@ TEST_F(ProgramTest, KilledInTheMiddleOfAFolderCopyKeepsTheStore)
 {
     QDir().mkpath(store());
     const QByteArray block(4096, 'o');
+    const QDateTime created = makeDate(2024, 1, 1, 8, 0, 0);
     for (int d = 0; d < 50; ++d) {
         for (int f = 0; f < 100; ++f)
-            src.file(QStringLiteral("Big/d%1/f%2.bin").arg(d).arg(f), block, makeDate(2024, 1, 1, 8, 0, 0));
+            src.file(QStringLiteral("Big/d%1/f%2.bin").arg(d).arg(f), block, created);
+        src.touch(QStringLiteral("Big/d%1").arg(d), created);
     }
+    src.touch("Big", created);
     const QString item = src.path("Big") + QStringLiteral("/");
     writeList(src.path("big.hxl"), store(), {item});
     ASSERT_EQ(harbex({QStringLiteral("/B"), src.path("big.hxl")}).status, 0);
     const QByteArray oldComment = src.read(store() + QStringLiteral("/Big«0001».hxc"));
 
-    src.file("Big/d0/f0.bin", "changed"); // modified now: the newest time of the tree
+    src.file("Big/d0/f0.bin", "changed", makeDate(2024, 2, 1, 8, 0, 0));
     QProcess p;
     p.setProcessEnvironment(environment());
     p.start(QStringLiteral(HARBEX_EXECUTABLE), {QStringLiteral("/B"), src.path("big.hxl")});
     ASSERT_TRUE(p.waitForStarted());
-    QByteArray seen;
-    while (!seen.contains("Backing:: ") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(10000);
-        seen += p.readAllStandardOutput();
-    }
+    // Nothing reads the program's report while it runs, so once the pipe is
+    // full (long before 5,000 report lines) it waits in the middle of the
+    // copy, and is stopped there.
+    const QDir storeDir(store());
+    QElapsedTimer waited;
+    waited.start();
+    while (storeDir.entryList({QStringLiteral(".harbex-new-*")}, QDir::AllEntries | QDir::Hidden).isEmpty()
+           && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    QThread::msleep(300);
     ASSERT_EQ(p.state(), QProcess::Running) << "the copy ended before it could be stopped";
     ::kill(pid_t(p.processId()), SIGKILL);
     p.waitForFinished();

@@ -1,0 +1,20 @@
+#include "startup/MainWindowLock.h"
+
+#include "progress/BusyDialog.h"
+#include "system/WindowSet.h"
+#include "ui/MainWindow.h"
+
+namespace harbex {
+
+void MainWindowLock::Ready(bool bEnabled)
+{
+    BusyDialogForm* busy = m_windows.frmBusyDialog;
+    if (busy && busy->isVisible() && busy->dontHideTicked())
+        return;
+    if (!m_windows.frmMain)
+        return;
+    m_windows.frmMain->setEnabled(bEnabled);
+    m_windows.frmMain->setCursor(bEnabled ? Qt::ArrowCursor : Qt::WaitCursor);
+}
+
+} // namespace harbex
