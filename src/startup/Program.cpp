@@ -202,7 +202,7 @@ void Program::showMainWindow()
     QObject::connect(main, &MainWindow::closeRequested, main, [this] {
         FileSave(m_ctx, m_list);
         m_windows.frmUnload();
-    }, Qt::UniqueConnection);
+    });
     main->showMaximized();
     if (m_windows.frmAbout)
         m_windows.frmAbout->close(); // the splash goes once the main window has loaded

@@ -1,6 +1,8 @@
 #include "TestContext.h"
 #include "TestDir.h"
 
+#include "document/BackupListModel.h"
+#include "document/ListFile.h"
 #include "engine/BackupRun.h"
 #include "engine/CPackage.h"
 #include "engine/StoreLayout.h"
@@ -402,6 +404,27 @@ TEST_F(BackupRunTest, OnePathFromTheCommandLineByItsKind)
     EXPECT_EQ(readStore("one«0001».txt"), "1");
     EXPECT_EQ(src.read(inStore("Tree«0001»/sub/deep.txt")), "d"); // a folder, with its sub-folders
     EXPECT_EQ(src.names(inStore("Rule«0001»")), (QStringList{"top.txt"})); // a rule: the top files
+}
+
+TEST_F(BackupRunTest, BackupNowSavesTheListLocksTheWindowAndRuns)
+{
+    BackupListModel list;
+    mnuBackupClick(t.ctx, list);
+    ASSERT_EQ(t.dialogs.messages.size(), 1);
+    EXPECT_EQ(t.dialogs.messages[0].text, QStringLiteral("لا يوجد تحديد في قائمة النسخ"));
+    EXPECT_TRUE(t.lock.calls.isEmpty());
+
+    const QString file = src.file("a.txt", "a", day(1));
+    t.app.sListFile = src.path("list.hxl");
+    AddToList(t.ctx, list, file);
+    t.app.bListChanged = true;
+    int refreshed = 0;
+    mnuBackupClick(t.ctx, list, [&] { ++refreshed; });
+    EXPECT_TRUE(src.read("list.hxl").endsWith(pathToBytes(file) + "\r\n")); // saved before the run
+    EXPECT_EQ(readStore("a«0001».txt"), "a");
+    EXPECT_EQ(t.lock.calls, (QList<bool>{false, true}));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(t.busy.hides, 2); // the run's own end, then the command's
 }
 
 class ExtractTest : public BackupRunTest {};
