@@ -10,6 +10,7 @@
 #include "util/FileSystem.h"
 #include "util/MFileDosShell.h"
 #include "util/PathBytes.h"
+#include "util/TreeScan.h"
 #include "util/Wildcard.h"
 
 #include <cerrno>
@@ -198,8 +199,18 @@ void AddToList(Context& ctx, BackupListModel& list, const QString& sPath)
                 path.chop(1);
                 entry.icon = QStringLiteral("Folder");
                 entry.type = QStringLiteral("Folder");
-                entry.size = CPathSize(ctx, path);
-                entry.date = formatGeneralDate(PathDate(ctx, path));
+                // One walk gives both the size and the date of the tree.
+                const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events);
+                if (tree.ok() && !holdsPackageMarks(path)) {
+                    qint64 bytes = 0;
+                    for (const TreeNode& node : tree.nodes)
+                        bytes += node.info.isFile() ? node.info.size : 0;
+                    entry.size = sizeText(bytes);
+                    entry.date = formatGeneralDate(treeDate(ctx, tree));
+                } else {
+                    entry.size = CPathSize(ctx, path);
+                    entry.date = formatGeneralDate(PathDate(ctx, path));
+                }
             }
         } else if (info.isFile() && !CFileName(sPath).startsWith(QLatin1Char('.'))) {
             entry.icon = QStringLiteral("File");

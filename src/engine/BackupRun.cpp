@@ -294,6 +294,7 @@ void CPackage::BackupAll()
         return;
     }
     removeLeftoverCopies(m_ctx);
+    QString cleaned = app.sBackupTo;
     for (const QString& text : lines.value) {
         m_ctx.events->yield();
         if (app.bCancel) {
@@ -306,7 +307,10 @@ void CPackage::BackupAll()
             if (line.value) {
                 app.sBackupTo = *line.value;
                 ErrorOnBackupFolderNotExists();
-                removeLeftoverCopies(m_ctx);
+                if (app.sBackupTo != cleaned) {
+                    removeLeftoverCopies(m_ctx);
+                    cleaned = app.sBackupTo;
+                }
             }
             break;
         case ListLine::Kind::Copies:

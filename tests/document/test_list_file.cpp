@@ -1,3 +1,4 @@
+#include "TableCases.h"
 #include "TestContext.h"
 #include "TestDir.h"
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"CopiesNotANumber", "Backages: many\r\n", "/before", 3},
         HeaderCase{"CopiesHalfToEven", "Backages: 2.5\r\n", "/before", 2},
         HeaderCase{"CopiesOutOfRange", "Backages: 70000\r\n", "/before", 3}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
 {

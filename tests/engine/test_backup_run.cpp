@@ -1,3 +1,4 @@
+#include "TableCases.h"
 #include "TestContext.h"
 #include "TestDir.h"
 
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Renumbering,
                          ::testing::Values(RenumberCase{"OneCopy", 1, 3, {"v3"}},
                                            RenumberCase{"ThreeCopiesFourthRun", 3, 4, {"v4", "v3", "v2"}},
                                            RenumberCase{"TwoRuns", 3, 2, {"v2", "v1"}}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         test::CaseName());
 
 TEST_F(BackupRunTest, LoweringTheCopiesCountLeavesHigherCopiesAlone)
 {

@@ -1,3 +1,4 @@
+#include "TableCases.h"
 #include "TestContext.h"
 #include "TestDir.h"
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GetBackupTo,
     ::testing::Values(GetBackupToCase{"FirstDestinationLine", "a\r\nbackupto: @/store\r\nBackupTo: /x\r\n", "store"},
                       GetBackupToCase{"NoDestinationLine", "Backages: 3\r\n/data/a.txt\r\n", ""}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 TEST(GetBackupToShort, CompletesAShortDestination)
 {

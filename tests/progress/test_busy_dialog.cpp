@@ -4,6 +4,7 @@
 #include "system/WindowSet.h"
 #include "util/PathBytes.h"
 
+#include "TableCases.h"
 #include "TestContext.h"
 
 #include <QCheckBox>
@@ -64,21 +65,7 @@ struct Harness {
     int unloadAllCalls = 0;
 };
 
-// Names the cases of a table after their name field, in test names and in
-// failure messages.
-struct CaseName {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& p) const
-    {
-        return p.param.name;
-    }
-};
-template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test::CaseName;
 
 // Notes whether the event loop got a turn: a zero timer fires only when
 // events are processed, so a call that does not pause leaves it unfired.

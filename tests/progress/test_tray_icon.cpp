@@ -4,6 +4,7 @@
 #include "progress/TrayIconForm.h"
 #include "system/WindowSet.h"
 
+#include "TableCases.h"
 #include "TestContext.h"
 
 #include <QAction>
@@ -22,21 +23,7 @@ namespace {
 
 using test::TestContext;
 
-// Names the cases of a table after their name field, in test names and in
-// failure messages.
-struct CaseName {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& p) const
-    {
-        return p.param.name;
-    }
-};
-template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test::CaseName;
 
 // The window set of one run with a recorder in place of the program's end.
 struct TrayHarness {

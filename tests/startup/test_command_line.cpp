@@ -1,3 +1,4 @@
+#include "TableCases.h"
 #include "startup/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"BackslashB", {"\\B", "/data/list.hxl"}, "\\B", "/data/list.hxl", false},
         SplitCase{"LeadingBackslashAlone", {"\\\\server\\share\\list.hxl"}, "\\\\server\\share\\list.hxl", "",
                   false}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 } // namespace
 } // namespace harbex

@@ -1,3 +1,4 @@
+#include "TableCases.h"
 #include "TestContext.h"
 
 #include "system/Language.h"
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"NotAvailableAnyCase", QStringLiteral("n/a"), MsgAnswer::No, false, "0"},
         // A value that is no truth value counts as not chosen.
         LanguageCase{"Unreadable", QStringLiteral("maybe"), MsgAnswer::Yes, true, "-1"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 TEST(LanguageSwitch, StoresTheOtherLanguage)
 {

@@ -1,3 +1,4 @@
+#include "TableCases.h"
 #include "TestContext.h"
 
 #include "progress/BusyDialog.h"
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("Harbex \u2013 please wait:")},
                       EditionCase{"Arabic", true, Language::Arabic, Qt::RightToLeft, "هاربكس",
                                   "هاربكس - الرجاء الانتظار:"}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 TEST(ComboSelect, SelectsTheExactEntryAndRunsItsHandling)
 {
