@@ -6,6 +6,7 @@
 
 #include "TableCases.h"
 #include "TestContext.h"
+#include "WindowHarness.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -28,18 +29,9 @@ namespace {
 
 using test::TestContext;
 
-// One run's progress display: the window set of one edition, the progress
-// module over it, and a recorder in place of the program's end.
-struct Harness {
-    explicit Harness(Language language = Language::English, bool unattended = false)
-    {
-        t.app.bArabic = language == Language::Arabic;
-        t.app.bUnattended = unattended;
-        CreateForms(t.ctx, windows);
-        windows.unloadAll = [this] { ++unloadAllCalls; };
-        report = std::make_unique<MBusyDialog>(t.ctx, windows);
-        t.ctx.busy = report.get();
-    }
+// One run's progress display, with the controls of the busy dialog at hand.
+struct Harness : test::WindowHarness {
+    using WindowHarness::WindowHarness;
 
     BusyDialogForm& form() { return *windows.frmBusyDialog; }
     TrayIconForm& tray() { return *windows.frmTrayIcon; }
@@ -59,10 +51,6 @@ struct Harness {
     // A job line that brings the dialog up, as the engine sends it.
     void backing(const QString& path) { report->Msg(QStringLiteral("Backing:"), path, QString(), false, false, true); }
 
-    TestContext t;
-    WindowSet windows;
-    std::unique_ptr<MBusyDialog> report;
-    int unloadAllCalls = 0;
 };
 
 using test::CaseName;

@@ -6,6 +6,7 @@
 
 #include "TableCases.h"
 #include "TestContext.h"
+#include "WindowHarness.h"
 
 #include <QAction>
 #include <QDialog>
@@ -25,17 +26,9 @@ using test::TestContext;
 
 using test::CaseName;
 
-// The window set of one run with a recorder in place of the program's end.
-struct TrayHarness {
-    explicit TrayHarness(Language language = Language::English, bool unattended = false)
-    {
-        t.app.bArabic = language == Language::Arabic;
-        t.app.bUnattended = unattended;
-        CreateForms(t.ctx, windows);
-        windows.unloadAll = [this] { ++unloadAllCalls; };
-        report = std::make_unique<MBusyDialog>(t.ctx, windows);
-        t.ctx.busy = report.get();
-    }
+// One run's windows, with the tray form's menu at hand.
+struct TrayHarness : test::WindowHarness {
+    using WindowHarness::WindowHarness;
 
     TrayIconForm& tray() { return *windows.frmTrayIcon; }
     QAction* action(const char* name) { return tray().menu()->findChild<QAction*>(QString::fromLatin1(name)); }
@@ -49,10 +42,6 @@ struct TrayHarness {
         return items;
     }
 
-    TestContext t;
-    WindowSet windows;
-    std::unique_ptr<MBusyDialog> report;
-    int unloadAllCalls = 0;
 };
 
 // --- The menu ---------------------------------------------------------------
