@@ -91,6 +91,14 @@ std::optional<qint16> parseCopies(const QString& value)
     return qint16(rounded);
 }
 
+void applyCopiesLine(const ListLine& line, qint16& copies)
+{
+    if (!line.value)
+        return;
+    if (const std::optional<qint16> parsed = parseCopies(*line.value))
+        copies = *parsed;
+}
+
 QString completeShortDestination(const QString& value)
 {
     if (value.size() >= 3)
@@ -136,10 +144,7 @@ void GetList(Context& ctx, BackupListModel& list)
             }
             break;
         case ListLine::Kind::Copies:
-            if (line.value) {
-                if (const std::optional<qint16> copies = parseCopies(*line.value))
-                    app.iCopies = *copies;
-            }
+            applyCopiesLine(line, app.iCopies);
             break;
         case ListLine::Kind::Item:
             AddToList(ctx, list, line.text);

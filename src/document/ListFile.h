@@ -38,6 +38,10 @@ FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path);
 // (a half to the even neighbour); nullopt for no number or one outside 16 bits.
 std::optional<qint16> parseCopies(const QString& value);
 
+// Sets copies from a "Backages:" line whose value is a usable number; any
+// other value leaves it as it was.
+void applyCopiesLine(const ListLine& line, qint16& copies);
+
 // A destination shorter than three characters is completed with "/Backup".
 QString completeShortDestination(const QString& value);
 

@@ -133,6 +133,43 @@ FsError CPackage::RenamePackages(const QString& sPath, int iSP)
     return {};
 }
 
+namespace {
+
+// Reports why an item is not backed up: a line saying so, then the item with
+// a pause.
+CPackage::Outcome refuseItem(Context& ctx, const QString& why, const QString& sPath, CPackage::Outcome outcome)
+{
+    ctx.busy->Report(why, false);
+    ctx.busy->Report(sPath, true);
+    ctx.app->noteFailure(RunStatus::ItemFailed);
+    return outcome;
+}
+
+// The date of the item as a walk that was made already gives it.
+QDateTime itemDateOf(Context& ctx, const QString& sPath, const EntryInfo& item, const TreeScan& tree)
+{
+    if (holdsPackageMarks(sPath) || !item.isFolder())
+        return PathDate(ctx, sPath);
+    if (treeFailure(tree))
+        return dateZero(); // the copy shows what could not be read
+    return treeDate(ctx, tree);
+}
+
+// A new copy under its temporary name, with its comment beside it.
+struct NewCopy {
+    Context& ctx;
+    QString path;
+    QString comment;
+
+    void drop()
+    {
+        removeTree(*ctx.fs, path);
+        removeTree(*ctx.fs, comment);
+    }
+};
+
+} // namespace
+
 CPackage::Outcome CPackage::BackupPath(const QString& sPathIn, int iSP, bool bPathIsFolder, bool bSubFolder,
                                        const QString& sPackageIn)
 {
@@ -146,29 +183,19 @@ CPackage::Outcome CPackage::BackupPath(const QString& sPathIn, int iSP, bool bPa
     ErrorOnBackupFolderNotExists();
 
     const EntryInfo item = m_ctx.fs->info(sPath);
-    if (!item.exists()) {
-        busy.Report(QStringLiteral("تأكد من توفر المجلد التالي"), false);
-        busy.Report(sPath, true);
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Missing;
-    }
+    if (!item.exists())
+        return refuseItem(m_ctx, QStringLiteral("تأكد من توفر المجلد التالي"), sPath, Outcome::Missing);
     const QString canonicalItem = m_ctx.fs->canonicalPath(sPath);
     const QString canonicalStore = m_ctx.fs->canonicalPath(app.sBackupTo);
     if (isSameOrInside(sPath, app.sBackupTo) || isSameOrInside(app.sBackupTo, sPath)
-        || isSameOrInside(canonicalItem, canonicalStore) || isSameOrInside(canonicalStore, canonicalItem)) {
-        busy.Report(QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد"), false);
-        busy.Report(sPath, true);
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Refused;
-    }
-    if (iSP < 0) {
-        busy.Report(QStringLiteral("All 100 location slots of this name belong to other folders; "
-                                   "rename the item to back it up:"),
-                    false);
-        busy.Report(sPath, true);
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Refused;
-    }
+        || isSameOrInside(canonicalItem, canonicalStore) || isSameOrInside(canonicalStore, canonicalItem))
+        return refuseItem(m_ctx, QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد"), sPath,
+                          Outcome::Refused);
+    if (iSP < 0)
+        return refuseItem(m_ctx,
+                          QStringLiteral("All 100 location slots of this name belong to other folders; "
+                                         "rename the item to back it up:"),
+                          sPath, Outcome::Refused);
 
     const bool preset = !sPackageIn.isEmpty();
     const QString sPackage = preset ? sPackageIn : CFilePackageName(m_ctx, sPath, 1, iSP, app.sBackupTo);
@@ -176,24 +203,14 @@ CPackage::Outcome CPackage::BackupPath(const QString& sPathIn, int iSP, bool bPa
         app.noteFailure(RunStatus::ItemFailed);
         return Outcome::Failed;
     }
-    const qint64 nameLimit = m_ctx.fs->maxNameLength(app.sBackupTo);
-    if (pathToBytes(CFileName(PackageCommentFile(sPackage))).size() > nameLimit) {
-        busy.Report(QStringLiteral("The name of the copy is too long for the destination's file system:"), false);
-        busy.Report(sPath, true);
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Failed;
-    }
+    if (pathToBytes(CFileName(PackageCommentFile(sPackage))).size() > m_ctx.fs->maxNameLength(app.sBackupTo))
+        return refuseItem(m_ctx, QStringLiteral("The name of the copy is too long for the destination's file system:"),
+                          sPath, Outcome::Failed);
 
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.
     const TreeScan tree = scanTree(*m_ctx.fs, sPath, bPathIsFolder, m_ctx.events);
-    QDateTime itemDate;
-    if (holdsPackageMarks(sPath) || !item.isFolder())
-        itemDate = PathDate(m_ctx, sPath);
-    else if (treeFailure(tree))
-        itemDate = dateZero(); // the copy shows what could not be read
-    else
-        itemDate = treeDate(m_ctx, tree);
+    const QDateTime itemDate = itemDateOf(m_ctx, sPath, item, tree);
     if (!preset) {
         const QDateTime packageDate = PathDate(m_ctx, sPackage);
         FolderFreeSpace(m_ctx, app.sBackupTo, kSpaceReserve + bytesToCopy(tree, bSubFolder));
@@ -208,6 +225,7 @@ CPackage::Outcome CPackage::BackupPath(const QString& sPathIn, int iSP, bool bPa
 
     // Build the new copy under its temporary name.
     const QString temp = temporaryCopyName(m_ctx);
+    NewCopy made{m_ctx, temp, PackageCommentFile(temp)};
     CopyOutcome copy;
     if (bPathIsFolder) {
         copy = copyTree(temp, tree, bSubFolder);
@@ -218,51 +236,38 @@ CPackage::Outcome CPackage::BackupPath(const QString& sPathIn, int iSP, bool bPa
     }
     const bool nothingMade = !m_ctx.fs->linkInfo(temp).exists();
     if (copy.cancelled || nothingMade || (!bPathIsFolder && !copy.failedFiles.isEmpty())) {
-        removeTree(*m_ctx.fs, temp);
-        if (!copy.cancelled)
-            app.noteFailure(RunStatus::ItemFailed);
-        return copy.cancelled ? Outcome::Cancelled : Outcome::Failed;
-    }
-
-    // A copy that lacks some files is kept, but its comment records a date
-    // that no item has, so the next run copies the item again.
-    const bool complete = copy.complete();
-    const QString tempComment = PackageCommentFile(temp);
-    const QString comment = commentLine(complete ? itemDate : dateMissing(), CFileLocation(sPath));
-    FsError failure = PackageComment(temp, comment);
-    if (!failure)
-        failure = m_ctx.fs->syncVolume(app.sBackupTo);
-    if (failure) {
-        showRunError(m_ctx, failure, 40, "BackupPath");
-        removeTree(*m_ctx.fs, temp);
-        removeTree(*m_ctx.fs, tempComment);
+        made.drop();
+        if (copy.cancelled)
+            return Outcome::Cancelled;
         app.noteFailure(RunStatus::ItemFailed);
         return Outcome::Failed;
     }
 
+    // A copy that lacks some files is kept, but its comment records a date
+    // that no item has, so the next run copies the item again. The comment is
+    // written and everything flushed before the store changes.
+    const bool complete = copy.complete();
+    FsError failure = PackageComment(temp, commentLine(complete ? itemDate : dateMissing(), CFileLocation(sPath)));
+    if (!failure)
+        failure = m_ctx.fs->syncVolume(app.sBackupTo);
+
     // The new copy is whole on disk: now the store may change.
-    if (preset) {
+    if (!failure && preset) {
         failure = removeTree(*m_ctx.fs, sPackage);
-    } else {
-        failure = RenamePackages(sPath, iSP);
-        if (failure && m_ctx.fs->linkInfo(sPackage).exists()) {
-            // Copy 1 could not make room: the new copy is dropped, and every
-            // copy that was in the store is still there.
-            removeTree(*m_ctx.fs, temp);
-            removeTree(*m_ctx.fs, tempComment);
-            app.noteFailure(RunStatus::ItemFailed);
-            return Outcome::Failed;
-        }
-        failure = {};
+    } else if (!failure && RenamePackages(sPath, iSP) && m_ctx.fs->linkInfo(sPackage).exists()) {
+        // Copy 1 could not make room (RenamePackages showed why): the new copy
+        // is dropped and the copies stay where they are.
+        made.drop();
+        app.noteFailure(RunStatus::ItemFailed);
+        return Outcome::Failed;
     }
     if (!failure)
-        failure = m_ctx.fs->rename(tempComment, PackageCommentFile(sPackage));
+        failure = m_ctx.fs->rename(made.comment, PackageCommentFile(sPackage));
     if (!failure)
         failure = m_ctx.fs->rename(temp, sPackage);
     if (failure) {
         showRunError(m_ctx, failure, 50, "BackupPath");
-        removeTree(*m_ctx.fs, temp);
-        removeTree(*m_ctx.fs, tempComment);
+        made.drop();
         app.noteFailure(RunStatus::ItemFailed);
         return Outcome::Failed;
     }
@@ -314,10 +319,7 @@ void CPackage::BackupAll()
             }
             break;
         case ListLine::Kind::Copies:
-            if (line.value) {
-                if (const std::optional<qint16> copies = parseCopies(*line.value))
-                    app.iCopies = *copies;
-            }
+            applyCopiesLine(line, app.iCopies);
             break;
         case ListLine::Kind::Item: {
             const QChar last = text.back();
