@@ -38,6 +38,12 @@ BusyDialogForm& MBusyDialog::dialog()
 void MBusyDialog::Msg(const QString& sTitle, const QString& sMsg, const QString& sSubMsg, bool bWait,
                       bool bUnload, bool bShowReport)
 {
+    if (m_ctx.headless) {
+        // Without a display no window can ever show the lines: they go to
+        // standard output only.
+        Report(sTitle + QStringLiteral(": ") + sMsg + QStringLiteral(" - ") + sSubMsg, bWait);
+        return;
+    }
     BusyDialogForm& form = dialog();
     form.showReportBox(bShowReport);
     form.setLines(sTitle, sMsg, sSubMsg);
@@ -53,9 +59,10 @@ void MBusyDialog::Msg(const QString& sTitle, const QString& sMsg, const QString&
 
 void MBusyDialog::Report(const QString& sLine, bool bWait)
 {
-    dialog().appendReportLine(sLine);
     if (m_ctx.headless)
         printLine(sLine);
+    else
+        dialog().appendReportLine(sLine);
     SendView();
     if (bWait)
         Wait(kPauseSeconds);
@@ -64,7 +71,7 @@ void MBusyDialog::Report(const QString& sLine, bool bWait)
 void MBusyDialog::SendView()
 {
     const AppValues& app = *m_ctx.app;
-    if (!app.bUnattended && !app.bBusyMinimized)
+    if (!app.bUnattended && !app.bBusyMinimized && !m_ctx.headless)
         dialog().showAndRun();
     else if (m_windows.frmTrayIcon)
         m_windows.frmTrayIcon->load();

@@ -10,7 +10,8 @@ class BusyDialogForm;
 
 // The progress report of long jobs over the busy dialog and, while the run
 // is unattended or the dialog is minimized, the notification-area form.
-// Without a display every report line is also printed to standard output.
+// Without a display every report line goes to standard output instead, and
+// no window is loaded: there is nothing that could show it.
 class MBusyDialog : public BusyReport {
 public:
     MBusyDialog(Context& ctx, WindowSet& windows);
