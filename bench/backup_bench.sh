@@ -53,15 +53,19 @@ for r in $(seq "$rounds"); do
     first_times+=("$(elapsed "$t0" "$t1")")
 
     rm -rf mirror; rsync -a tree/ mirror/
-    t0=$(now); rsync -a tree/ mirror/; t1=$(now)
-    rsync_times+=("$(elapsed "$t0" "$t1")")
-
-    t0=$(now); "$harbex" /B "$work/list.hxl" > /dev/null; t1=$(now)
-    again_times+=("$(elapsed "$t0" "$t1")")
+    # Let the writes of both copies reach the disk first, so that neither
+    # run with nothing to do competes with them; then time both in turn.
+    sync
+    for k in 1 2 3; do
+        t0=$(now); rsync -a tree/ mirror/; t1=$(now)
+        rsync_times+=("$(elapsed "$t0" "$t1")")
+        t0=$(now); "$harbex" /B "$work/list.hxl" > /dev/null; t1=$(now)
+        again_times+=("$(elapsed "$t0" "$t1")")
+    done
 done
 
 cp_m=$(median "${cp_times[@]}"); first_m=$(median "${first_times[@]}")
 rsync_m=$(median "${rsync_times[@]}"); again_m=$(median "${again_times[@]}")
 echo "first backup:   harbex ${first_m}s   cp -a + sync -f ${cp_m}s   ratio $(python3 -c "print(f'{$first_m/$cp_m:.2f}')")"
 echo "nothing to do:  harbex ${again_m}s   rsync -a ${rsync_m}s   ratio $(python3 -c "print(f'{$again_m/$rsync_m:.2f}')")"
-echo "(medians of $rounds rounds; work folder $work)"
+echo "(medians of $rounds rounds, three runs with nothing to do in each; work folder $work)"
