@@ -24,6 +24,13 @@ struct EntryInfo {
     qint64 mtimeSec = 0;  // seconds since the epoch
     qint32 mtimeNsec = 0; // nanoseconds within that second
     quint32 mode = 0;     // permission bits (07777)
+    qint64 ctimeSec = 0;  // last status change, seconds since the epoch
+    qint32 ctimeNsec = 0;
+    quint64 device = 0;   // the file system that holds the entry
+    quint64 inode = 0;    // (device, inode) names the file itself, whatever its path
+    quint32 owner = 0;    // user id
+    quint32 group = 0;    // group id
+    quint64 links = 0;    // hard links to the file
 
     bool exists() const { return kind != EntryKind::Missing; }
     bool isFile() const { return kind == EntryKind::File; }

@@ -46,6 +46,13 @@ EntryInfo fromStat(const struct stat& st)
     e.mtimeSec = qint64(st.st_mtim.tv_sec);
     e.mtimeNsec = qint32(st.st_mtim.tv_nsec);
     e.mode = quint32(st.st_mode & 07777);
+    e.ctimeSec = qint64(st.st_ctim.tv_sec);
+    e.ctimeNsec = qint32(st.st_ctim.tv_nsec);
+    e.device = quint64(st.st_dev);
+    e.inode = quint64(st.st_ino);
+    e.owner = quint32(st.st_uid);
+    e.group = quint32(st.st_gid);
+    e.links = quint64(st.st_nlink);
     return e;
 }
 
