@@ -2,14 +2,14 @@
 // and prints how long loading and saving took. Not a test: run it by hand,
 // bench/list_load_bench.sh does.
 
-#include "document/BackupListModel.h"
-#include "document/ListFile.h"
-#include "startup/AppValues.h"
-#include "startup/Context.h"
-#include "startup/Interaction.h"
-#include "startup/Settings.h"
-#include "util/PathBytes.h"
-#include "util/PosixFileSystem.h"
+#include "core/document/BackupListModel.h"
+#include "core/document/ListFile.h"
+#include "core/runtime/AppValues.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/Interaction.h"
+#include "core/settings/Settings.h"
+#include "core/util/PathBytes.h"
+#include "core/util/PosixFileSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "startup/AppValues.h"
-#include "startup/Context.h"
-#include "startup/Interaction.h"
-#include "startup/Settings.h"
-#include "util/PosixFileSystem.h"
+#include "core/runtime/AppValues.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/Interaction.h"
+#include "core/settings/Settings.h"
+#include "core/util/PosixFileSystem.h"
 
 #include <QDateTime>
 #include <QList>

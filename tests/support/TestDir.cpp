@@ -1,6 +1,6 @@
 #include "TestDir.h"
 
-#include "util/PathBytes.h"
+#include "core/util/PathBytes.h"
 
 #include <QDir>
 

@@ -5,8 +5,8 @@
 
 #include "TestContext.h"
 
-#include "progress/MBusyDialog.h"
-#include "system/WindowSet.h"
+#include "gui/MBusyDialog.h"
+#include "gui/WindowSet.h"
 
 #include <memory>
 
