@@ -1,39 +1,40 @@
 #include "app/Program.h"
 
 #include "core/BuildInfo.h"
-#include "core/document/BackupListModel.h"
+#include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/engine/BackupRun.h"
-#include "core/engine/CPackage.h"
 #include "core/engine/Destination.h"
-#include "gui/BusyDialog.h"
-#include "gui/MBusyDialog.h"
-#include "gui/TrayIconForm.h"
-#include "core/runtime/AppValues.h"
+#include "core/runtime/CancelRequest.h"
 #include "core/runtime/CommandLine.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
-#include "gui/MainWindowLock.h"
-#include "core/settings/Settings.h"
+#include "core/runtime/RunStatus.h"
+#include "core/settings/SettingsStore.h"
 #include "core/system/Autostart.h"
 #include "core/system/Language.h"
-#include "gui/WindowSet.h"
-#include "gui/AboutBox.h"
-#include "gui/MainWindow.h"
-#include "gui/QtDialogs.h"
+#include "core/util/EventPump.h"
+#include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
-#include "core/util/MFileDosShell.h"
 #include "core/util/PosixFileSystem.h"
 #include "core/util/Wildcard.h"
+#include "gui/AboutBox.h"
+#include "gui/MainWindow.h"
+#include "gui/MainWindowLock.h"
+#include "gui/ProgressDialog.h"
+#include "gui/ProgressView.h"
+#include "gui/QtDialogs.h"
+#include "gui/TrayIcon.h"
+#include "gui/WindowSet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace harbex {
@@ -60,8 +61,6 @@ const char kUsage[] =
     "Exit status: 0 the job went through, 1 some item or file failed,\n"
     "2 the command line or the list could not be used.\n";
 
-const QString kModuleName = QStringLiteral("MHarbex");
-
 void printTo(FILE* stream, const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
@@ -85,10 +84,10 @@ bool displayAvailable()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// What Main leaves to the caller.
-struct MainResult {
+// What the start leaves to the caller.
+struct StartResult {
     bool runEventLoop = false;
-    int status = 0;
+    RunStatus status = RunStatus::Ok;
 };
 
 // Gives the message loop a turn, at most every few milliseconds: long walks
@@ -108,12 +107,12 @@ private:
     QElapsedTimer m_sinceLast;
 };
 
-// The application: owns the values, the services and the windows of one run.
-class Program : public ProgramExit {
+// The application: owns the services, the windows and the open list of one
+// run, dispatches the command line and ends the program.
+class Program {
 public:
     Program()
     {
-        m_ctx.app = &m_app;
         m_ctx.folders = AppFolders::fromEnvironment(QProcessEnvironment::systemEnvironment(),
                                                     QCoreApplication::applicationFilePath());
         m_ctx.fs = &m_fs;
@@ -124,183 +123,192 @@ public:
         else
             m_dialogs = std::make_unique<QtDialogs>([this] { return m_windows.mainWidget(); });
         m_ctx.dialogs = m_dialogs.get();
-        m_ctx.exit = this;
         m_ctx.events = &m_pump;
         m_ctx.lock = &m_lock;
         m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
         m_ctx.settings = m_settings.get();
-        m_busy = std::make_unique<MBusyDialog>(m_ctx, m_windows);
-        m_ctx.busy = m_busy.get();
-        m_windows.unloadAll = [this] { unloadAll(); };
+        m_progress = std::make_unique<ProgressView>(m_ctx, m_windows);
+        m_windows.closeAll = [this] { closeAllWindows(); };
     }
 
-    MainResult Main(const QStringList& arguments);
+    StartResult start(const QStringList& arguments);
 
-    [[noreturn]] void exitNow(int status) override
+    // Ends the program at once with the run's status.
+    [[noreturn]] void exitNow(RunStatus status)
     {
         std::fflush(stdout);
         std::fflush(stderr);
         // Settings are written through at once, so nothing is left to flush;
         // the windows go with the process.
-        ::_exit(status);
+        ::_exit(int(status));
     }
 
-    // Unloads every loaded window, then ends the program with the run's status.
-    void unloadAll()
+    // Closes every window, then ends the program with the run's status.
+    void closeAllWindows()
     {
-        if (m_unloading)
+        if (m_closing)
             return;
-        m_unloading = true;
-        if (m_windows.frmBusyDialog)
-            m_windows.frmBusyDialog->unload();
-        if (m_windows.frmTrayIcon)
-            m_windows.frmTrayIcon->unload();
-        if (m_windows.frmAbout)
-            m_windows.frmAbout->close();
-        if (m_windows.frmMain)
-            m_windows.frmMain->hide();
-        exitNow(int(m_app.status));
+        m_closing = true;
+        if (m_windows.progressDialog)
+            m_windows.progressDialog->unload();
+        if (m_windows.trayIcon)
+            m_windows.trayIcon->unload();
+        if (m_windows.aboutBox)
+            m_windows.aboutBox->close();
+        if (m_windows.mainWindow)
+            m_windows.mainWindow->hide();
+        exitNow(m_status);
     }
 
 private:
-    void failMain(const ErrorInfo& error)
+    void noteStatus(RunStatus status) { m_status = worse(m_status, status); }
+    void failStart(const Failure& failure)
     {
-        showErrorBox(m_ctx, error);
-        m_app.noteFailure(RunStatus::Unusable);
+        showFailure(*m_ctx.dialogs, failure);
+        noteStatus(RunStatus::Unusable);
     }
-    ErrorInfo pathNotFound(int line) const
+    static Failure pathNotFound(int line)
     {
-        return ErrorInfo{4008, line, QStringLiteral("Path not found"), QStringLiteral("Main"), ErrorInfo::kModule,
-                         kModuleName};
+        return Failure::at(ErrorSite::ProgramStart, line, FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
     }
     bool isExistingFile(const QString& path) const { return m_fs.info(path).isFile(); }
     void notAvailableYet(const QString& what)
     {
-        showMessage(m_ctx, what + QStringLiteral(" is not available yet in this version of Harbex."));
-        m_app.noteFailure(RunStatus::Unusable);
+        showMessage(*m_ctx.dialogs, QCoreApplication::translate("Program", "%1 is not available yet in this version of Harbex.").arg(what));
+        noteStatus(RunStatus::Unusable);
+    }
+    void loadList(const QString& path)
+    {
+        m_list.path = path;
+        for (const Failure& f : ListFile::load(m_ctx, m_list))
+            showFailure(*m_ctx.dialogs, f);
+    }
+    void noteRun(const RunResult& result)
+    {
+        noteStatus(result.status);
+        if (result.destinationMissing)
+            exitNow(m_status); // a run cannot go on without its destination
     }
     void showMainWindow();
-    MainResult openInteractive(const CommandLine& line);
+    StartResult openInteractive(const CommandLine& line);
 
-    AppValues m_app;
     PosixFileSystem m_fs;
     std::unique_ptr<UserDialogs> m_dialogs;
     ThrottledPump m_pump;
     std::unique_ptr<QtSettingsStore> m_settings;
-    WindowSet m_windows;
+    CancelRequest m_cancel;
+    WindowSet m_windows{m_cancel};
     MainWindowLock m_lock{m_windows};
-    std::unique_ptr<MBusyDialog> m_busy;
-    BackupListModel m_list;
+    std::unique_ptr<ProgressView> m_progress;
+    BackupList m_list;
     Context m_ctx;
-    bool m_unloading = false;
+    RunStatus m_status = RunStatus::Ok;
+    bool m_closing = false;
 };
 
 void Program::showMainWindow()
 {
-    MainWindow* main = m_windows.frmMain;
-    main->setList(&m_list);
+    MainWindow* main = m_windows.mainWindow;
+    main->setList(&m_list.entries);
     QObject::connect(main, &MainWindow::closeRequested, main, [this] {
-        FileSave(m_ctx, m_list);
-        m_windows.frmUnload();
+        if (!m_ctx.unattended)
+            showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
+        m_windows.closeAllWindows();
     });
     main->showMaximized();
-    if (m_windows.frmAbout)
-        m_windows.frmAbout->close(); // the splash goes once the main window has loaded
+    if (m_windows.aboutBox)
+        m_windows.aboutBox->close(); // the splash goes once the main window has loaded
 }
 
-MainResult Program::openInteractive(const CommandLine& line)
+StartResult Program::openInteractive(const CommandLine& line)
 {
     const QString& argument = line.argument;
     if (!argument.isEmpty() && wildcardMatch(argument, u"*.hxl")) {
         if (!isExistingFile(argument)) {
-            failMain(pathNotFound(150));
-            return {false, int(m_app.status)};
+            failStart(pathNotFound(150));
+            return {false, m_status};
         }
-        m_app.sListFile = argument;
-        GetList(m_ctx, m_list);
+        loadList(argument);
     } else if (!argument.isEmpty()) {
         if (!isExistingFile(argument)) {
-            failMain(pathNotFound(160));
-            return {false, int(m_app.status)};
+            failStart(pathNotFound(160));
+            return {false, m_status};
         }
         // A one-item list for the file given.
-        m_app.sListFile = m_ctx.folders.oneFileList();
-        removeTree(m_fs, m_app.sListFile);
-        GetList(m_ctx, m_list);
-        AddToList(m_ctx, m_list, argument);
-        m_app.bListChanged = true;
-        FileSave(m_ctx, m_list);
+        path::removeTree(m_fs, m_ctx.folders.oneFileList());
+        loadList(m_ctx.folders.oneFileList());
+        for (const Failure& f : addToList(m_ctx, m_list, argument))
+            showFailure(*m_ctx.dialogs, f);
+        m_list.changed = true;
+        showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
     } else {
-        m_app.sListFile = m_ctx.folders.defaultList();
-        GetList(m_ctx, m_list);
+        loadList(m_ctx.folders.defaultList());
     }
     showMainWindow();
-    return {true, 0};
+    return {true, RunStatus::Ok};
 }
 
-MainResult Program::Main(const QStringList& arguments)
+StartResult Program::start(const QStringList& arguments)
 {
     m_pump.yield();
-    ChooseLanguage(m_ctx);
-    CreateForms(m_ctx, m_windows);
+    const bool arabic = chooseLanguage(m_ctx);
+    m_windows.create(m_ctx, arabic ? Language::Arabic : Language::English);
     m_pump.yield();
 
     CommandLine line = CommandLine::split(arguments);
-    m_app.sSwitch = line.sSwitch;
-    m_app.bUnattended = line.isUnattended();
+    m_ctx.unattended = line.isUnattended();
     if (!m_ctx.folders.ensureDataDir()) {
-        failMain(ErrorInfo{EACCES, 70, QStringLiteral("The folder of the backup lists cannot be created: ")
-                               + m_ctx.folders.dataDir,
-                           QStringLiteral("Main"), ErrorInfo::kModule, kModuleName});
-        return {false, int(m_app.status)};
+        failStart(Failure::at(ErrorSite::ProgramStart, 70,
+                              FsError::make(EACCES, QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: ")
+                                                        + m_ctx.folders.dataDir)));
+        return {false, m_status};
     }
-    if (m_app.bUnattended) {
-        m_windows.frmTrayIcon->load();
+    if (m_ctx.unattended) {
+        m_windows.trayIcon->load();
     } else if (m_ctx.headless && !line.isAuthor()) {
         printTo(stderr, QByteArrayLiteral("harbex: there is no display to show the main window on; "
                                           "use a switch such as /B to run without one (see harbex --help)\n"));
-        return {false, int(RunStatus::Unusable)};
+        return {false, RunStatus::Unusable};
     } else if (!m_ctx.headless) {
-        m_windows.frmAbout->show();
+        m_windows.aboutBox->show();
     }
 
-    m_app.sBackupTo = BackupToDefault(m_ctx);
+    m_list.destination = defaultDestination(m_ctx);
     if (line.isStartup() && line.argument.isEmpty()) {
-        if (!ApplicationSartup(m_ctx))
-            return {false, 0}; // backup at logon is switched off: nothing to do
-        line.sSwitch = QStringLiteral("/Backup");
+        if (!Autostart(m_ctx).isEnabled())
+            return {false, RunStatus::Ok}; // backup at logon is switched off: nothing to do
+        line.switchWord = QStringLiteral("/Backup");
     }
-    m_app.iCopies = parseCopies(GetSetting(m_ctx, QStringLiteral("Backages"), QStringLiteral("3"))).value_or(3);
-    m_app.sListTempFile = m_ctx.folders.listTempFile();
+    m_list.copies = settingNumber(m_ctx, setting::kCopies);
 
-    CPackage engine(m_ctx);
     if (line.isBackup()) {
+        QString listPath;
         if (!line.argument.isEmpty() && wildcardMatch(line.argument, u"*.hxl")) {
             if (!isExistingFile(line.argument)) {
-                failMain(pathNotFound(150));
-                return {false, int(m_app.status)};
+                failStart(pathNotFound(150));
+                return {false, m_status};
             }
-            m_app.sListFile = line.argument;
-            engine.BackupAll();
+            listPath = line.argument;
         } else if (!line.argument.isEmpty()) {
-            backupOnePath(m_ctx, line.argument);
+            noteRun(backUpOnePath(m_ctx, *m_progress, m_cancel, line.argument, m_list.destination, m_list.copies));
+            return {false, m_status};
         } else {
-            m_app.sListFile = m_ctx.folders.defaultList();
+            listPath = m_ctx.folders.defaultList();
             m_pump.yield();
-            engine.BackupAll();
         }
+        noteRun(BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}));
     } else if (line.isRestore()) {
-        notAvailableYet(QStringLiteral("The restore view"));
+        notAvailableYet(QCoreApplication::translate("Program", "The restore view"));
     } else if (line.isAuthor()) {
-        showMessage(m_ctx, QStringLiteral("Author name is '") + QString::fromUtf8(BuildInfo::authorName)
-                               + QStringLiteral("'"));
-        return {false, 0};
+        showMessage(*m_ctx.dialogs,
+                    QCoreApplication::translate("Program", "Author name is '%1'").arg(QString::fromUtf8(BuildInfo::authorName)));
+        return {false, RunStatus::Ok};
     } else if (line.isDeleteTemp()) {
-        notAvailableYet(QStringLiteral("Deleting temporary files"));
+        notAvailableYet(QCoreApplication::translate("Program", "Deleting temporary files"));
     } else {
         return openInteractive(line);
     }
-    return {false, int(m_app.status)};
+    return {false, m_status};
 }
 
 } // namespace
@@ -335,7 +343,7 @@ int runHarbex(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto program = std::make_unique<Program>();
-    const MainResult result = program->Main(arguments);
+    const StartResult result = program->start(arguments);
     if (!result.runEventLoop)
         program->exitNow(result.status);
     return app.exec();

@@ -9,19 +9,19 @@ namespace harbex {
 
 AboutBox::AboutBox(Context& ctx, Language language, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(language == Language::Arabic ? QStringLiteral("حول هاربكس") : QStringLiteral("About Harbex"));
+    setObjectName(QStringLiteral("aboutBox"));
+    setWindowTitle(tr("About Harbex"));
     applyEdition(this, language, editionFont(QStringLiteral("Arial"), 10));
     auto* layout = new QVBoxLayout(this);
     auto* product = new QLabel(QString::fromUtf8(BuildInfo::productName), this);
-    product->setObjectName(QStringLiteral("lblProduct"));
-    auto* version = new QLabel(QStringLiteral("Version ") + QString::fromUtf8(BuildInfo::version)
+    product->setObjectName(QStringLiteral("productLabel"));
+    auto* version = new QLabel(tr("Version ") + QString::fromUtf8(BuildInfo::version)
                                    + QStringLiteral(" (") + QString::number(BuildInfo::revision)
                                    + QStringLiteral(")"),
                                this);
-    version->setObjectName(QStringLiteral("lblVersion"));
+    version->setObjectName(QStringLiteral("versionLabel"));
     auto* web = new QLabel(QString::fromUtf8(BuildInfo::webAddress), this);
-    web->setObjectName(QStringLiteral("lblWS"));
+    web->setObjectName(QStringLiteral("webAddressLabel"));
     layout->addWidget(product);
     layout->addWidget(version);
     layout->addWidget(web);

@@ -8,7 +8,7 @@ namespace harbex {
 
 struct Context;
 
-// The about box frmAbout, also shown as the start-up splash.
+// The about box, also shown as the start-up splash.
 class AboutBox : public QDialog {
     Q_OBJECT
 public:

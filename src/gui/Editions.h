@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QRect>
 #include <QString>
 #include <Qt>
 
@@ -9,8 +8,9 @@ class QWidget;
 
 namespace harbex {
 
-// The two editions of every window. A window's edition is data (its texts,
-// fonts and direction); the behaviour exists once.
+// The two editions of every window. A window's Arabic edition is the same
+// window with the Arabic translation loaded, laid out right to left and set
+// in its edition's fonts; the behaviour exists once.
 enum class Language { English, Arabic };
 
 inline Qt::LayoutDirection directionOf(Language language)
@@ -18,14 +18,10 @@ inline Qt::LayoutDirection directionOf(Language language)
     return language == Language::Arabic ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-// Window measures are given in twips: 15 twips are one pixel at 96 dpi.
+// Window sizes are given in twips: 15 twips are one pixel at 96 dpi.
 constexpr int twips(int value)
 {
     return (value + 7) / 15;
-}
-inline QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
 // A font by family and point size; fontconfig substitutes a family that is

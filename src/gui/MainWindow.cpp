@@ -20,28 +20,28 @@ constexpr int kColumnWidths[] = {2250, 1000, 1500, 2250, 10000, 0, 0};
 MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
     : m_ctx(ctx), m_windows(windows), m_language(language)
 {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(language == Language::Arabic ? QStringLiteral("هاربكس") : QStringLiteral("Harbex"));
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(tr("Harbex"));
     applyEdition(this, language, editionFont(QStringLiteral("Times New Roman"), 14.25));
     resize(twips(language == Language::Arabic ? 6690 : 8835), twips(3990));
-    m_lsvBackupList = new QTreeView(this);
-    m_lsvBackupList->setObjectName(QStringLiteral("lsvBackupList"));
-    m_lsvBackupList->setRootIsDecorated(false);
-    m_lsvBackupList->setUniformRowHeights(true);
-    m_lsvBackupList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setCentralWidget(m_lsvBackupList);
+    m_backupListView = new QTreeView(this);
+    m_backupListView->setObjectName(QStringLiteral("backupListView"));
+    m_backupListView->setRootIsDecorated(false);
+    m_backupListView->setUniformRowHeights(true);
+    m_backupListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setCentralWidget(m_backupListView);
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::setList(BackupListModel* list)
 {
-    m_lsvBackupList->setModel(list);
+    m_backupListView->setModel(list);
     for (int c = 0; c < BackupListModel::ColumnCount; ++c) {
         if (kColumnWidths[c] == 0)
-            m_lsvBackupList->setColumnHidden(c, true);
+            m_backupListView->setColumnHidden(c, true);
         else
-            m_lsvBackupList->setColumnWidth(c, twips(kColumnWidths[c]));
+            m_backupListView->setColumnWidth(c, twips(kColumnWidths[c]));
     }
 }
 

@@ -12,9 +12,9 @@ struct Context;
 class WindowSet;
 class BackupListModel;
 
-// The main window frmMain in the edition of the interface language. For now
-// it shows the open backup list; closing it saves the list and ends the
-// program (through closeRequested).
+// The main window in the edition of the interface language. For now it
+// shows the open backup list; closing it saves the list and ends the program
+// (through closeRequested).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
 
     Language language() const { return m_language; }
     void setList(BackupListModel* list);
-    QTreeView* backupListView() const { return m_lsvBackupList; }
+    QTreeView* backupListView() const { return m_backupListView; }
 
 signals:
     void closeRequested();
@@ -35,7 +35,7 @@ private:
     Context& m_ctx;
     WindowSet& m_windows;
     Language m_language;
-    QTreeView* m_lsvBackupList = nullptr;
+    QTreeView* m_backupListView = nullptr;
 };
 
 } // namespace harbex

@@ -1,20 +1,20 @@
 #include "gui/MainWindowLock.h"
 
-#include "gui/BusyDialog.h"
-#include "gui/WindowSet.h"
 #include "gui/MainWindow.h"
+#include "gui/ProgressDialog.h"
+#include "gui/WindowSet.h"
 
 namespace harbex {
 
-void MainWindowLock::Ready(bool bEnabled)
+void MainWindowLock::setBusy(bool busy)
 {
-    BusyDialogForm* busy = m_windows.frmBusyDialog;
-    if (busy && busy->isVisible() && busy->dontHideTicked())
+    ProgressDialog* progress = m_windows.progressDialog;
+    if (progress && progress->isVisible() && progress->keepReportTicked())
         return;
-    if (!m_windows.frmMain)
+    if (!m_windows.mainWindow)
         return;
-    m_windows.frmMain->setEnabled(bEnabled);
-    m_windows.frmMain->setCursor(bEnabled ? Qt::ArrowCursor : Qt::WaitCursor);
+    m_windows.mainWindow->setEnabled(!busy);
+    m_windows.mainWindow->setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
 } // namespace harbex

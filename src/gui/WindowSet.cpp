@@ -1,47 +1,50 @@
 #include "gui/WindowSet.h"
 
-#include "gui/BusyDialog.h"
-#include "gui/TrayIconForm.h"
-#include "core/runtime/AppValues.h"
 #include "core/runtime/Context.h"
 #include "gui/AboutBox.h"
 #include "gui/MainWindow.h"
+#include "gui/ProgressDialog.h"
+#include "gui/Translations.h"
+#include "gui/TrayIcon.h"
 
 #include <QComboBox>
 
 namespace harbex {
 
-WindowSet::WindowSet() = default;
+WindowSet::WindowSet(CancelRequest& cancel) : m_cancel(cancel) {}
+
 WindowSet::~WindowSet() = default;
 
 QWidget* WindowSet::mainWidget() const
 {
-    return frmMain;
+    return mainWindow;
 }
 
-void CreateForms(Context& ctx, WindowSet& windows)
+void WindowSet::create(Context& ctx, Language edition)
 {
-    const bool replacesMain = windows.m_main != nullptr;
+    const bool replacesMain = m_main != nullptr;
     if (replacesMain)
-        windows.m_main->hide();
-    windows.language = ctx.app->bArabic ? Language::Arabic : Language::English;
-    windows.m_about.reset();
-    windows.m_tray.reset();
-    windows.m_busy.reset();
-    windows.m_main.reset();
-    windows.m_main = std::make_unique<MainWindow>(ctx, windows, windows.language);
-    windows.m_busy = std::make_unique<BusyDialogForm>(ctx, windows, windows.language);
-    windows.m_tray = std::make_unique<TrayIconForm>(ctx, windows, windows.language);
-    windows.m_about = std::make_unique<AboutBox>(ctx, windows.language);
-    windows.frmMain = windows.m_main.get();
-    windows.frmBusyDialog = windows.m_busy.get();
-    windows.frmTrayIcon = windows.m_tray.get();
-    windows.frmAbout = windows.m_about.get();
+        m_main->hide();
+    language = edition;
+    m_about.reset();
+    m_tray.reset();
+    m_progress.reset();
+    m_main.reset();
+    m_translation.reset();
+    m_translation = std::make_unique<EditionTranslation>(edition, ctx.folders.shareDir + QStringLiteral("/translations"));
+    m_main = std::make_unique<MainWindow>(ctx, *this, edition);
+    m_progress = std::make_unique<ProgressDialog>(ctx, *this, edition);
+    m_tray = std::make_unique<TrayIcon>(ctx, *this, edition);
+    m_about = std::make_unique<AboutBox>(ctx, edition);
+    mainWindow = m_main.get();
+    progressDialog = m_progress.get();
+    trayIcon = m_tray.get();
+    aboutBox = m_about.get();
     if (replacesMain)
-        windows.m_main->show();
+        m_main->show();
 }
 
-bool ComboSelect(QComboBox& combo, const QString& text, bool mustFind)
+bool selectComboText(QComboBox& combo, const QString& text, bool mustFind)
 {
     for (int i = 0; i < combo.count(); ++i) {
         if (combo.itemText(i) != text)

@@ -2,8 +2,6 @@
 
 #include "gui/Editions.h"
 
-#include <QList>
-
 #include <functional>
 #include <memory>
 
@@ -14,54 +12,64 @@ class QWidget;
 namespace harbex {
 
 struct Context;
-class MainWindow;
-class BusyDialogForm;
-class TrayIconForm;
 class AboutBox;
+class CancelRequest;
+class EditionTranslation;
+class MainWindow;
+class ProgressDialog;
+class TrayIcon;
 
-// The window set of the chosen interface language: the four window
-// references of the program. Creating a window object does not load or show
-// it.
+// The windows of one run, in the edition of the chosen interface language:
+// the main window, the busy dialog, the tray icon and the about box. Making
+// a window object does not show it.
 class WindowSet {
 public:
-    WindowSet();
+    explicit WindowSet(CancelRequest& cancel);
     ~WindowSet();
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
 
-    Language language = Language::English;
-    MainWindow* frmMain = nullptr;
-    BusyDialogForm* frmBusyDialog = nullptr;
-    TrayIconForm* frmTrayIcon = nullptr;
-    AboutBox* frmAbout = nullptr;
+    // Makes the window objects of the edition (with its translation loaded);
+    // a main window already shown is replaced and the new one shown.
+    void create(Context& ctx, Language language);
 
-    // Unloads every loaded window, then ends the program. The program sets
-    // it; tests put a recorder in its place.
-    std::function<void()> unloadAll;
-    void frmUnload()
+    Language language = Language::English;
+    MainWindow* mainWindow = nullptr;
+    ProgressDialog* progressDialog = nullptr;
+    TrayIcon* trayIcon = nullptr;
+    AboutBox* aboutBox = nullptr;
+
+    // The busy dialog is minimized: the tray icon stands for it.
+    bool progressMinimized = false;
+
+    // The request to stop the running job that the busy dialog and the tray
+    // icon write.
+    CancelRequest& cancel() { return m_cancel; }
+
+    // Closes every window, then ends the program. The program's entry sets
+    // how; tests put a recorder in its place.
+    std::function<void()> closeAll;
+    void closeAllWindows()
     {
-        if (unloadAll)
-            unloadAll();
+        if (closeAll)
+            closeAll();
     }
 
     // The main window as a plain widget (null before it exists).
     QWidget* mainWidget() const;
 
 private:
-    friend void CreateForms(Context& ctx, WindowSet& windows);
+    CancelRequest& m_cancel;
+    std::unique_ptr<EditionTranslation> m_translation;
     std::unique_ptr<MainWindow> m_main;
-    std::unique_ptr<BusyDialogForm> m_busy;
-    std::unique_ptr<TrayIconForm> m_tray;
+    std::unique_ptr<ProgressDialog> m_progress;
+    std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<AboutBox> m_about;
 };
 
-// Creates the window objects of the edition chosen by bArabic and stores them
-// in the four references.
-void CreateForms(Context& ctx, WindowSet& windows);
-
 // Selects the entry of the box whose text equals text (letter case counts),
 // running the box's own selection handling. false when mustFind is set and
-// the box's text then differs from text (error 1000 for the caller).
-bool ComboSelect(QComboBox& combo, const QString& text, bool mustFind);
+// the box's text then differs from text.
+bool selectComboText(QComboBox& combo, const QString& text, bool mustFind);
 
 } // namespace harbex

@@ -171,9 +171,8 @@ TEST_F(ProgramTest, AutostartEntryRunsTheDefaultBackup)
     // Switch the entry on the way the program does, then run its command.
     test::TestContext t;
     t.ctx.folders = AppFolders::fromEnvironment(environment(), QStringLiteral(HARBEX_EXECUTABLE));
-    t.app.sListFile = t.ctx.folders.defaultList();
-    setApplicationSartup(t.ctx, true);
-    ASSERT_TRUE(ApplicationSartup(t.ctx));
+    Autostart(t.ctx).setEnabled(true, t.ctx.folders.defaultList());
+    ASSERT_TRUE(Autostart(t.ctx).isEnabled());
     const FsResult<QString> command = readAutostartCommand(t.fs, t.ctx.folders, QStringLiteral("harbex"));
     ASSERT_TRUE(command.ok());
     const std::optional<QStringList> words = execArguments(command.value);

@@ -1,6 +1,6 @@
-#include "gui/BusyDialog.h"
-#include "gui/MBusyDialog.h"
-#include "gui/TrayIconForm.h"
+#include "gui/ProgressDialog.h"
+#include "gui/ProgressView.h"
+#include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 #include "core/util/PathBytes.h"
 
@@ -33,8 +33,8 @@ using test::TestContext;
 struct Harness : test::WindowHarness {
     using WindowHarness::WindowHarness;
 
-    BusyDialogForm& form() { return *windows.frmBusyDialog; }
-    TrayIconForm& tray() { return *windows.frmTrayIcon; }
+    ProgressDialog& form() { return *windows.progressDialog; }
+    TrayIcon& tray() { return *windows.trayIcon; }
     QDialog* dialog() { return form().window(); }
     template <class T>
     T* control(const char* name)
@@ -49,7 +49,8 @@ struct Harness : test::WindowHarness {
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
     // A job line that brings the dialog up, as the engine sends it.
-    void backing(const QString& path) { report->Msg(QStringLiteral("Backing:"), path, QString(), false, false, true); }
+    void backing(const QString& path) { report->show({QStringLiteral("Backing:"), path, QString(), true}); }
+    bool cancelled() const { return t.cancel.isRequested(); }
 
 };
 
@@ -70,15 +71,13 @@ struct EditionCase {
     Language language;
     QString caption;
     Qt::LayoutDirection direction;
-    QString dontHide;
-    QRect dontHideRect;
-    QRect barRect;
+    QString keepReport;
     QString close;
 };
 
 class BusyEdition : public ::testing::TestWithParam<EditionCase> {};
 
-TEST_P(BusyEdition, LoadsHiddenWithTheTextsAndPlacesOfItsEdition)
+TEST_P(BusyEdition, LoadsHiddenWithTheTextsAndArrangementOfItsEdition)
 {
     const EditionCase& c = GetParam();
     Harness h(c.language);
@@ -94,43 +93,59 @@ TEST_P(BusyEdition, LoadsHiddenWithTheTextsAndPlacesOfItsEdition)
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
 
-    auto* chk = h.control<QCheckBox>("chkDontHide");
-    ASSERT_NE(chk, nullptr);
-    EXPECT_EQ(chk->text(), c.dontHide);
-    EXPECT_EQ(chk->geometry(), c.dontHideRect);
-    EXPECT_FALSE(chk->isChecked());
-    auto* bar = h.control<QProgressBar>("ProgressBar1");
+    auto* keep = h.control<QCheckBox>("keepReportBox");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(keep->text(), c.keepReport);
+    EXPECT_FALSE(keep->isChecked());
+    auto* bar = h.control<QProgressBar>("progressBar");
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->geometry(), c.barRect);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_EQ(bar->value(), 0);
-    auto* close = h.control<QPushButton>("cmdCancel");
+    auto* close = h.control<QPushButton>("closeButton");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), c.close);
-    auto* txt = h.control<QPlainTextEdit>("txtReport");
-    ASSERT_NE(txt, nullptr);
-    EXPECT_TRUE(txt->isReadOnly());
-    for (const char* name : {"lblTitle", "lblMsg", "lblSubMsg"})
+    auto* report = h.control<QPlainTextEdit>("reportBox");
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isReadOnly());
+    for (const char* name : {"titleLabel", "messageLabel", "detailLabel"})
         EXPECT_NE(h.control<QLabel>(name), nullptr) << name;
-    auto* timer = h.control<QTimer>("tmrBusy");
+    auto* timer = h.control<QTimer>("tickTimer");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 500);
     EXPECT_TRUE(timer->isActive()); // running as soon as the window is loaded
+
+    // Top to bottom: the lines, the report, the tick, the bar, the button;
+    // the tick starts where the edition reads from, the bar and the button
+    // are centred.
+    w->show();
+    const int middle = w->width() / 2;
+    EXPECT_LT(h.control<QLabel>("detailLabel")->geometry().bottom(), report->geometry().top());
+    EXPECT_LT(report->geometry().bottom(), keep->geometry().top());
+    EXPECT_LT(keep->geometry().bottom(), bar->geometry().top());
+    EXPECT_LT(bar->geometry().bottom(), close->geometry().top());
+    EXPECT_LE(close->geometry().bottom(), w->height());
+    if (c.direction == Qt::LeftToRight)
+        EXPECT_LT(keep->geometry().left(), middle / 4);
+    else
+        EXPECT_GT(keep->geometry().right(), w->width() - middle / 4);
+    EXPECT_LE(std::abs(bar->geometry().center().x() - middle), 2);
+    EXPECT_LE(std::abs(close->geometry().center().x() - middle), 2);
+    EXPECT_LE(report->geometry().right(), w->width());
+    w->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Editions, BusyEdition,
-    ::testing::Values(
-        EditionCase{"English", Language::English, QStringLiteral("Harbex \u2013 please wait:"), Qt::LeftToRight,
-                    QStringLiteral("Don't close report when finished"), twipsRect(120, 2160, 3375, 315),
-                    twipsRect(1860, 2520, 3135, 255), QStringLiteral("Close")},
-        EditionCase{"Arabic", Language::Arabic, QStringLiteral("هاربكس - الرجاء الانتظار:"), Qt::RightToLeft,
-                    QStringLiteral("إبقاء التقرير معروضاً عند الانتهاء"), twipsRect(4080, 2160, 2655, 315),
-                    twipsRect(1620, 2520, 3615, 255), QStringLiteral("إغلاق")}),
+    ::testing::Values(EditionCase{"English", Language::English, QStringLiteral("Harbex \u2013 please wait:"),
+                                  Qt::LeftToRight, QStringLiteral("Don't close report when finished"),
+                                  QStringLiteral("Close")},
+                      EditionCase{"Arabic", Language::Arabic, QStringLiteral("هاربكس - الرجاء الانتظار:"),
+                                  Qt::RightToLeft, QStringLiteral("إبقاء التقرير معروضاً عند الانتهاء"),
+                                  QStringLiteral("إغلاق")}),
     CaseName());
 
-// --- BusyHide on a dialog that is not on screen -----------------------------
+// --- Finishing a dialog that is not on screen -----------------------------
 
 struct HiddenCase {
     const char* name;
@@ -139,30 +154,30 @@ struct HiddenCase {
     bool reportFirst; // a job line arrived before BusyHide
 };
 
-class BusyHideHidden : public ::testing::TestWithParam<HiddenCase> {};
+class FinishHidden : public ::testing::TestWithParam<HiddenCase> {};
 
-TEST_P(BusyHideHidden, DoesNothing)
+TEST_P(FinishHidden, DoesNothing)
 {
     const HiddenCase& c = GetParam();
     Harness h(Language::English, c.unattended);
-    h.t.app.bBusyMinimized = c.minimized;
+    h.windows.progressMinimized = c.minimized;
     if (c.reportFirst)
-        h.report->Report(QStringLiteral("Copied /data/a.txt"), false);
+        h.report->appendLine(QStringLiteral("Copied /data/a.txt"));
     const bool loadedBefore = h.form().isLoaded();
 
-    h.report->BusyHide(false);
+    h.report->finish(false);
 
     EXPECT_EQ(h.form().isLoaded(), loadedBefore);
     EXPECT_FALSE(h.form().isVisible());
-    EXPECT_FALSE(h.t.app.bCancel);
+    EXPECT_FALSE(h.cancelled());
     EXPECT_TRUE(h.t.lock.calls.isEmpty());
     if (loadedBefore) {
         EXPECT_EQ(h.reportLines(), QStringList{QStringLiteral("Copied /data/a.txt")});
-        EXPECT_NE(h.control<QProgressBar>("ProgressBar1")->value(), 100);
+        EXPECT_NE(h.control<QProgressBar>("progressBar")->value(), 100);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BusyHideHidden,
+INSTANTIATE_TEST_SUITE_P(Cases, FinishHidden,
                          ::testing::Values(HiddenCase{"NeverShown", false, false, false},
                                            HiddenCase{"Unattended", true, false, true},
                                            HiddenCase{"Minimized", false, true, true}),
@@ -170,56 +185,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, BusyHideHidden,
 
 // --- "Don't close report when finished" -------------------------------------
 
-struct PauseCase {
-    const char* name;
-    bool ticked;
-    bool bWait;
-    bool bUnload;
-    bool paused;
-    bool closed;
-};
-
-class MsgFlags : public ::testing::TestWithParam<PauseCase> {};
-
-TEST_P(MsgFlags, PauseAndCloseUnlessTheReportIsKept)
+TEST(BusyShow, NeverPausesOrClosesWhateverTheTick)
 {
-    const PauseCase& c = GetParam();
-    Harness h;
-    h.backing(QStringLiteral("/data/a.txt"));
-    h.control<QCheckBox>("chkDontHide")->setChecked(c.ticked);
+    for (const bool ticked : {false, true}) {
+        Harness h;
+        h.backing(QStringLiteral("/data/a.txt"));
+        h.control<QCheckBox>("keepReportBox")->setChecked(ticked);
 
-    TurnProbe probe;
-    h.report->Msg(QStringLiteral("Backing:"), QStringLiteral("/data/b.txt"), QString(), c.bWait, c.bUnload, true);
+        TurnProbe probe;
+        h.backing(QStringLiteral("/data/b.txt"));
 
-    EXPECT_EQ(probe.fired, c.paused);
-    EXPECT_EQ(h.form().isLoaded(), !c.closed);
-    EXPECT_EQ(h.t.app.bCancel, c.closed);
+        EXPECT_FALSE(probe.fired) << ticked;
+        EXPECT_TRUE(h.form().isVisible()) << ticked;
+        EXPECT_FALSE(h.cancelled()) << ticked;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MsgFlags,
-                         ::testing::Values(PauseCase{"UnloadCloses", false, false, true, false, true},
-                                           PauseCase{"WaitPauses", false, true, false, true, false},
-                                           PauseCase{"TickedKeepsItOpen", true, true, true, false, false}),
-                         CaseName());
-
-TEST(BusyHide, WithTheReportKeptLeavesItOpenAndFinished)
+TEST(BusyFinish, WithTheReportKeptLeavesItOpenAndFinished)
 {
     Harness h;
     h.backing(QStringLiteral("/data/a.txt"));
-    h.control<QCheckBox>("chkDontHide")->setChecked(true);
+    h.control<QCheckBox>("keepReportBox")->setChecked(true);
 
-    h.report->BusyHide(false);
+    h.report->finish(false);
 
     ASSERT_TRUE(h.form().isVisible());
-    EXPECT_EQ(h.control<QLabel>("lblTitle")->text(), QStringLiteral("Done"));
-    EXPECT_EQ(h.control<QProgressBar>("ProgressBar1")->value(), 100);
-    EXPECT_FALSE(h.control<QTimer>("tmrBusy")->isActive());
+    EXPECT_EQ(h.control<QLabel>("titleLabel")->text(), QStringLiteral("Done"));
+    EXPECT_EQ(h.control<QProgressBar>("progressBar")->value(), 100);
+    EXPECT_FALSE(h.control<QTimer>("tickTimer")->isActive());
     EXPECT_EQ(h.reportLines().last(), QStringLiteral("Done:  - "));
-    EXPECT_FALSE(h.t.app.bCancel);
+    EXPECT_FALSE(h.cancelled());
 
     // The next job's line brings the timer back.
-    h.report->Report(QStringLiteral("next"), false);
-    EXPECT_TRUE(h.control<QTimer>("tmrBusy")->isActive());
+    h.report->appendLine(QStringLiteral("next"));
+    EXPECT_TRUE(h.control<QTimer>("tickTimer")->isActive());
 }
 
 TEST(BusyShow, FirstLineShowsTheDialogCentredOnTheScreen)
@@ -231,23 +230,23 @@ TEST(BusyShow, FirstLineShowsTheDialogCentredOnTheScreen)
     const QPoint centre = h.dialog()->frameGeometry().center();
     const QPoint screenCentre = h.dialog()->screen()->availableGeometry().center();
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
-    EXPECT_TRUE(h.control<QTimer>("tmrBusy")->isActive());
-    EXPECT_EQ(h.control<QLabel>("lblTitle")->text(), QStringLiteral("Backing:"));
-    EXPECT_EQ(h.control<QLabel>("lblMsg")->text(), QStringLiteral("/data/a.txt"));
+    EXPECT_TRUE(h.control<QTimer>("tickTimer")->isActive());
+    EXPECT_EQ(h.control<QLabel>("titleLabel")->text(), QStringLiteral("Backing:"));
+    EXPECT_EQ(h.control<QLabel>("messageLabel")->text(), QStringLiteral("/data/a.txt"));
 }
 
-TEST(BusyHide, PausesThenClosesAVisibleDialog)
+TEST(BusyFinish, PausesThenClosesAVisibleDialog)
 {
     Harness h;
     h.backing(QStringLiteral("/data/a.txt"));
 
     TurnProbe probe;
-    h.report->BusyHide(true);
+    h.report->finish(true);
 
     EXPECT_TRUE(probe.fired);
     EXPECT_FALSE(h.form().isLoaded());
-    EXPECT_TRUE(h.t.app.bCancel);
-    EXPECT_EQ(h.t.lock.calls, QList<bool>{true});
+    EXPECT_TRUE(h.cancelled());
+    EXPECT_EQ(h.t.lock.calls, QList<bool>{false});
 }
 
 // --- The timer --------------------------------------------------------------
@@ -258,14 +257,14 @@ TEST_P(EndMessage, ClosesAtTheNextTickWithAllEffectsOfAClose)
 {
     Harness h;
     h.windows.mainWidget()->hide();
-    h.report->Msg(QStringLiteral("x"), QString::fromLatin1(GetParam()), QString(), false, false, true);
+    h.report->show({QStringLiteral("x"), QString::fromLatin1(GetParam()), QString(), true});
     EXPECT_TRUE(h.form().isVisible());
 
-    h.form().tmrBusy_Timer();
+    h.form().tick();
 
     EXPECT_FALSE(h.form().isLoaded());
-    EXPECT_TRUE(h.t.app.bCancel);
-    EXPECT_EQ(h.t.lock.calls, QList<bool>{true});
+    EXPECT_TRUE(h.cancelled());
+    EXPECT_EQ(h.t.lock.calls, QList<bool>{false});
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
 }
 
@@ -274,12 +273,12 @@ INSTANTIATE_TEST_SUITE_P(AnyCase, EndMessage, ::testing::Values("End", "eNd", "E
 TEST(BusyTimer, CyclesTheBarInStepsOfTenAndLeavesOtherMessagesOpen)
 {
     Harness h;
-    h.report->Msg(QStringLiteral("x"), QStringLiteral("Ending"), QString(), false, false, true);
-    auto* bar = h.control<QProgressBar>("ProgressBar1");
+    h.report->show({QStringLiteral("x"), QStringLiteral("Ending"), QString(), true});
+    auto* bar = h.control<QProgressBar>("progressBar");
 
     QList<int> values;
     for (int i = 0; i < 11; ++i) {
-        h.form().tmrBusy_Timer();
+        h.form().tick();
         values.append(bar->value());
     }
 
@@ -292,14 +291,14 @@ TEST(BusyTimer, CyclesTheBarInStepsOfTenAndLeavesOtherMessagesOpen)
 TEST(BusyReport, AppendsWhileTheBoxIsHiddenAndShowsTheLinesLater)
 {
     Harness h;
-    h.report->Msg(QStringLiteral("Restoring: "), QStringLiteral("/data/a.txt"), QString(), false, false, false);
-    auto* txt = h.control<QPlainTextEdit>("txtReport");
+    h.report->show({QStringLiteral("Restoring: "), QStringLiteral("/data/a.txt"), QString(), false});
+    auto* txt = h.control<QPlainTextEdit>("reportBox");
     EXPECT_TRUE(txt->isHidden());
 
-    h.report->Report(QStringLiteral("first"), false);
-    h.report->Report(QStringLiteral("second\r\nthird"), false);
+    h.report->appendLine(QStringLiteral("first"));
+    h.report->appendLine(QStringLiteral("second\r\nthird"));
     h.backing(QStringLiteral("/data/b.txt"));
-    h.form().tmrBusy_Timer(); // the batch reaches the box on the timer
+    h.form().tick(); // the batch reaches the box on the timer
 
     EXPECT_TRUE(txt->isVisible());
     EXPECT_EQ(txt->toPlainText(),
@@ -310,17 +309,17 @@ TEST(BusyReport, ReloadAfterAnUnloadGivesAFreshWindow)
 {
     Harness h;
     h.backing(QStringLiteral("/data/a.txt"));
-    h.control<QCheckBox>("chkDontHide")->setChecked(true);
-    h.form().tmrBusy_Timer();
-    h.report->Report(QStringLiteral("pending"), false);
+    h.control<QCheckBox>("keepReportBox")->setChecked(true);
+    h.form().tick();
+    h.report->appendLine(QStringLiteral("pending"));
 
     h.form().unload();
     EXPECT_FALSE(h.form().isLoaded());
 
     EXPECT_TRUE(h.reportLines().isEmpty());
-    EXPECT_TRUE(h.control<QPlainTextEdit>("txtReport")->toPlainText().isEmpty());
-    EXPECT_FALSE(h.control<QCheckBox>("chkDontHide")->isChecked());
-    EXPECT_EQ(h.control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_TRUE(h.control<QPlainTextEdit>("reportBox")->toPlainText().isEmpty());
+    EXPECT_FALSE(h.control<QCheckBox>("keepReportBox")->isChecked());
+    EXPECT_EQ(h.control<QProgressBar>("progressBar")->value(), 0);
     EXPECT_FALSE(h.form().isVisible());
 
     h.backing(QStringLiteral("/data/b.txt"));
@@ -329,12 +328,13 @@ TEST(BusyReport, ReloadAfterAnUnloadGivesAFreshWindow)
 
 // --- Closing ----------------------------------------------------------------
 
-// Records, at the moment Ready is called, whether the dialog still holds the
-// tick: the main window can be enabled only once the tick is gone.
+// Records, at the moment the main window is unlocked, whether the dialog
+// still holds the tick: the main window can be enabled only once the tick is
+// gone.
 struct ProbeLock : WindowLock {
-    BusyDialogForm* form = nullptr;
-    QList<bool> tickedAtReady;
-    void Ready(bool) override { tickedAtReady.append(form->dontHideTicked()); }
+    ProgressDialog* form = nullptr;
+    QList<bool> tickedAtUnlock;
+    void setBusy(bool) override { tickedAtUnlock.append(form->keepReportTicked()); }
 };
 
 struct CloseCase {
@@ -352,18 +352,18 @@ TEST_P(CloseWays, CancelTheJobAndGiveTheMainWindowBack)
     h.t.ctx.lock = &lock;
     h.windows.mainWidget()->hide();
     h.backing(QStringLiteral("/data/a.txt"));
-    h.control<QCheckBox>("chkDontHide")->setChecked(true);
+    h.control<QCheckBox>("keepReportBox")->setChecked(true);
 
     GetParam().close(h.dialog());
 
     EXPECT_FALSE(h.form().isLoaded());
-    EXPECT_TRUE(h.t.app.bCancel);
-    EXPECT_EQ(lock.tickedAtReady, QList<bool>{false});
+    EXPECT_TRUE(h.cancelled());
+    EXPECT_EQ(lock.tickedAtUnlock, QList<bool>{false});
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
-    EXPECT_EQ(h.unloadAllCalls, 0);
+    EXPECT_EQ(h.closeAllCalls, 0);
 
     // The job's next line loads a fresh dialog and shows it again.
-    h.report->Report(QStringLiteral("next"), false);
+    h.report->appendLine(QStringLiteral("next"));
     EXPECT_TRUE(h.form().isVisible());
     EXPECT_EQ(h.reportLines(), QStringList{QStringLiteral("next")});
 }
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Escape", [](QDialog* w) { w->reject(); }},
                       CloseCase{"CloseButton",
                                 [](QDialog* w) {
-                                    w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+                                    w->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
                                 }}),
     CaseName());
 
@@ -392,13 +392,13 @@ TEST_P(CloseState, ShowsTheMainWindowOnlyInAnInteractiveRunThatIsNotMinimized)
 {
     const CloseStateCase& c = GetParam();
     Harness h(Language::English, c.unattended);
-    h.t.app.bBusyMinimized = c.minimized;
-    h.report->Report(QStringLiteral("line"), false); // loads the dialog (hidden when not interactive)
+    h.windows.progressMinimized = c.minimized;
+    h.report->appendLine(QStringLiteral("line")); // loads the dialog (hidden when not interactive)
     h.windows.mainWidget()->hide();
 
     h.form().unload();
 
-    EXPECT_TRUE(h.t.app.bCancel);
+    EXPECT_TRUE(h.cancelled());
     EXPECT_EQ(h.windows.mainWidget()->isVisible(), c.mainShown);
     // A minimized dialog takes the icon down with it; the icon of an
     // unattended run stays up until the program ends.
@@ -422,50 +422,54 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
     // What the window manager does when the user minimizes the window.
     h.dialog()->setWindowState(h.dialog()->windowState() | Qt::WindowMinimized);
 
-    EXPECT_TRUE(h.t.app.bBusyMinimized);
+    EXPECT_TRUE(h.windows.progressMinimized);
     EXPECT_TRUE(h.tray().isLoaded());
     EXPECT_FALSE(h.windows.mainWidget()->isVisible());
     EXPECT_FALSE(h.form().isVisible());
 
     // From now on the report only keeps the tray form loaded.
     h.backing(QStringLiteral("/data/b.txt"));
-    h.report->SendView();
+    h.report->bringIntoView();
     EXPECT_FALSE(h.form().isVisible());
     EXPECT_TRUE(h.tray().isLoaded());
-    h.report->BusyHide(true); // hidden: nothing to end
+    h.report->finish(true); // hidden: nothing to end
     EXPECT_TRUE(h.form().isLoaded());
     EXPECT_EQ(h.reportLines().size(), 2);
 
     // "Maximize" brings both windows back and takes the icon down.
-    h.tray().MaximizeApp();
-    EXPECT_FALSE(h.t.app.bBusyMinimized);
+    h.tray().restoreWindows();
+    EXPECT_FALSE(h.windows.progressMinimized);
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
     EXPECT_TRUE(h.form().isVisible());
     EXPECT_FALSE(h.dialog()->isMinimized());
     EXPECT_FALSE(h.tray().isLoaded());
 }
 
-// --- Wait -------------------------------------------------------------------
+// --- Pauses -----------------------------------------------------------------
 
-TEST(BusyWait, HandlesEventsThatArriveAndLastsMoreThanTheSeconds)
+TEST(BusyPause, HandlesEventsThatArriveAndLastsMoreThanTheSeconds)
 {
     Harness h;
     h.backing(QStringLiteral("/data/a.txt"));
     bool arrived = false;
     QObject guard;
-    QTimer::singleShot(100, &guard, [&] {
+    QTimer::singleShot(0, &guard, [&] {
         arrived = true;
-        h.control<QPushButton>("cmdCancel")->click();
+        h.control<QPushButton>("closeButton")->click();
     });
 
-    QElapsedTimer clock;
-    clock.start();
-    h.report->Wait(1);
+    h.report->pause(1);
 
-    EXPECT_GT(clock.elapsed(), 1000);
+    // The pause handed the events their turns until more than a second had
+    // passed on its clock.
+    EXPECT_GT(h.clock->elapsedMs(), 1000);
+    qint64 waited = 0;
+    for (const qint64 ms : h.clock->waits)
+        waited += ms;
+    EXPECT_GT(waited, 1000);
     EXPECT_TRUE(arrived);
     EXPECT_FALSE(h.form().isLoaded()); // the click on "Close" was handled during the pause
-    EXPECT_TRUE(h.t.app.bCancel);
+    EXPECT_TRUE(h.cancelled());
 }
 
 // --- Without a display ------------------------------------------------------
@@ -485,10 +489,10 @@ TEST_P(BusyPrint, ReportLinesGoToStandardOutputAsTheirBytes)
     h.t.ctx.headless = c.headless;
 
     ::testing::internal::CaptureStdout();
-    h.report->Report(QStringLiteral("/data/\u00fc.txt"), false);
-    h.report->Report(pathFromBytes(QByteArray("/data/\xff.bin")), false);
-    h.report->Msg(QStringLiteral("Backing:"), QStringLiteral("/data/x"), QString(), false, false, true);
-    h.report->BusyHide(false); // hidden: ends nothing, but hands the lines on
+    h.report->appendLine(QStringLiteral("/data/\u00fc.txt"));
+    h.report->appendLine(pathFromBytes(QByteArray("/data/\xff.bin")));
+    h.report->show({QStringLiteral("Backing:"), QStringLiteral("/data/x"), QString(), true});
+    h.report->finish(false); // hidden: ends nothing, but hands the lines on
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(out, c.expected);

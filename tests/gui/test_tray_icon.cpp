@@ -1,7 +1,7 @@
-#include "gui/BusyDialog.h"
-#include "gui/MBusyDialog.h"
+#include "gui/ProgressDialog.h"
+#include "gui/ProgressView.h"
 #include "gui/TrayFrames.h"
-#include "gui/TrayIconForm.h"
+#include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
 #include "TableCases.h"
@@ -30,7 +30,7 @@ using test::CaseName;
 struct TrayHarness : test::WindowHarness {
     using WindowHarness::WindowHarness;
 
-    TrayIconForm& tray() { return *windows.frmTrayIcon; }
+    TrayIcon& tray() { return *windows.trayIcon; }
     QAction* action(const char* name) { return tray().menu()->findChild<QAction*>(QString::fromLatin1(name)); }
     QStringList shownItems()
     {
@@ -63,7 +63,7 @@ TEST_P(TrayMenu, OffersCancelOnlyInAnInteractiveRun)
     h.tray().load();
 
     EXPECT_EQ(h.shownItems(), c.items);
-    EXPECT_EQ(h.tray().menu()->defaultAction(), h.action("mnuProp1Maximize"));
+    EXPECT_EQ(h.tray().menu()->defaultAction(), h.action("maximizeAction"));
     EXPECT_EQ(h.tray().menu()->title(), QStringLiteral("prop1"));
 }
 
@@ -83,24 +83,24 @@ TEST(TrayMenu, ExitEndsTheProgram)
     TrayHarness h(Language::English, true);
     h.tray().load();
 
-    h.action("mnuProp1Exit")->trigger();
+    h.action("exitAction")->trigger();
 
-    EXPECT_EQ(h.unloadAllCalls, 1);
+    EXPECT_EQ(h.closeAllCalls, 1);
 }
 
 TEST(TrayMenu, CancelStopsTheJobAndKeepsTheIcon)
 {
     TrayHarness h;
-    h.t.app.bBusyMinimized = true;
+    h.windows.progressMinimized = true;
     h.tray().load();
 
-    h.action("mnuProp1Cancel")->trigger();
+    h.action("cancelAction")->trigger();
 
-    EXPECT_TRUE(h.t.app.bCancel);
+    EXPECT_TRUE(h.t.cancel.isRequested());
     EXPECT_TRUE(h.tray().isLoaded());
-    EXPECT_TRUE(h.tray().bAnimated());
-    EXPECT_TRUE(h.t.app.bBusyMinimized);
-    EXPECT_EQ(h.unloadAllCalls, 0);
+    EXPECT_TRUE(h.tray().isAnimated());
+    EXPECT_TRUE(h.windows.progressMinimized);
+    EXPECT_EQ(h.closeAllCalls, 0);
 }
 
 // --- Loading ----------------------------------------------------------------
@@ -121,9 +121,9 @@ TEST_P(TrayTip, LoadStartsTheAnimationWithTheTooltipOfItsEdition)
     h.tray().load();
 
     EXPECT_TRUE(h.tray().isLoaded());
-    EXPECT_TRUE(h.tray().bAnimated());
-    EXPECT_EQ(h.tray().sTip(), GetParam().tip);
-    EXPECT_EQ(h.tray().iFrame(), 1);
+    EXPECT_TRUE(h.tray().isAnimated());
+    EXPECT_EQ(h.tray().toolTip(), GetParam().tip);
+    EXPECT_EQ(h.tray().nextFrame(), 1);
     EXPECT_EQ(h.tray().shownPicture(), 0);
     EXPECT_TRUE(h.tray().timer()->isActive());
     EXPECT_EQ(h.tray().timer()->interval(), 1000);
@@ -143,19 +143,19 @@ TEST(TrayLoad, HidesEveryWindowOnceAndLoadingAgainChangesNothing)
 {
     TrayHarness h;
     h.windows.mainWidget()->show();
-    h.report->Msg(QStringLiteral("Backing:"), QStringLiteral("/data/a.txt"), QString(), false, false, true);
-    ASSERT_TRUE(h.windows.frmBusyDialog->isVisible());
+    h.report->show({QStringLiteral("Backing:"), QStringLiteral("/data/a.txt"), QString(), true});
+    ASSERT_TRUE(h.windows.progressDialog->isVisible());
 
     h.tray().load();
     EXPECT_FALSE(h.windows.mainWidget()->isVisible());
-    EXPECT_FALSE(h.windows.frmBusyDialog->isVisible());
-    EXPECT_TRUE(h.windows.frmBusyDialog->isLoaded());
+    EXPECT_FALSE(h.windows.progressDialog->isVisible());
+    EXPECT_TRUE(h.windows.progressDialog->isLoaded());
 
-    h.tray().Timer1_Timer();
-    h.tray().Timer1_Timer();
+    h.tray().advanceFrame();
+    h.tray().advanceFrame();
     h.windows.mainWidget()->show();
     h.tray().load();
-    EXPECT_EQ(h.tray().iFrame(), 3); // not started over
+    EXPECT_EQ(h.tray().nextFrame(), 3); // not started over
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
 }
 
@@ -163,7 +163,7 @@ TEST(TrayLoad, DoesNotLoadABusyDialogThatIsNotLoaded)
 {
     TrayHarness h(Language::English, true);
     h.tray().load();
-    EXPECT_FALSE(h.windows.frmBusyDialog->isLoaded());
+    EXPECT_FALSE(h.windows.progressDialog->isLoaded());
 }
 
 // --- The animation ----------------------------------------------------------
@@ -175,7 +175,7 @@ TEST(TrayAnimation, ShowsTheFirstPictureTwiceThenTurnsOnePerTick)
 
     QList<int> shown{h.tray().shownPicture()};
     for (int i = 0; i < 6; ++i) {
-        h.tray().Timer1_Timer();
+        h.tray().advanceFrame();
         shown.append(h.tray().shownPicture());
     }
 
@@ -186,13 +186,13 @@ TEST(TrayAnimation, StopsWhenUnloaded)
 {
     TrayHarness h;
     h.tray().load();
-    h.tray().Timer1_Timer();
-    h.tray().Timer1_Timer();
+    h.tray().advanceFrame();
+    h.tray().advanceFrame();
     h.tray().unload();
 
-    h.tray().Timer1_Timer();
+    h.tray().advanceFrame();
 
-    EXPECT_FALSE(h.tray().bAnimated());
+    EXPECT_FALSE(h.tray().isAnimated());
     EXPECT_FALSE(h.tray().timer()->isActive());
     EXPECT_EQ(h.tray().shownPicture(), 1);
     if (QSystemTrayIcon* icon = h.tray().trayIcon()) {
@@ -232,12 +232,12 @@ TEST_P(TrayClick, LeftClickMaximizesContextOpensTheMenuOthersDoNothing)
 {
     const ClickCase& c = GetParam();
     TrayHarness h;
-    h.t.app.bBusyMinimized = true;
+    h.windows.progressMinimized = true;
     h.tray().load();
 
-    h.tray().onActivated(c.reason);
+    h.tray().handleActivation(c.reason);
 
-    EXPECT_EQ(h.t.app.bBusyMinimized, !c.maximizes);
+    EXPECT_EQ(h.windows.progressMinimized, !c.maximizes);
     EXPECT_EQ(h.tray().isLoaded(), !c.maximizes);
     EXPECT_EQ(h.windows.mainWidget()->isVisible(), c.maximizes);
     EXPECT_EQ(h.tray().menu()->isVisible(), c.menuOpens);
@@ -257,30 +257,30 @@ INSTANTIATE_TEST_SUITE_P(
 struct RunCase {
     const char* name;
     bool unattended;
-    bool stays;        // the form stays loaded after MaximizeApp
-    int unloadAllCalls; // after unloading the form
+    bool stays;        // the form stays loaded after restoreWindows
+    int closeAllCalls; // after unloading the form
 };
 
 class TrayRun : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(TrayRun, MaximizeAppShowsTheWindows)
+TEST_P(TrayRun, restoreWindowsShowsTheWindows)
 {
     const RunCase& c = GetParam();
     TrayHarness h(Language::English, c.unattended);
-    h.t.app.bBusyMinimized = !c.unattended;
-    h.report->Report(QStringLiteral("line"), false); // loads the busy dialog, hidden
+    h.windows.progressMinimized = !c.unattended;
+    h.report->appendLine(QStringLiteral("line")); // loads the busy dialog, hidden
     h.tray().load();
 
-    h.tray().MaximizeApp();
+    h.tray().restoreWindows();
 
-    EXPECT_FALSE(h.t.app.bBusyMinimized);
+    EXPECT_FALSE(h.windows.progressMinimized);
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
     EXPECT_TRUE(h.windows.mainWidget()->isMaximized());
-    EXPECT_TRUE(h.windows.frmBusyDialog->isVisible());
-    EXPECT_FALSE(h.windows.frmBusyDialog->window()->isMaximized());
-    EXPECT_FALSE(h.windows.frmBusyDialog->window()->isMinimized());
+    EXPECT_TRUE(h.windows.progressDialog->isVisible());
+    EXPECT_FALSE(h.windows.progressDialog->window()->isMaximized());
+    EXPECT_FALSE(h.windows.progressDialog->window()->isMinimized());
     EXPECT_EQ(h.tray().isLoaded(), c.stays);
-    EXPECT_EQ(h.unloadAllCalls, 0);
+    EXPECT_EQ(h.closeAllCalls, 0);
 }
 
 TEST_P(TrayRun, UnloadingEndsOnlyAnUnattendedRun)
@@ -292,11 +292,11 @@ TEST_P(TrayRun, UnloadingEndsOnlyAnUnattendedRun)
     h.tray().unload();
 
     EXPECT_FALSE(h.tray().isLoaded());
-    EXPECT_FALSE(h.tray().bAnimated());
-    EXPECT_EQ(h.unloadAllCalls, c.unloadAllCalls);
+    EXPECT_FALSE(h.tray().isAnimated());
+    EXPECT_EQ(h.closeAllCalls, c.closeAllCalls);
 
     h.tray().unload(); // not loaded: nothing more
-    EXPECT_EQ(h.unloadAllCalls, c.unloadAllCalls);
+    EXPECT_EQ(h.closeAllCalls, c.closeAllCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TrayRun,

@@ -26,7 +26,7 @@ QString BackupListModel::keyOf(int column)
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(kKeys[column]) : QString();
 }
 
-QString& BackupListModel::cell(BackupEntry& e, int column)
+QString& BackupListModel::field(BackupEntry& e, int column)
 {
     switch (column) {
     case Name: return e.name;
@@ -35,24 +35,24 @@ QString& BackupListModel::cell(BackupEntry& e, int column)
     case Date: return e.date;
     case Location: return e.location;
     case Path: return e.path;
-    default: return e.sp;
+    default: return e.slot;
     }
 }
 
-const QString& BackupListModel::cell(const BackupEntry& e, int column) const
+const QString& BackupListModel::field(const BackupEntry& e, int column)
 {
-    return const_cast<BackupListModel*>(this)->cell(const_cast<BackupEntry&>(e), column);
+    return field(const_cast<BackupEntry&>(e), column);
 }
 
-QString BackupListModel::SubItem(int row, QStringView key) const
+QString BackupListModel::cell(int row, QStringView key) const
 {
     const int column = columnOf(key);
     if (column < 0 || row < 0 || row >= count())
         return {};
-    return cell(m_entries.at(row), column);
+    return field(m_entries.at(row), column);
 }
 
-void BackupListModel::setSubItem(int row, QStringView key, const QString& value)
+void BackupListModel::setCell(int row, QStringView key, const QString& value)
 {
     const int column = columnOf(key);
     if (column < 0 || row < 0 || row >= count())
@@ -62,7 +62,7 @@ void BackupListModel::setSubItem(int row, QStringView key, const QString& value)
         forgetPath(e.path);
         m_paths[value] += 1;
     }
-    cell(e, column) = value;
+    field(e, column) = value;
     if (!m_suspended)
         emit dataChanged(index(row, column), index(row, column));
 }
@@ -77,6 +77,14 @@ int BackupListModel::append(const BackupEntry& entry)
     if (!m_suspended)
         endInsertRows();
     return row;
+}
+
+bool BackupListModel::addEntry(const BackupEntry& entry)
+{
+    if (containsPath(entry.path))
+        return false;
+    append(entry);
+    return true;
 }
 
 void BackupListModel::forgetPath(const QString& path)
@@ -154,7 +162,7 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return cell(e, index.column());
+        return field(e, index.column());
     case Qt::DecorationRole:
         if (index.column() == Name && !e.icon.isEmpty())
             return m_icons.value(e.icon);
@@ -179,7 +187,7 @@ void BackupListModel::sort(int column, Qt::SortOrder order)
         return;
     beginResetModel();
     std::stable_sort(m_entries.begin(), m_entries.end(), [&](const BackupEntry& a, const BackupEntry& b) {
-        const int c = QString::compare(cell(a, column), cell(b, column), Qt::CaseInsensitive);
+        const int c = QString::compare(field(a, column), field(b, column), Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
     endResetModel();

@@ -17,7 +17,7 @@ struct BackupEntry {
     QString date;
     QString location;
     QString path; // the stored path: exactly the entry's line in the list file
-    QString sp;   // the location slot, at least two digits
+    QString slot; // the location slot, at least two digits (column "SP")
     QString icon;
 };
 
@@ -26,7 +26,7 @@ struct BackupEntry {
 class BackupListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Name, Type, Size, Date, Location, Path, SP, ColumnCount };
+    enum Column { Name, Type, Size, Date, Location, Path, Slot, ColumnCount };
     static constexpr int IconKeyRole = Qt::UserRole + 1;
 
     explicit BackupListModel(QObject* parent = nullptr);
@@ -39,12 +39,14 @@ public:
     int count() const { return int(m_entries.size()); }
     const BackupEntry& entry(int row) const { return m_entries.at(row); }
     // A cell of row (0-based) by column key; "" for an unknown key or row.
-    QString SubItem(int row, QStringView key) const;
-    void setSubItem(int row, QStringView key, const QString& value);
+    QString cell(int row, QStringView key) const;
+    void setCell(int row, QStringView key, const QString& value);
 
     bool containsPath(const QString& path) const { return m_paths.contains(path); }
     // Appends an entry and returns its row.
     int append(const BackupEntry& entry);
+    // Appends the entry unless its path is listed already; false then.
+    bool addEntry(const BackupEntry& entry);
     void removeEntry(int row);
     void clear();
     // The stored paths in display order.
@@ -67,8 +69,8 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    QString& cell(BackupEntry& e, int column);
-    const QString& cell(const BackupEntry& e, int column) const;
+    static QString& field(BackupEntry& e, int column);
+    static const QString& field(const BackupEntry& e, int column);
     void forgetPath(const QString& path);
 
     QList<BackupEntry> m_entries;

@@ -1,15 +1,16 @@
 #include "core/document/ListFile.h"
 
-#include "core/document/BackupListModel.h"
-#include "core/store/StoreLayout.h"
-#include "core/runtime/AppValues.h"
+#include "core/document/BackupList.h"
 #include "core/runtime/Context.h"
-#include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/store/ItemDate.h"
+#include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
+#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
-#include "core/util/MFileDosShell.h"
+#include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
 #include "core/util/Wildcard.h"
 
@@ -30,12 +31,6 @@ bool isHeader(const QString& line, QLatin1String key)
 {
     return line.size() > key.size() && line.at(key.size()) == QLatin1Char(':')
         && QStringView(line).left(key.size()).compare(key, Qt::CaseInsensitive) == 0;
-}
-
-void reportFailure(Context& ctx, const FsError& e, int line, const char* procedure)
-{
-    showErrorBox(ctx, ErrorInfo::fromFs(e, line, QString::fromLatin1(procedure), ErrorInfo::kModule,
-                                        QStringLiteral("MHarbex")));
 }
 
 } // namespace
@@ -116,117 +111,153 @@ QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList&
     return out;
 }
 
-void GetList(Context& ctx, BackupListModel& list)
+QList<Failure> ListFile::load(Context& ctx, BackupList& list)
 {
-    AppValues& app = *ctx.app;
-    if (!ctx.fs->info(app.sListFile).exists()) {
-        if (const FsError e = ctx.fs->writeFile(app.sListFile, QByteArray(), false)) {
-            reportFailure(ctx, e, 10, "GetList");
-            return;
+    QList<Failure> failures;
+    if (!ctx.fs->info(list.path).exists()) {
+        if (const FsError e = ctx.fs->writeFile(list.path, QByteArray(), false)) {
+            failures.append(Failure::at(ErrorSite::ListLoad, 10, e));
+            return failures;
         }
     }
-    const FsResult<QStringList> lines = readListLines(*ctx.fs, app.sListFile);
+    const FsResult<QStringList> lines = readListLines(*ctx.fs, list.path);
     if (!lines.ok()) {
-        reportFailure(ctx, lines.error, 20, "GetList");
-        return; // the entries stay as they were
+        failures.append(Failure::at(ErrorSite::ListLoad, 20, lines.error));
+        return failures; // the entries stay as they were
     }
-    list.suspendDisplay();
-    list.clear();
+    BackupListModel& entries = list.entries;
+    entries.suspendDisplay();
+    entries.clear();
     for (const QString& text : lines.value) {
         ctx.events->yield();
         const ListLine line = classifyListLine(text);
         switch (line.kind) {
         case ListLine::Kind::Destination:
             if (line.value) {
-                app.sBackupTo = completeShortDestination(*line.value);
+                list.destination = completeShortDestination(*line.value);
                 if (ctx.drives)
-                    ctx.drives->selectDriveOf(app.sBackupTo);
+                    ctx.drives->selectDriveOf(list.destination);
             }
             break;
-        case ListLine::Kind::Copies:
-            applyCopiesLine(line, app.iCopies);
+        case ListLine::Kind::Copies: {
+            qint16 copies = qint16(list.copies);
+            applyCopiesLine(line, copies);
+            list.copies = copies;
             break;
+        }
         case ListLine::Kind::Item:
-            AddToList(ctx, list, line.text);
+            failures += addToList(ctx, list, line.text);
             break;
         case ListLine::Kind::Empty:
             break;
         }
     }
-    list.resumeDisplay();
+    entries.resumeDisplay();
     if (ctx.drives) {
-        ctx.drives->selectDriveOf(app.sBackupTo);
-        if (!ctx.drives->showCopies(app.iCopies)) {
-            showErrorBox(ctx, ErrorInfo{EINVAL, 40, QStringLiteral("Invalid property value"),
-                                        QStringLiteral("GetList"), ErrorInfo::kModule, QStringLiteral("MHarbex")});
-        }
+        ctx.drives->selectDriveOf(list.destination);
+        if (!ctx.drives->showCopies(list.copies))
+            failures.append(Failure::at(ErrorSite::ListLoad, 40,
+                                        FsError::make(EINVAL, ListFile::tr("Invalid property value"))));
     }
+    return failures;
 }
 
-void FileSave(Context& ctx, const BackupListModel& list)
+Failure ListFile::save(Context& ctx, BackupList& list)
 {
-    AppValues& app = *ctx.app;
-    if (!app.bListChanged)
-        return;
-    const QByteArray bytes = listFileBytes(app.sBackupTo, app.iCopies, list.paths());
-    if (const FsError e = ctx.fs->writeFile(app.sListFile, bytes, true)) {
+    if (!list.changed)
+        return {};
+    const QByteArray bytes = listFileBytes(list.destination, list.copies, list.entries.paths());
+    if (const FsError e = ctx.fs->writeFile(list.path, bytes, true)) {
         // The old file is whole, and the list stays marked as changed so that
         // the next save tries again.
-        reportFailure(ctx, e, 30, "FileSave");
-        return;
+        return Failure::at(ErrorSite::ListSave, 30, e);
     }
-    app.bListChanged = false;
+    list.changed = false;
+    return {};
 }
 
-void AddToList(Context& ctx, BackupListModel& list, const QString& sPath)
-{
-    const int slot = LocationID(ctx, sPath);
-    if (list.containsPath(sPath))
-        return;
+namespace {
 
-    const bool rule = sPath.endsWith(kRuleSuffix);
+// Size and date of a folder entry from one walk of its tree.
+void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, QList<Failure>& failures)
+{
+    const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events);
+    if (tree.ok() && !store::holdsCopyMarks(path)) {
+        qint64 bytes = 0;
+        for (const TreeNode& node : tree.nodes)
+            bytes += node.info.isFile() ? node.info.size : 0;
+        entry.size = path::sizeText(bytes);
+        const Outcome<QDateTime> date = store::treeDate(*ctx.fs, tree, ctx.events);
+        if (date.failure)
+            failures.append(date.failure);
+        entry.date = formatGeneralDate(date.value);
+        return;
+    }
+    const Outcome<QString> size = path::displaySize(*ctx.fs, path, ctx.events);
+    if (size.failure)
+        failures.append(size.failure);
+    entry.size = size.value;
+    const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+    if (date.failure)
+        failures.append(date.failure);
+    entry.date = formatGeneralDate(date.value);
+}
+
+} // namespace
+
+EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& destination)
+{
+    EntryOutcome out;
+    const Outcome<int> slot = store::slotFor(*ctx.fs, ctx.events, itemPath, destination);
+    if (slot.failure)
+        out.failures.append(slot.failure);
+
+    const bool rule = itemPath.endsWith(kRuleSuffix);
     BackupEntry entry;
-    entry.path = sPath;
-    QString path = sPath;
+    entry.path = itemPath;
+    QString path = itemPath;
     if (rule) {
-        entry.name = QStringLiteral("files in ") + CFileName(CFileLocation(sPath));
+        entry.name = ListFile::tr("files in ") + path::fileName(path::parentPath(itemPath));
         entry.icon = QStringLiteral("Rule");
         entry.type = QStringLiteral("Rule");
     } else {
-        const EntryInfo info = ctx.fs->info(sPath);
+        const EntryInfo info = ctx.fs->info(itemPath);
         if (!info.exists())
-            return;
-        entry.name = CFileFirstName(sPath);
-        if (sPath.endsWith(kSep)) {
-            const FsResult<QList<DirEntry>> inside = info.isFolder() ? ctx.fs->list(sPath)
+            return out;
+        entry.name = path::baseName(itemPath);
+        if (itemPath.endsWith(kSep)) {
+            const FsResult<QList<DirEntry>> inside = info.isFolder() ? ctx.fs->list(itemPath)
                                                                      : FsResult<QList<DirEntry>>{};
             if (info.isFolder() && inside.ok() && !inside.value.isEmpty()) {
                 path.chop(1);
                 entry.icon = QStringLiteral("Folder");
                 entry.type = QStringLiteral("Folder");
-                // One walk gives both the size and the date of the tree.
-                const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events);
-                if (tree.ok() && !holdsPackageMarks(path)) {
-                    qint64 bytes = 0;
-                    for (const TreeNode& node : tree.nodes)
-                        bytes += node.info.isFile() ? node.info.size : 0;
-                    entry.size = sizeText(bytes);
-                    entry.date = formatGeneralDate(treeDate(ctx, tree));
-                } else {
-                    entry.size = CPathSize(ctx, path);
-                    entry.date = formatGeneralDate(PathDate(ctx, path));
-                }
+                describeFolder(ctx, entry, path, out.failures);
             }
-        } else if (info.isFile() && !CFileName(sPath).startsWith(QLatin1Char('.'))) {
+        } else if (info.isFile() && !path::fileName(itemPath).startsWith(QLatin1Char('.'))) {
             entry.icon = QStringLiteral("File");
-            entry.type = CFileExt(sPath);
-            entry.size = CPathSize(ctx, path);
-            entry.date = formatGeneralDate(PathDate(ctx, path));
+            entry.type = path::suffix(itemPath);
+            entry.size = path::sizeText(info.size);
+            const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+            if (date.failure)
+                out.failures.append(date.failure);
+            entry.date = formatGeneralDate(date.value);
         }
     }
-    entry.sp = slot >= 0 ? slotText(slot) : QString();
-    entry.location = CFileLocation(path);
-    list.append(entry);
+    entry.slot = slot.value >= 0 ? store::slotText(slot.value) : QString();
+    entry.location = path::parentPath(path);
+    out.entry = entry;
+    return out;
+}
+
+QList<Failure> addToList(Context& ctx, BackupList& list, const QString& path)
+{
+    if (list.entries.containsPath(path))
+        return {};
+    EntryOutcome made = makeEntry(ctx, path, list.destination);
+    if (made.entry)
+        list.entries.addEntry(*made.entry);
+    return made.failures;
 }
 
 } // namespace harbex

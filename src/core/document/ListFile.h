@@ -1,8 +1,11 @@
 #pragma once
 
-#include "core/util/FsError.h"
+#include "core/document/BackupListModel.h"
+#include "core/util/Failure.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +13,9 @@
 
 namespace harbex {
 
+struct BackupList;
 struct Context;
 class FileSystem;
-class BackupListModel;
 
 // The backup list file (.hxl): "BackupTo: " + destination, "Backages: " +
 // copies count, then one stored path per line, every line ended by CR LF.
@@ -48,15 +51,34 @@ QString completeShortDestination(const QString& value);
 // The bytes of a list file in the writer's order.
 QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths);
 
-// Loads sListFile into the model (creating an empty file when none exists);
-// sets sBackupTo and iCopies from its headers.
-void GetList(Context& ctx, BackupListModel& list);
-// Writes the list to sListFile when it changed, atomically: a failed save
-// leaves the old file whole and the list marked as changed.
-void FileSave(Context& ctx, const BackupListModel& list);
-// Builds one entry from a stored path and appends it; nothing happens for a
-// path already in the list or one that names nothing (rules stay whatever
-// they name).
-void AddToList(Context& ctx, BackupListModel& list, const QString& sPath);
+// Reading and writing the open list's file.
+class ListFile {
+    Q_DECLARE_TR_FUNCTIONS(ListFile)
+
+public:
+    // Loads the list's file into its entries (creating an empty file when
+    // none exists) and sets its destination and copies count from the
+    // headers, showing them in the drive box when there is one. The failures
+    // met on the way, in order: a file that could not be read leaves the
+    // entries as they were.
+    static QList<Failure> load(Context& ctx, BackupList& list);
+    // Writes the list to its file when it changed, atomically: a failed save
+    // leaves the old file whole and the list marked as changed.
+    static Failure save(Context& ctx, BackupList& list);
+};
+
+// The entry of a stored path as the list shows it: its kind, size, date,
+// folder and location slot in the destination. nullopt for a path that names
+// nothing (rules stay whatever they name).
+struct EntryOutcome {
+    std::optional<BackupEntry> entry;
+    QList<Failure> failures;
+};
+EntryOutcome makeEntry(Context& ctx, const QString& path, const QString& destination);
+
+// Builds the entry of a stored path and appends it; nothing happens for a
+// path already in the list or one that names nothing. The failures met on
+// the way.
+QList<Failure> addToList(Context& ctx, BackupList& list, const QString& path);
 
 } // namespace harbex

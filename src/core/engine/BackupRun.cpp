@@ -1,26 +1,22 @@
-// The backup run: a list file item by item, each item copied afresh as copy 1
-// when it changed, the older copies renumbered, the oldest dropped.
-//
-// A new copy is built under a temporary name in the destination and flushed
-// to disk before anything of the store changes. Only then are the older
-// copies renumbered, the comment put in place and the new copy renamed to
-// copy 1, last. A crash at any point leaves the old store or the new one; a
-// cancelled or failed copy is removed and every older copy keeps its number.
-
 #include "core/engine/BackupRun.h"
 
-#include "core/document/BackupListModel.h"
+#include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
-#include "core/engine/CPackage.h"
-#include "core/store/StoreLayout.h"
-#include "core/runtime/AppValues.h"
+#include "core/engine/Destination.h"
+#include "core/engine/TreeCopy.h"
+#include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/store/CommentFile.h"
+#include "core/store/ItemDate.h"
+#include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
+#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
-#include "core/util/MFileDosShell.h"
+#include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
 #include "core/util/ProcessInfo.h"
 #include "core/util/TreeScan.h"
 
@@ -30,66 +26,63 @@ namespace harbex {
 
 namespace {
 
-const QString kModuleName = QStringLiteral("CPackage");
 const QString kTempPrefix = QStringLiteral(".harbex-new-");
 constexpr qint64 kSpaceReserve = qint64(50) << 20;
-constexpr int kMaxCopies = kFirstSafetyCopy - 1; // numbers above are safety copies
+constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are safety copies
 
-// The path without trailing separators (the root stays "/").
-QString withoutTrailingSeparator(QString path)
-{
-    while (path.size() > 1 && path.endsWith(kSep))
-        path.chop(1);
-    return path;
-}
-
-// Whether inner is outer itself or lies below it, component by component.
-bool isSameOrInside(const QString& inner, const QString& outer)
-{
-    const QString a = withoutTrailingSeparator(inner);
-    const QString b = withoutTrailingSeparator(outer);
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    if (a == b || b == QLatin1String("/"))
-        return true;
-    return a.size() > b.size() && a.startsWith(b) && a.at(b.size()) == kSep;
-}
-
-void showRunError(Context& ctx, const FsError& e, int line, const char* procedure)
-{
-    showErrorBox(ctx, ErrorInfo::fromFs(e, line, QString::fromLatin1(procedure), ErrorInfo::kClass, kModuleName));
-}
-
-// The name a copy is built under: it holds no package marks, begins with a
-// dot and carries this process's id, so a later run can tell a leftover of a
-// run that ended from the copy of a run still working.
-QString temporaryCopyName(Context& ctx)
+// The name a copy is built under: it holds no copy marks, begins with a dot
+// and carries this process's id, so a later run can tell a leftover of a run
+// that ended from the copy of a run still working.
+QString temporaryCopyName(const FileSystem& fs, const QString& destination)
 {
     for (int n = 1;; ++n) {
         const QString name = kTempPrefix + QString::number(currentProcessId()) + QLatin1Char('-')
             + QString::number(n);
-        const QString path = joinPath(ctx.app->sBackupTo, name);
-        if (!ctx.fs->linkInfo(path).exists() && !ctx.fs->linkInfo(path + QStringLiteral(".hxc")).exists())
+        const QString path = joinPath(destination, name);
+        if (!fs.linkInfo(path).exists() && !fs.linkInfo(path + QStringLiteral(".hxc")).exists())
             return path;
     }
 }
 
-qint64 bytesToCopy(const TreeScan& tree, bool bSubFolder)
+qint64 bytesToCopy(const TreeScan& tree, bool subFolders)
 {
     qint64 total = 0;
     for (const TreeNode& node : tree.nodes) {
-        if (node.info.kind == EntryKind::File && (bSubFolder || node.depth <= 1))
+        if (node.info.kind == EntryKind::File && (subFolders || node.depth <= 1))
             total += node.info.size;
     }
     return total;
 }
 
+// The date of the item as a walk that was made already gives it.
+Outcome<QDateTime> itemDateOf(const FileSystem& fs, EventPump* events, const QString& path, const EntryInfo& item,
+                              const TreeScan& tree)
+{
+    if (store::holdsCopyMarks(path) || !item.isFolder())
+        return store::itemDate(fs, path, events);
+    if (store::treeFailure(tree))
+        return {dateZero(), {}}; // the copy shows what could not be read
+    return store::treeDate(fs, tree, events);
+}
+
+// A new copy under its temporary name, with its comment beside it.
+struct NewCopy {
+    FileSystem& fs;
+    QString path;
+    QString comment;
+
+    void drop()
+    {
+        path::removeTree(fs, path);
+        path::removeTree(fs, comment);
+    }
+};
+
 } // namespace
 
-void removeLeftoverCopies(Context& ctx)
+void removeLeftoverCopies(FileSystem& fs, const QString& destination)
 {
-    const QString destination = ctx.app->sBackupTo;
-    const FsResult<QList<DirEntry>> entries = ctx.fs->list(destination);
+    const FsResult<QList<DirEntry>> entries = fs.list(destination);
     for (const DirEntry& e : entries.value) {
         if (!e.name.startsWith(kTempPrefix))
             continue;
@@ -98,278 +91,296 @@ void removeLeftoverCopies(Context& ctx)
         const qint64 pid = rest.section(QLatin1Char('-'), 0, 0).toLongLong();
         if (pid == currentProcessId() || processIsRunning(pid))
             continue;
-        removeTree(*ctx.fs, joinPath(destination, e.name));
+        path::removeTree(fs, joinPath(destination, e.name));
     }
 }
 
-void CPackage::Abort()
+BackupRun::BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& cancel)
+    : m_ctx(ctx), m_progress(progress), m_cancel(cancel)
 {
-    m_ctx.app->bCancel = true;
 }
 
-FsError CPackage::RenamePackages(const QString& sPath, int iSP)
+void BackupRun::showFailure(const Failure& failure)
+{
+    harbex::showFailure(*m_ctx.dialogs, failure);
+}
+
+bool BackupRun::destinationThere()
+{
+    if (checkDestination(m_ctx, m_destination))
+        return true;
+    m_destinationMissing = true;
+    noteFailure(RunStatus::Unusable);
+    return false;
+}
+
+Failure BackupRun::shiftGenerations(const QString& item, int slot)
 {
     // More copies than numbers below the safety copies would renumber into
     // them; no count keeps fewer than one copy.
-    const int copies = qBound(1, int(m_ctx.app->iCopies), kMaxCopies);
-    const QString destination = m_ctx.app->sBackupTo;
-    auto package = [&](int n) { return CFilePackageName(m_ctx, sPath, n, iSP, destination); };
-    auto fail = [&](const FsError& e, int line) {
-        showRunError(m_ctx, e, line, "RenamePackages");
-        return e;
-    };
-    if (const FsError e = removeTree(*m_ctx.fs, package(copies)))
+    const int copies = qBound(1, m_copies, kMaxCopies);
+    FileSystem& fs = *m_ctx.fs;
+    auto copy = [&](int n) { return store::copyPath(item, n, slot, m_destination).value; };
+    auto fail = [](const FsError& e, int line) { return Failure::at(ErrorSite::ShiftGenerations, line, e); };
+    if (const FsError e = path::removeTree(fs, copy(copies)))
         return fail(e, 10);
     for (int n = copies; n >= 1; --n) {
-        const QString older = package(n);
-        if (!m_ctx.fs->linkInfo(older).exists())
+        const QString older = copy(n);
+        if (!fs.linkInfo(older).exists())
             continue;
-        const QString newer = package(n + 1);
-        if (const FsError e = removeTree(*m_ctx.fs, newer))
+        const QString newer = copy(n + 1);
+        if (const FsError e = path::removeTree(fs, newer))
             return fail(e, 20);
-        if (const FsError e = m_ctx.fs->rename(older, newer))
+        if (const FsError e = fs.rename(older, newer))
             return fail(e, 30);
     }
     return {};
 }
 
-namespace {
-
 // Reports why an item is not backed up: a line saying so, then the item with
 // a pause.
-CPackage::Outcome refuseItem(Context& ctx, const QString& why, const QString& sPath, CPackage::Outcome outcome)
+BackupRun::ItemOutcome BackupRun::refuseItem(const QString& why, const QString& path, ItemOutcome outcome)
 {
-    ctx.busy->Report(why, false);
-    ctx.busy->Report(sPath, true);
-    ctx.app->noteFailure(RunStatus::ItemFailed);
+    m_progress.appendLine(why);
+    m_progress.appendLine(path);
+    m_progress.pause(kReadingPauseSeconds);
+    noteFailure(RunStatus::ItemFailed);
     return outcome;
 }
 
-// The date of the item as a walk that was made already gives it.
-QDateTime itemDateOf(Context& ctx, const QString& sPath, const EntryInfo& item, const TreeScan& tree)
+BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bool isFolder, bool subFolders,
+                                             const QString& presetCopy)
 {
-    if (holdsPackageMarks(sPath) || !item.isFolder())
-        return PathDate(ctx, sPath);
-    if (treeFailure(tree))
-        return dateZero(); // the copy shows what could not be read
-    return treeDate(ctx, tree);
-}
-
-// A new copy under its temporary name, with its comment beside it.
-struct NewCopy {
-    Context& ctx;
-    QString path;
-    QString comment;
-
-    void drop()
-    {
-        removeTree(*ctx.fs, path);
-        removeTree(*ctx.fs, comment);
-    }
-};
-
-} // namespace
-
-CPackage::Outcome CPackage::BackupPath(const QString& sPathIn, int iSP, bool bPathIsFolder, bool bSubFolder,
-                                       const QString& sPackageIn)
-{
-    AppValues& app = *m_ctx.app;
-    BusyReport& busy = *m_ctx.busy;
+    FileSystem& fs = *m_ctx.fs;
     m_ctx.events->yield();
 
-    QString sPath = sPathIn;
-    if (sPath.endsWith(QLatin1String("/*")))
-        sPath.chop(2); // a rule is backed up as its folder
-    ErrorOnBackupFolderNotExists();
+    QString itemPath = pathIn;
+    if (itemPath.endsWith(QLatin1String("/*")))
+        itemPath.chop(2); // a rule is backed up as its folder
+    if (!destinationThere())
+        return ItemOutcome::Failed;
 
-    const EntryInfo item = m_ctx.fs->info(sPath);
+    const EntryInfo item = fs.info(itemPath);
     if (!item.exists())
-        return refuseItem(m_ctx, QStringLiteral("تأكد من توفر المجلد التالي"), sPath, Outcome::Missing);
-    const QString canonicalItem = m_ctx.fs->canonicalPath(sPath);
-    const QString canonicalStore = m_ctx.fs->canonicalPath(app.sBackupTo);
-    if (isSameOrInside(sPath, app.sBackupTo) || isSameOrInside(app.sBackupTo, sPath)
-        || isSameOrInside(canonicalItem, canonicalStore) || isSameOrInside(canonicalStore, canonicalItem))
-        return refuseItem(m_ctx, QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد"), sPath,
-                          Outcome::Refused);
-    if (iSP < 0)
-        return refuseItem(m_ctx,
-                          QStringLiteral("All 100 location slots of this name belong to other folders; "
-                                         "rename the item to back it up:"),
-                          sPath, Outcome::Refused);
+        return refuseItem(tr("تأكد من توفر المجلد التالي"), itemPath, ItemOutcome::Missing);
+    const QString canonicalItem = fs.canonicalPath(itemPath);
+    const QString canonicalStore = fs.canonicalPath(m_destination);
+    if (path::isSameOrInside(itemPath, m_destination) || path::isSameOrInside(m_destination, itemPath)
+        || path::isSameOrInside(canonicalItem, canonicalStore) || path::isSameOrInside(canonicalStore, canonicalItem))
+        return refuseItem(tr("لا يمكن نسخ المسار التالي إلى المجلد المحدد"), itemPath, ItemOutcome::Refused);
+    if (slot < 0)
+        return refuseItem(tr("All 100 location slots of this name belong to other folders; "
+                             "rename the item to back it up:"),
+                          itemPath, ItemOutcome::Refused);
 
-    const bool preset = !sPackageIn.isEmpty();
-    const QString sPackage = preset ? sPackageIn : CFilePackageName(m_ctx, sPath, 1, iSP, app.sBackupTo);
-    if (sPackage.isEmpty()) {
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Failed;
+    const bool preset = !presetCopy.isEmpty();
+    QString copyPath = presetCopy;
+    if (!preset) {
+        const Outcome<QString> named = store::copyPath(itemPath, 1, slot, m_destination);
+        showFailure(named.failure);
+        copyPath = named.value;
     }
-    if (pathToBytes(CFileName(PackageCommentFile(sPackage))).size() > m_ctx.fs->maxNameLength(app.sBackupTo))
-        return refuseItem(m_ctx, QStringLiteral("The name of the copy is too long for the destination's file system:"),
-                          sPath, Outcome::Failed);
+    if (copyPath.isEmpty()) {
+        noteFailure(RunStatus::ItemFailed);
+        return ItemOutcome::Failed;
+    }
+    if (pathToBytes(path::fileName(store::commentPathOf(copyPath))).size() > fs.maxNameLength(m_destination))
+        return refuseItem(tr("The name of the copy is too long for the destination's file system:"),
+                          itemPath, ItemOutcome::Failed);
 
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.
-    const TreeScan tree = scanTree(*m_ctx.fs, sPath, bPathIsFolder, m_ctx.events);
-    const QDateTime itemDate = itemDateOf(m_ctx, sPath, item, tree);
+    const TreeScan tree = scanTree(fs, itemPath, isFolder, m_ctx.events);
+    const Outcome<QDateTime> itemDate = itemDateOf(fs, m_ctx.events, itemPath, item, tree);
+    showFailure(itemDate.failure);
     if (!preset) {
-        const QDateTime packageDate = PathDate(m_ctx, sPackage);
-        FolderFreeSpace(m_ctx, app.sBackupTo, kSpaceReserve + bytesToCopy(tree, bSubFolder));
-        if (packageDate == itemDate) {
-            busy.Report(QStringLiteral("No change since last backup for the path:"), false);
-            busy.Report(sPath, false);
-            return Outcome::Unchanged;
+        const Outcome<QDateTime> copyDate = store::itemDate(fs, copyPath, m_ctx.events);
+        showFailure(copyDate.failure);
+        showFailure(path::freeSpace(fs, m_destination, kSpaceReserve + bytesToCopy(tree, subFolders)).failure);
+        if (copyDate.value == itemDate.value) {
+            m_progress.appendLine(tr("No change since last backup for the path:"));
+            m_progress.appendLine(itemPath);
+            return ItemOutcome::Unchanged;
         }
     }
 
-    busy.Report(QStringLiteral("Backing: ") + sPath, false);
+    m_progress.appendLine(tr("Backing: ") + itemPath);
 
     // Build the new copy under its temporary name.
-    const QString temp = temporaryCopyName(m_ctx);
-    NewCopy made{m_ctx, temp, PackageCommentFile(temp)};
-    CopyOutcome copy;
-    if (bPathIsFolder) {
-        copy = copyTree(temp, tree, bSubFolder);
-    } else if (BackupFile(temp, sPath).ok()) {
-        copy.filesCopied = 1;
+    const QString temp = temporaryCopyName(fs, m_destination);
+    NewCopy made{fs, temp, store::commentPathOf(temp)};
+    TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
+    TreeCopy::Result copy;
+    if (isFolder) {
+        copy = copier.copyTree(temp, tree, subFolders);
+    } else if (const Failure f = copier.copyFile(temp, itemPath)) {
+        showFailure(f);
+        copy.failedFiles.append(itemPath);
     } else {
-        copy.failedFiles.append(sPath);
+        copy.filesCopied = 1;
     }
-    const bool nothingMade = !m_ctx.fs->linkInfo(temp).exists();
-    if (copy.cancelled || nothingMade || (!bPathIsFolder && !copy.failedFiles.isEmpty())) {
+    const bool nothingMade = !fs.linkInfo(temp).exists();
+    if (copy.cancelled || nothingMade || (!isFolder && !copy.failedFiles.isEmpty())) {
         made.drop();
         if (copy.cancelled)
-            return Outcome::Cancelled;
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Failed;
+            return ItemOutcome::Cancelled;
+        noteFailure(RunStatus::ItemFailed);
+        return ItemOutcome::Failed;
     }
 
     // A copy that lacks some files is kept, but its comment records a date
     // that no item has, so the next run copies the item again. The comment is
     // written and everything flushed before the store changes.
     const bool complete = copy.complete();
-    FsError failure = PackageComment(temp, commentLine(complete ? itemDate : dateMissing(), CFileLocation(sPath)));
+    FsError failure = store::writeComment(
+        fs, temp, store::commentLine(complete ? itemDate.value : dateMissing(), path::parentPath(itemPath)));
     if (!failure)
-        failure = m_ctx.fs->syncVolume(app.sBackupTo);
+        failure = fs.syncVolume(m_destination);
 
     // The new copy is whole on disk: now the store may change.
     if (!failure && preset) {
-        failure = removeTree(*m_ctx.fs, sPackage);
-    } else if (!failure && RenamePackages(sPath, iSP) && m_ctx.fs->linkInfo(sPackage).exists()) {
-        // Copy 1 could not make room (RenamePackages showed why): the new copy
-        // is dropped and the copies stay where they are.
-        made.drop();
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Failed;
+        failure = path::removeTree(fs, copyPath);
+    } else if (!failure) {
+        if (const Failure shifted = shiftGenerations(itemPath, slot); shifted && fs.linkInfo(copyPath).exists()) {
+            // Copy 1 could not make room: the new copy is dropped and the
+            // copies stay where they are.
+            showFailure(shifted);
+            made.drop();
+            noteFailure(RunStatus::ItemFailed);
+            return ItemOutcome::Failed;
+        } else {
+            showFailure(shifted);
+        }
     }
     if (!failure)
-        failure = m_ctx.fs->rename(made.comment, PackageCommentFile(sPackage));
+        failure = fs.rename(made.comment, store::commentPathOf(copyPath));
     if (!failure)
-        failure = m_ctx.fs->rename(temp, sPackage);
+        failure = fs.rename(temp, copyPath);
     if (failure) {
-        showRunError(m_ctx, failure, 50, "BackupPath");
+        showFailure(Failure::at(ErrorSite::BackupItem, 50, failure));
         made.drop();
-        app.noteFailure(RunStatus::ItemFailed);
-        return Outcome::Failed;
+        noteFailure(RunStatus::ItemFailed);
+        return ItemOutcome::Failed;
     }
 
     if (!complete) {
-        busy.Report(QStringLiteral("\tSome files could not be copied; the next run copies the item again."), false);
-        app.noteFailure(RunStatus::ItemFailed);
+        m_progress.appendLine(tr("\tSome files could not be copied; the next run copies the item again."));
+        noteFailure(RunStatus::ItemFailed);
     }
-    if (!app.bCancel)
-        busy.Report(QStringLiteral("\tDone."), false);
-    return Outcome::Copied;
+    if (!m_cancel.isRequested())
+        m_progress.appendLine(tr("\tDone."));
+    return ItemOutcome::Copied;
 }
 
-void CPackage::BackupAll()
+RunResult BackupRun::run(const BackupJob& job)
 {
-    AppValues& app = *m_ctx.app;
-    app.bCancel = false;
-    if (!m_ctx.fs->info(app.sListFile).exists()) {
-        if (const FsError e = m_ctx.fs->writeFile(app.sListFile, QByteArray(), false)) {
-            showRunError(m_ctx, e, 10, "BackupAll");
-            app.noteFailure(RunStatus::Unusable);
-            return;
+    m_cancel.clear();
+    m_destination = job.destination;
+    m_copies = job.copies;
+    FileSystem& fs = *m_ctx.fs;
+    if (!fs.info(job.listPath).exists()) {
+        if (const FsError e = fs.writeFile(job.listPath, QByteArray(), false)) {
+            showFailure(Failure::at(ErrorSite::BackupRun, 10, e));
+            noteFailure(RunStatus::Unusable);
+            return result();
         }
     }
-    const FsResult<QStringList> lines = readListLines(*m_ctx.fs, app.sListFile);
+    const FsResult<QStringList> lines = readListLines(fs, job.listPath);
     if (!lines.ok()) {
-        showRunError(m_ctx, lines.error, 20, "BackupAll");
-        app.noteFailure(RunStatus::Unusable);
-        return;
+        showFailure(Failure::at(ErrorSite::BackupRun, 20, lines.error));
+        noteFailure(RunStatus::Unusable);
+        return result();
     }
-    removeLeftoverCopies(m_ctx);
-    QString cleaned = app.sBackupTo;
+    removeLeftoverCopies(fs, m_destination);
+    QString cleaned = m_destination;
     for (const QString& text : lines.value) {
         m_ctx.events->yield();
-        if (app.bCancel) {
-            m_ctx.lock->Ready(true);
-            return;
+        if (m_cancel.isRequested()) {
+            if (m_ctx.lock)
+                m_ctx.lock->setBusy(false);
+            return result();
         }
         const ListLine line = classifyListLine(text);
         switch (line.kind) {
         case ListLine::Kind::Destination:
             if (line.value) {
-                app.sBackupTo = *line.value;
-                ErrorOnBackupFolderNotExists();
-                if (app.sBackupTo != cleaned) {
-                    removeLeftoverCopies(m_ctx);
-                    cleaned = app.sBackupTo;
+                m_destination = *line.value;
+                if (!destinationThere())
+                    return result();
+                if (m_destination != cleaned) {
+                    removeLeftoverCopies(fs, m_destination);
+                    cleaned = m_destination;
                 }
             }
             break;
-        case ListLine::Kind::Copies:
-            applyCopiesLine(line, app.iCopies);
+        case ListLine::Kind::Copies: {
+            qint16 copies = qint16(m_copies);
+            applyCopiesLine(line, copies);
+            m_copies = copies;
             break;
+        }
         case ListLine::Kind::Item: {
             const QChar last = text.back();
             const bool folder = last == kSep || last == QLatin1Char('*');
             const bool subFolders = last == kSep;
-            const int slot = LocationID(m_ctx, text);
+            const Outcome<int> slot = store::slotFor(fs, m_ctx.events, text, m_destination);
+            showFailure(slot.failure);
             // A stop asked for during the slot search is kept.
-            if (!app.bCancel)
-                BackupPath(text, slot, folder, subFolders, QString());
+            if (!m_cancel.isRequested())
+                backUpItem(text, slot.value, folder, subFolders);
+            if (m_destinationMissing)
+                return result();
             break;
         }
         case ListLine::Kind::Empty:
             break;
         }
-        if (app.bCancel)
-            return;
+        if (m_cancel.isRequested())
+            return result();
     }
-    m_ctx.busy->BusyHide(true);
+    m_progress.finish(true);
+    return result();
 }
 
-CPackage::Outcome backupOnePath(Context& ctx, const QString& sPath)
+RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& cancel, const QString& path,
+                        const QString& destination, int copies)
 {
-    CPackage engine(ctx);
-    ctx.app->bCancel = false;
-    engine.ErrorOnBackupFolderNotExists();
-    removeLeftoverCopies(ctx);
-    const EntryInfo info = ctx.fs->info(sPath);
-    const bool rule = sPath.endsWith(QLatin1String("/*"));
+    BackupRun run(ctx, progress, cancel);
+    cancel.clear();
+    run.setDestination(destination);
+    run.setCopies(copies);
+    if (!checkDestination(ctx, destination))
+        return {RunStatus::Unusable, true};
+    removeLeftoverCopies(*ctx.fs, destination);
+    const EntryInfo info = ctx.fs->info(path);
+    const bool rule = path.endsWith(QLatin1String("/*"));
     const bool folder = rule || info.isFolder();
-    const int slot = LocationID(ctx, sPath);
-    if (ctx.app->bCancel)
-        return CPackage::Outcome::Cancelled;
-    const CPackage::Outcome outcome = engine.BackupPath(sPath, slot, folder, folder && !rule, QString());
-    ctx.busy->BusyHide(true);
-    return outcome;
+    const Outcome<int> slot = store::slotFor(*ctx.fs, ctx.events, path, destination);
+    showFailure(*ctx.dialogs, slot.failure);
+    if (cancel.isRequested())
+        return run.result();
+    run.backUpItem(path, slot.value, folder, folder && !rule);
+    progress.finish(true);
+    return run.result();
 }
 
-void mnuBackupClick(Context& ctx, BackupListModel& list, const std::function<void()>& refreshRestoreLists)
+RunResult backupNow(Context& ctx, BackupList& list, ProgressReport& progress, CancelRequest& cancel,
+                    const std::function<void()>& afterRun)
 {
-    if (list.count() == 0) {
-        showMessage(ctx, QStringLiteral("لا يوجد تحديد في قائمة النسخ"));
-        return;
+    if (list.entries.count() == 0) {
+        showMessage(*ctx.dialogs, BackupRun::tr("لا يوجد تحديد في قائمة النسخ"));
+        return {};
     }
-    ctx.lock->Ready(false);
-    FileSave(ctx, list);
-    CPackage(ctx).BackupAll();
-    if (refreshRestoreLists)
-        refreshRestoreLists();
-    ctx.lock->Ready(true);
-    ctx.busy->BusyHide(true);
+    if (ctx.lock)
+        ctx.lock->setBusy(true);
+    showFailure(*ctx.dialogs, ListFile::save(ctx, list));
+    const RunResult result = BackupRun(ctx, progress, cancel).run({list.path, list.destination, list.copies});
+    if (afterRun)
+        afterRun();
+    if (ctx.lock)
+        ctx.lock->setBusy(false);
+    progress.finish(true);
+    return result;
 }
 
 } // namespace harbex

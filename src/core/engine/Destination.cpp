@@ -1,21 +1,21 @@
 #include "core/engine/Destination.h"
 
 #include "core/document/ListFile.h"
-#include "core/engine/CPackage.h"
-#include "core/runtime/AppValues.h"
 #include "core/runtime/Context.h"
-#include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
-#include "core/settings/Settings.h"
+#include "core/settings/SettingsStore.h"
+#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 
+#include <QCoreApplication>
+
 namespace harbex {
 
-QString BackupToDefault(Context& ctx)
+QString defaultDestination(Context& ctx)
 {
     const QString fallback = joinPath(ctx.folders.home, QStringLiteral("Backup"));
-    const QString path = GetSetting(ctx, QStringLiteral("BackupTo"), fallback);
+    const QString path = settingText(ctx, setting::kDestination.name(), fallback);
     if (path.isEmpty())
         return fallback;
     if (ctx.fs->info(path).isFolder())
@@ -25,46 +25,38 @@ QString BackupToDefault(Context& ctx)
     return fallback;
 }
 
-void CPackage::GetBackupTo()
+Outcome<std::optional<QString>> listDestination(Context& ctx, const QString& listPath)
 {
-    AppValues& app = *m_ctx.app;
-    if (!m_ctx.fs->info(app.sListFile).exists()) {
-        if (const FsError e = m_ctx.fs->writeFile(app.sListFile, QByteArray(), false)) {
-            showErrorBox(m_ctx, ErrorInfo::fromFs(e, 10, QStringLiteral("GetBackupTo"), ErrorInfo::kClass,
-                                                  QStringLiteral("CPackage")));
-            return;
-        }
+    if (!ctx.fs->info(listPath).exists()) {
+        if (const FsError e = ctx.fs->writeFile(listPath, QByteArray(), false))
+            return {std::nullopt, Failure::at(ErrorSite::ListDestination, 10, e)};
     }
-    const FsResult<QStringList> lines = readListLines(*m_ctx.fs, app.sListFile);
-    if (!lines.ok()) {
-        showErrorBox(m_ctx, ErrorInfo::fromFs(lines.error, 20, QStringLiteral("GetBackupTo"), ErrorInfo::kClass,
-                                              QStringLiteral("CPackage")));
-        return;
-    }
+    const FsResult<QStringList> lines = readListLines(*ctx.fs, listPath);
+    if (!lines.ok())
+        return {std::nullopt, Failure::at(ErrorSite::ListDestination, 20, lines.error)};
     for (const QString& text : lines.value) {
-        m_ctx.events->yield();
+        ctx.events->yield();
         const ListLine line = classifyListLine(text);
         if (line.kind != ListLine::Kind::Destination)
             continue;
-        if (line.value) {
-            app.sBackupTo = completeShortDestination(*line.value);
-            ErrorOnBackupFolderNotExists();
-        }
-        return;
+        if (!line.value)
+            return {};
+        return {completeShortDestination(*line.value), {}};
     }
+    return {};
 }
 
-void CPackage::ErrorOnBackupFolderNotExists()
+bool checkDestination(Context& ctx, const QString& destination)
 {
-    if (m_ctx.fs->info(m_ctx.app->sBackupTo).isFolder())
-        return;
+    if (ctx.fs->info(destination).isFolder())
+        return true;
     MessageBoxRequest r = MessageBoxRequest::ok(
-        QStringLiteral("فشلت العملية بسبب عدم توفر مجلد النسخ إلى:") + QStringLiteral("\r\n") + m_ctx.app->sBackupTo,
+        QCoreApplication::translate("Destination", "فشلت العملية بسبب عدم توفر مجلد النسخ إلى:")
+            + QStringLiteral("\r\n") + destination,
         MsgIcon::Warning);
     r.rightToLeft = true;
-    m_ctx.dialogs->message(r);
-    m_ctx.app->noteFailure(RunStatus::Unusable);
-    m_ctx.exit->exitNow(int(m_ctx.app->status));
+    ctx.dialogs->message(r);
+    return false;
 }
 
 } // namespace harbex

@@ -50,7 +50,15 @@ AppFolders AppFolders::fromEnvironment(const QProcessEnvironment& env, const QSt
     f.settingsFile = joinPath(joinPath(f.configHome, QString::fromUtf8(BuildInfo::companyName)),
                               f.programName() + QStringLiteral(".conf"));
     f.documentsDir = documentsFolder(f.configHome, f.home);
+    f.shareDir = shareDirOf(programPath);
     return f;
+}
+
+QString AppFolders::shareDirOf(const QString& programPath)
+{
+    const QString beside = QFileInfo(programPath).absolutePath() + QStringLiteral("/../share/harbex");
+    const QString canonical = QFileInfo(beside).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(beside).absoluteFilePath() : canonical;
 }
 
 QString AppFolders::defaultList() const
@@ -61,11 +69,6 @@ QString AppFolders::defaultList() const
 QString AppFolders::oneFileList() const
 {
     return joinPath(dataDir, QStringLiteral("OneFileList.hxl"));
-}
-
-QString AppFolders::listTempFile() const
-{
-    return defaultList() + QStringLiteral(".tmp");
 }
 
 QString AppFolders::programName() const

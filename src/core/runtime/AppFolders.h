@@ -13,12 +13,16 @@ struct AppFolders {
     QString settingsFile; // $XDG_CONFIG_HOME/<company>/harbex.conf
     QString programPath; // absolute path of the running executable
     QString documentsDir; // the XDG documents folder, else home
+    QString shareDir;     // the program's own data: help documents and translations
 
     static AppFolders fromEnvironment(const QProcessEnvironment& env, const QString& programPath);
 
+    // Where the program's own data lies: share/harbex beside the program's
+    // bin folder, installed or in the build tree.
+    static QString shareDirOf(const QString& programPath);
+
     QString defaultList() const;    // FilesList.hxl
     QString oneFileList() const;    // OneFileList.hxl
-    QString listTempFile() const;   // FilesList.hxl.tmp
     QString programName() const;    // the executable's base name: harbex
     // Creates the data folder if it is missing; false when that fails.
     bool ensureDataDir() const;

@@ -1,6 +1,6 @@
 #include "core/runtime/CommandLine.h"
 
-#include "core/util/MFileDosShell.h"
+#include "core/util/PathNames.h"
 
 namespace harbex {
 
@@ -33,17 +33,17 @@ CommandLine CommandLine::split(const QStringList& arguments)
     const QString& first = arguments.front();
     QStringList rest = arguments;
     if (isDeleTemp(arguments)) {
-        line.sSwitch = QStringLiteral("/Dele Temp");
+        line.switchWord = QStringLiteral("/Dele Temp");
         return line;
     }
     if (isSwitchWord(first) || first.startsWith(QLatin1Char('-')) || first.startsWith(QLatin1Char('\\'))) {
-        line.sSwitch = first.trimmed();
+        line.switchWord = first.trimmed();
         rest.removeFirst();
     }
     // A single argument stands as it is, blanks included; several are what a
     // shell made of an unquoted path with blanks, joined back by one blank.
     line.argument = rest.size() == 1 ? rest.front() : rest.join(QLatin1Char(' ')).trimmed();
-    QuoteRmove(line.argument);
+    line.argument = path::unquote(line.argument);
     return line;
 }
 

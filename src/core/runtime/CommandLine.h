@@ -15,12 +15,12 @@ namespace harbex {
 // included, is the argument with no switch. The argument is the remaining
 // arguments joined by one blank, with one pair of enclosing quotes removed.
 struct CommandLine {
-    QString sSwitch;
+    QString switchWord; // the switch as given, "" for none
     QString argument;
 
     static CommandLine split(const QStringList& arguments);
 
-    bool is(const char* word) const { return sSwitch.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+    bool is(const char* word) const { return switchWord.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
     bool isBackup() const { return is("/B") || is("/Backup"); }
     bool isStartup() const { return is("/S") || is("/Startup"); }
     bool isRestore() const { return is("/R") || is("/Restore"); }

@@ -8,32 +8,28 @@
 
 namespace harbex {
 
-struct AppValues;
 class FileSystem;
 class UserDialogs;
-class ProgramExit;
 class EventPump;
-class BusyReport;
 class WindowLock;
 class DestinationDrives;
 class SettingsStore;
 
-// Everything the core needs from its surroundings: the application-wide
-// values and the services behind the small interfaces. The entry point fills
-// it once; tests fill it with fakes. Pointers, because the windows that
-// implement some of the interfaces are created after the context.
+// The services the core works with, filled once by the program's entry (and
+// by tests with fakes): the file system, the user's dialogs, the message
+// loop, the settings, and the main window's lock and drive box where there is
+// a main window. Jobs take their own inputs (the job, the progress report,
+// the cancel request) on top of these.
 struct Context {
-    AppValues* app = nullptr;
     AppFolders folders;
     FileSystem* fs = nullptr;
     UserDialogs* dialogs = nullptr;
-    ProgramExit* exit = nullptr;
     EventPump* events = nullptr;
-    BusyReport* busy = nullptr;
-    WindowLock* lock = nullptr;
     SettingsStore* settings = nullptr;
+    WindowLock* lock = nullptr;          // null: no main window
     DestinationDrives* drives = nullptr; // null: no main window
-    bool headless = false; // no display: message boxes and report lines are printed
+    bool headless = false;   // no display: message boxes and report lines are printed
+    bool unattended = false; // started with /B, /S, /R or /D
     // Shows the state of the autostart entry in the main window's menu tick;
     // empty while there is no main window.
     std::function<void(bool)> autostartCheckMark;

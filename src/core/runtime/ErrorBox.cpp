@@ -1,17 +1,17 @@
 #include "core/runtime/ErrorBox.h"
 
 #include "core/BuildInfo.h"
-#include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
 
 namespace harbex {
 
-QString errorBoxText(const ErrorInfo& info)
+QString errorBoxText(const Failure& failure)
 {
-    return QStringLiteral("Error ") + QString::number(info.number) + QStringLiteral(" in line ")
-        + QString::number(info.line) + QStringLiteral("\r\n") + info.description + QStringLiteral("\r\n")
-        + QStringLiteral("in procedure ") + info.procedure + QStringLiteral(" of ") + info.kind
-        + QLatin1Char(' ') + info.module;
+    const SiteName where = siteName(failure.site);
+    return QStringLiteral("Error ") + QString::number(failure.error.code) + QStringLiteral(" in line ")
+        + QString::number(failure.line) + QStringLiteral("\r\n") + failure.error.text + QStringLiteral("\r\n")
+        + QStringLiteral("in procedure ") + where.procedure + QStringLiteral(" of ") + where.kind
+        + QLatin1Char(' ') + where.module;
 }
 
 QString productName()
@@ -19,16 +19,18 @@ QString productName()
     return QString::fromUtf8(BuildInfo::productName);
 }
 
-void showErrorBox(Context& ctx, const ErrorInfo& info)
+void showFailure(UserDialogs& dialogs, const Failure& failure)
 {
-    MessageBoxRequest r = MessageBoxRequest::ok(errorBoxText(info), MsgIcon::Critical);
-    r.rightToLeft = info.description.isRightToLeft();
-    ctx.dialogs->message(r);
+    if (!failure)
+        return;
+    MessageBoxRequest r = MessageBoxRequest::ok(errorBoxText(failure), MsgIcon::Critical);
+    r.rightToLeft = failure.error.text.isRightToLeft();
+    dialogs.message(r);
 }
 
-void showMessage(Context& ctx, const QString& text)
+void showMessage(UserDialogs& dialogs, const QString& text)
 {
-    ctx.dialogs->message(MessageBoxRequest::ok(text));
+    dialogs.message(MessageBoxRequest::ok(text));
 }
 
 } // namespace harbex

@@ -41,7 +41,7 @@ struct MessageBoxRequest {
     bool isRightToLeft() const { return rightToLeft.value_or(text.isRightToLeft()); }
 };
 
-// What a file dialog is asked to do (prepared by Filter for its kinds).
+// What a file dialog is asked to do (prepared by fileDialogRequest for its kinds).
 struct FileDialogRequest {
     enum class Mode { OpenFiles, OpenFile, SaveFile, ChooseFolder };
     int kind = -1;
@@ -67,38 +67,42 @@ public:
     virtual FileDialogResult fileDialog(const FileDialogRequest& request) = 0;
 };
 
-// Ends the program at once with the given status. Tests replace it with one
-// that throws, so that the code after the call is never reached.
-class ProgramExit {
-public:
-    virtual ~ProgramExit() = default;
-    [[noreturn]] virtual void exitNow(int status) = 0;
+// One step of a long job as the progress report shows it: a title, a
+// message and a detail line, logged as the report line
+// "title: message - detail".
+struct ProgressStep {
+    QString title;
+    QString message;
+    QString detail;
+    bool showReport = true; // the running report stays in view
 };
 
-// Gives the message loop a turn during long work.
-class EventPump {
+// The progress report of long jobs: the busy dialog (or the tray icon that
+// stands in for it), or standard output when there is no display.
+class ProgressReport {
 public:
-    virtual ~EventPump() = default;
-    virtual void yield() = 0;
+    virtual ~ProgressReport() = default;
+    // Shows the step's three lines, logs them as one report line and brings
+    // the report into view.
+    virtual void show(const ProgressStep& step) = 0;
+    // Appends one line to the running report and brings it into view.
+    virtual void appendLine(const QString& line) = 0;
+    // The end of a job: a "Done" line and a full bar, an optional pause, and
+    // the report closes unless the user asked to keep it.
+    virtual void finish(bool pause) = 0;
+    // Keeps the interface alive for a while, so the user can read the report;
+    // nothing happens where no one could read it.
+    virtual void pause(int seconds) = 0;
 };
 
-// The progress report of long jobs (the busy dialog, or standard output when
-// there is no display).
-class BusyReport {
-public:
-    virtual ~BusyReport() = default;
-    virtual void Msg(const QString& sTitle, const QString& sMsg, const QString& sSubMsg, bool bWait,
-                     bool bUnload, bool bShowReport) = 0;
-    virtual void Report(const QString& sLine, bool bWait) = 0;
-    virtual void BusyHide(bool bWait) = 0;
-    virtual void Wait(int iSeconds) = 0;
-};
+// How long a job pauses so a reason can be read before it goes on.
+inline constexpr int kReadingPauseSeconds = 2;
 
 // Locks and unlocks the main window around long work.
 class WindowLock {
 public:
     virtual ~WindowLock() = default;
-    virtual void Ready(bool bEnabled) = 0;
+    virtual void setBusy(bool busy) = 0;
 };
 
 // The main window's destination drive box, as the list loader uses it.
@@ -107,10 +111,10 @@ public:
     virtual ~DestinationDrives() = default;
     // Selects the drive entry that holds the given destination, running the
     // box's own handling, if the box offers such a drive.
-    virtual void selectDriveOf(const QString& sBackupTo) = 0;
+    virtual void selectDriveOf(const QString& destination) = 0;
     // Shows the copies count in the scroll bar and label; false when the bar
     // refuses the number.
-    virtual bool showCopies(int iCopies) = 0;
+    virtual bool showCopies(int copies) = 0;
 };
 
 } // namespace harbex

@@ -1,59 +1,51 @@
 #include "core/settings/RecentFiles.h"
 
-#include "core/runtime/AppValues.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
-#include "core/settings/Settings.h"
-#include "core/util/MFileDosShell.h"
+#include "core/settings/SettingsStore.h"
+#include "core/util/PathNames.h"
+
+#include <QCoreApplication>
 
 namespace harbex {
 
-namespace {
-
-QString key(int position)
+QString recentFile(Context& ctx, int position)
 {
-    return QStringLiteral("RecentFile") + QString::number(position);
+    return settingText(ctx, setting::recentFileKey(position), QString());
 }
 
-} // namespace
-
-QString RecentFile(Context& ctx, int position)
-{
-    return GetSetting(ctx, key(position), QString());
-}
-
-void RecentFile(Context& ctx, int position, const QString& path)
+void pushRecentFile(Context& ctx, int position, const QString& path, const QString& openList)
 {
     if (position != 1) {
-        showErrorBox(ctx, ErrorInfo{4000, 10, QStringLiteral("Index <> 1"), QStringLiteral("RecentFile"),
-                                    ErrorInfo::kModule, QStringLiteral("MRecentFiles")});
+        showFailure(*ctx.dialogs,
+                    Failure::at(ErrorSite::RecentList, 10, FsError::make(4000, QCoreApplication::translate("RecentFiles", "Index <> 1"))));
         return;
     }
-    if (ctx.app->sListFile == ctx.folders.defaultList())
+    if (openList == ctx.folders.defaultList())
         return;
-    int k = IsRecentFile(ctx, path);
+    int k = recentPosition(ctx, path);
     if (k == 0)
-        k = kRecentFiles;
+        k = setting::kRecentFiles;
     for (int i = k - 1; i >= 1; --i)
-        SaveSetting(ctx, key(i + 1), RecentFile(ctx, i));
-    SaveSetting(ctx, key(1), path);
-    UpdateRecentFiles(ctx);
+        saveSetting(ctx, setting::recentFileKey(i + 1), recentFile(ctx, i));
+    saveSetting(ctx, setting::recentFileKey(1), path);
+    refreshRecentMenu(ctx);
 }
 
-int IsRecentFile(Context& ctx, const QString& path)
+int recentPosition(Context& ctx, const QString& path)
 {
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        if (RecentFile(ctx, i) == path)
+    for (int i = 1; i <= setting::kRecentFiles; ++i) {
+        if (recentFile(ctx, i) == path)
             return i;
     }
     return 0;
 }
 
-QStringList UpdateRecentFiles(Context& ctx)
+QStringList refreshRecentMenu(Context& ctx)
 {
     QStringList captions;
-    for (int i = 1; i <= kRecentShown; ++i)
-        captions.append(CFileFirstName(RecentFile(ctx, i)));
+    for (int i = 1; i <= setting::kRecentShown; ++i)
+        captions.append(path::baseName(recentFile(ctx, i)));
     if (ctx.recentFilesMenu)
         ctx.recentFilesMenu(captions);
     return captions;

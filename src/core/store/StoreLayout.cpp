@@ -1,26 +1,17 @@
 #include "core/store/StoreLayout.h"
 
-#include "core/engine/CPackage.h"
-#include "core/runtime/AppValues.h"
-#include "core/runtime/Context.h"
-#include "core/runtime/ErrorBox.h"
-#include "core/runtime/Interaction.h"
+#include "core/store/CommentFile.h"
+#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
-#include "core/util/MFileDosShell.h"
 #include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
 #include "core/util/Wildcard.h"
 
-namespace harbex {
+#include <QCoreApplication>
+
+namespace harbex::store {
 
 namespace {
-
-const QString kMainModule = QStringLiteral("MHarbex");
-
-void refuse(Context& ctx, const QString& description)
-{
-    showErrorBox(ctx, ErrorInfo{1000, 10, description, QStringLiteral("CFilePackageName"), ErrorInfo::kModule,
-                                kMainModule});
-}
 
 // The two digits of a copy number or slot, if both are ASCII digits.
 int twoDigits(QStringView text)
@@ -34,26 +25,26 @@ int twoDigits(QStringView text)
     return (hi - u'0') * 10 + (lo - u'0');
 }
 
-} // namespace
-
-QString CFilePackageName(Context& ctx, const QString& itemPath, int copyNumber, int slot,
-                         const QString& destination)
+Outcome<QString> refused(const QString& why)
 {
-    if (copyNumber != kAnyCopy && (copyNumber < 1 || copyNumber > 99)) {
-        refuse(ctx, QStringLiteral("Invalid copy number"));
-        return QString();
-    }
-    if (slot < 0 || slot > kMaxSlot) {
-        refuse(ctx, QStringLiteral("Invalid location slot"));
-        return QString();
-    }
-    const QString number = copyNumber == kAnyCopy ? QStringLiteral("??") : slotText(copyNumber);
-    const QString name = CFileFirstName(itemPath) + kOpenMark + slotText(slot) + number + kCloseMark
-        + CFileExt(itemPath);
-    return joinPath(destination, name);
+    return {QString(), Failure::at(ErrorSite::CopyPath, 10, FsError::make(1000, why))};
 }
 
-int CFileBackNumber(const QString& name)
+} // namespace
+
+Outcome<QString> copyPath(const QString& itemPath, int copyNumber, int slot, const QString& destination)
+{
+    if (copyNumber != kAnyCopy && (copyNumber < 1 || copyNumber > 99))
+        return refused(QCoreApplication::translate("StoreLayout", "Invalid copy number"));
+    if (slot < 0 || slot > kMaxSlot)
+        return refused(QCoreApplication::translate("StoreLayout", "Invalid location slot"));
+    const QString number = copyNumber == kAnyCopy ? QStringLiteral("??") : slotText(copyNumber);
+    const QString name = path::baseName(itemPath) + kOpenMark + slotText(slot) + number + kCloseMark
+        + path::suffix(itemPath);
+    return {joinPath(destination, name), {}};
+}
+
+int copyNumberOf(const QString& name)
 {
     const qsizetype close = name.lastIndexOf(kCloseMark);
     if (close < 2)
@@ -62,7 +53,7 @@ int CFileBackNumber(const QString& name)
     return n < 0 ? 0 : n;
 }
 
-QString CFileSP(const QString& name)
+QString slotOf(const QString& name)
 {
     const qsizetype close = name.lastIndexOf(kCloseMark);
     if (close < 4)
@@ -70,7 +61,7 @@ QString CFileSP(const QString& name)
     return name.mid(close - 4, 2);
 }
 
-QString CFileOrigin(const QString& name)
+QString itemNameOf(const QString& name)
 {
     const qsizetype open = name.indexOf(kOpenMark);
     const qsizetype close = name.lastIndexOf(kCloseMark);
@@ -79,40 +70,42 @@ QString CFileOrigin(const QString& name)
     return name.left(open) + name.mid(close + 1);
 }
 
-bool isPackageName(const QString& name)
+bool isCopyName(const QString& name)
 {
     static const QString pattern = QStringLiteral("*") + kOpenMark + QStringLiteral("????") + kCloseMark
         + QStringLiteral("*");
     return wildcardMatch(name, pattern);
 }
 
-bool holdsPackageMarks(const QString& name)
+bool holdsCopyMarks(const QString& name)
 {
     static const QString pattern = QStringLiteral("*") + kOpenMark + QStringLiteral("*") + kCloseMark
         + QStringLiteral("*");
     return wildcardMatch(name, pattern);
 }
 
-int LocationID(Context& ctx, const QString& itemPath)
+Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination)
 {
     // A rule is placed by the folder whose files it takes.
     QString item = itemPath;
     if (item.endsWith(QLatin1String("/*")))
         item.chop(2);
-    const QString location = CFileLocation(item);
-    CPackage store(ctx);
+    const QString location = path::parentPath(item);
+    Failure firstFailure;
     for (int slot = 0; slot <= kMaxSlot; ++slot) {
-        ctx.events->yield();
-        const QString candidate = CFilePackageName(ctx, item, 1, slot, ctx.app->sBackupTo);
-        if (candidate.isEmpty())
-            return -1;
+        if (events)
+            events->yield();
+        const QString candidate = copyPath(item, 1, slot, destination).value;
         // A dangling link still holds the name.
-        if (!ctx.fs->linkInfo(candidate).exists())
-            return slot;
-        if (store.PackageOriginalLocation(candidate) == location)
-            return slot;
+        if (!fs.linkInfo(candidate).exists())
+            return {slot, firstFailure};
+        const Outcome<QString> recorded = recordedFolder(fs, candidate);
+        if (!firstFailure)
+            firstFailure = recorded.failure;
+        if (recorded.value == location)
+            return {slot, firstFailure};
     }
-    return -1;
+    return {-1, firstFailure};
 }
 
 QString slotText(int slot)
@@ -120,4 +113,4 @@ QString slotText(int slot)
     return QString::number(slot).rightJustified(2, QLatin1Char('0'));
 }
 
-} // namespace harbex
+} // namespace harbex::store

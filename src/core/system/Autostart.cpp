@@ -1,11 +1,9 @@
 #include "core/system/Autostart.h"
 
 #include "core/runtime/AppFolders.h"
-#include "core/runtime/AppValues.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
-#include "core/settings/Settings.h"
-#include "core/system/CCommonAPI.h"
+#include "core/settings/SettingsStore.h"
 #include "core/system/KeyValueStore.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
@@ -95,12 +93,6 @@ QString folderOf(const QString& path)
     if (cut < 0)
         return {};
     return cut == 0 ? QString(kSep) : path.left(cut);
-}
-
-void showModuleError(Context& ctx, int number, int line, const QString& description)
-{
-    showErrorBox(ctx, ErrorInfo{number, line, description, QStringLiteral("ApplicationSartup"),
-                                ErrorInfo::kModule, QStringLiteral("MHarbex")});
 }
 
 } // namespace
@@ -244,34 +236,63 @@ FsResult<QString> readAutostartCommand(const FileSystem& fs, const AppFolders& f
     return result;
 }
 
-bool ApplicationSartup(Context& ctx)
+Outcome<bool> Autostart::entryExists(const QString& name) const
 {
-    return CCommonAPI(ctx).ApplicationSartup(ctx.folders.programName(), QString());
+    if (!isEntryName(name))
+        return {false, {}};
+    const FsResult<QString> command = readAutostartCommand(*m_ctx.fs, m_ctx.folders, name);
+    if (!command.ok())
+        return {false, Failure::at(ErrorSite::AutostartEntry, 10, command.error)};
+    return {!command.value.trimmed().isEmpty(), {}};
 }
 
-void setApplicationSartup(Context& ctx, bool value)
+Failure Autostart::writeEntry(const QString& name, const QString& command, bool on)
+{
+    if (name.isEmpty())
+        return {};
+    if (!isEntryName(name)) {
+        return Failure::at(ErrorSite::AutostartEntry, 20,
+                           FsError::make(EINVAL, tr("The autostart entry name is not a plain file name")));
+    }
+    const FsError failure = on && !command.isEmpty() ? writeAutostartEntry(*m_ctx.fs, m_ctx.folders, name, command)
+                                                     : removeAutostartEntry(*m_ctx.fs, m_ctx.folders, name);
+    return failure ? Failure::at(ErrorSite::AutostartEntry, 30, failure) : Failure{};
+}
+
+bool Autostart::isEnabled()
+{
+    const Outcome<bool> on = entryExists(m_ctx.folders.programName());
+    showFailure(*m_ctx.dialogs, on.failure);
+    return on.value;
+}
+
+void Autostart::setEnabled(bool on, const QString& openList)
 {
     // Only the default list is ever started at logon.
-    if (ctx.app->sListFile != ctx.folders.defaultList())
+    if (openList != m_ctx.folders.defaultList())
         return;
-    if (ApplicationSartup(ctx) == value)
+    if (isEnabled() == on)
         return;
-    const QString& program = ctx.folders.programPath;
-    const FsResult<VolumeInfo> volume = ctx.fs->volume(folderOf(program));
+    const QString& program = m_ctx.folders.programPath;
+    const FsResult<VolumeInfo> volume = m_ctx.fs->volume(folderOf(program));
     if (!volume.ok() || !volume.value.ready || !volume.value.fixed) {
-        showMessage(ctx, QStringLiteral("Run this Application from your hard drive"));
+        showMessage(*m_ctx.dialogs, tr("Run this Application from your hard drive"));
         return;
     }
     // A relative path would run whatever lies there in the session's folder.
-    if (value && !program.startsWith(kSep)) {
-        showModuleError(ctx, EINVAL, 40, QStringLiteral("The program's own path is not absolute"));
+    if (on && !program.startsWith(kSep)) {
+        showFailure(*m_ctx.dialogs,
+                    Failure::at(ErrorSite::AutostartSwitch, 40,
+                                FsError::make(EINVAL, tr("The program's own path is not absolute"))));
         return;
     }
-    if (!CCommonAPI(ctx).setApplicationSartup(ctx.folders.programName(), startupCommandLine(program), value))
+    if (const Failure f = writeEntry(m_ctx.folders.programName(), startupCommandLine(program), on)) {
+        showFailure(*m_ctx.dialogs, f);
         return;
-    SaveSetting(ctx, QStringLiteral("Startup"), truthText(value));
-    if (ctx.autostartCheckMark)
-        ctx.autostartCheckMark(value);
+    }
+    saveSetting(m_ctx, setting::kAutostart, on);
+    if (m_ctx.autostartCheckMark)
+        m_ctx.autostartCheckMark(on);
 }
 
 } // namespace harbex

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/util/FsError.h"
+#include "core/util/Failure.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -46,12 +47,33 @@ FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QSt
 FsError removeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name);
 FsResult<QString> readAutostartCommand(const FileSystem& fs, const AppFolders& folders, const QString& name);
 
-// The program's own entry: whether it is on.
-bool ApplicationSartup(Context& ctx);
-// Switches the program's own entry, only while the default list is open and
-// only when the state changes. The program must run from a fixed disk;
-// otherwise a message says so and nothing changes. After a change the setting
-// "Startup" and the menu tick follow the new state.
-void setApplicationSartup(Context& ctx, bool value);
+// The logon start of the program.
+class Autostart {
+    Q_DECLARE_TR_FUNCTIONS(Autostart)
+
+public:
+    explicit Autostart(Context& ctx) : m_ctx(ctx) {}
+
+    // Whether the entry of that name exists with a non-empty command.
+    Outcome<bool> entryExists(const QString& name) const;
+    // Writes the entry of that name with the command (an Exec command line,
+    // arguments quoted as execQuoted does), or removes it when on is false or
+    // the command is empty. An empty name does nothing. A name that is no
+    // plain file name is refused.
+    Failure writeEntry(const QString& name, const QString& command, bool on);
+
+    // Whether the program's own entry is on; a failed read is shown in the
+    // common error box and reads as off.
+    bool isEnabled();
+    // Switches the program's own entry, only while the default list is open
+    // (openList) and only when the state changes. The program must run from a
+    // fixed disk; otherwise a message says so and nothing changes. After a
+    // change the setting "Startup" and the menu tick follow the new state;
+    // failures are shown in the common error box.
+    void setEnabled(bool on, const QString& openList);
+
+private:
+    Context& m_ctx;
+};
 
 } // namespace harbex

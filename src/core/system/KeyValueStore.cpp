@@ -52,9 +52,9 @@ bool sameName(const QString& a, const QString& b)
 
 int rootIndex(quint32 root)
 {
-    if (root < HKEY_CLASSES_ROOT || root >= HKEY_CLASSES_ROOT + kRootCount)
+    if (root < kClassesRoot || root >= kClassesRoot + kRootCount)
         return -1;
-    return int(root - HKEY_CLASSES_ROOT);
+    return int(root - kClassesRoot);
 }
 
 // The components of a key path; false when one of them is empty. The empty

@@ -10,11 +10,10 @@ namespace harbex {
 class FileSystem;
 struct AppFolders;
 
-// Root keys and the value type, by their system numbers.
-inline constexpr quint32 HKEY_CLASSES_ROOT = 0x80000000u;
-inline constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
-inline constexpr quint32 HKEY_LOCAL_MACHINE = 0x80000002u;
-inline constexpr quint32 REG_SZ = 1;
+// The root keys, by their system numbers.
+inline constexpr quint32 kClassesRoot = 0x80000000u;
+inline constexpr quint32 kCurrentUser = 0x80000001u;
+inline constexpr quint32 kLocalMachine = 0x80000002u;
 
 // Status codes of the store, numbered as the system's registry codes.
 namespace reg {

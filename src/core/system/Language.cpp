@@ -1,18 +1,12 @@
 #include "core/system/Language.h"
 
-#include "core/runtime/AppValues.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
-#include "core/settings/Settings.h"
+#include "core/settings/SettingsStore.h"
+
+#include <QCoreApplication>
 
 namespace harbex {
-
-namespace {
-
-const QString kArabicKey = QStringLiteral("Arabic");
-const QString kNotChosen = QStringLiteral("N/A");
-
-} // namespace
 
 std::optional<bool> parseTruthValue(const QString& text)
 {
@@ -28,33 +22,28 @@ std::optional<bool> parseTruthValue(const QString& text)
     return number != 0;
 }
 
-bool AskLanguage(Context& ctx)
+bool chooseLanguage(Context& ctx)
 {
-    const QString stored = GetSetting(ctx, kArabicKey, kNotChosen);
-    if (stored.compare(kNotChosen, Qt::CaseInsensitive) != 0) {
+    const QString stored = settingText(ctx, setting::kLanguage);
+    if (stored.compare(setting::kLanguage.fallbackText(), Qt::CaseInsensitive) != 0) {
         if (const std::optional<bool> value = parseTruthValue(stored))
             return *value;
     }
+    // Asked before any window exists, in English whatever the answer.
     MessageBoxRequest question = MessageBoxRequest::yesNo(
-        QStringLiteral("The current interface language is English. Do you want to change it to Arabic?"),
+        QCoreApplication::translate("Language",
+                                    "The current interface language is English. Do you want to change it to Arabic?"),
         MsgAnswer::No);
     question.title = QStringLiteral("Harbex");
     question.rightToLeft = false;
     const bool arabic = ctx.dialogs->message(question) == MsgAnswer::Yes;
-    SaveSetting(ctx, kArabicKey, truthText(arabic));
+    storeLanguage(ctx, arabic);
     return arabic;
 }
 
-bool ChooseLanguage(Context& ctx)
+void storeLanguage(Context& ctx, bool arabic)
 {
-    ctx.app->bArabic = AskLanguage(ctx);
-    return ctx.app->bArabic;
-}
-
-void SetLanguage(Context& ctx, bool bArabic)
-{
-    SaveSetting(ctx, kArabicKey, truthText(bArabic));
-    ctx.app->bArabic = bArabic;
+    saveSetting(ctx, setting::kLanguage.name(), setting::truthText(arabic));
 }
 
 } // namespace harbex

@@ -1,6 +1,6 @@
 #include "core/util/TreeScan.h"
 
-#include "core/runtime/Interaction.h"
+#include "core/util/EventPump.h"
 #include "core/util/PathBytes.h"
 
 namespace harbex {

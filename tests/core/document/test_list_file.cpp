@@ -2,7 +2,8 @@
 #include "TestContext.h"
 #include "TestDir.h"
 
-#include "core/document/BackupListModel.h"
+#include "core/document/BackupList.h"
+#include "core/runtime/ErrorBox.h"
 #include "core/document/ListFile.h"
 #include "core/util/PathBytes.h"
 
@@ -18,34 +19,39 @@ class ListFileTest : public ::testing::Test {
 protected:
     TestContext t;
     TestDir dir;
-    BackupListModel list;
+    BackupList& list = t.list;
 
     QString listPath() const { return dir.path("list.hxl"); }
     void writeList(const QByteArray& bytes)
     {
         dir.file("list.hxl", bytes);
-        t.app.sListFile = listPath();
+        list.path = listPath();
+    }
+    void load()
+    {
+        for (const Failure& f : ListFile::load(t.ctx, list))
+            ADD_FAILURE() << errorBoxText(f).toStdString();
     }
     QStringList column(const char* key) const
     {
         QStringList out;
-        for (int row = 0; row < list.count(); ++row)
-            out.append(list.SubItem(row, QString::fromLatin1(key)));
+        for (int row = 0; row < list.entries.count(); ++row)
+            out.append(list.entries.cell(row, QString::fromLatin1(key)));
         return out;
     }
 };
 
 TEST_F(ListFileTest, MissingFileIsCreatedEmptyAndKeepsCurrentValues)
 {
-    t.app.sListFile = dir.path("new.hxl");
-    t.app.sBackupTo = QStringLiteral("/keep");
-    t.app.iCopies = 7;
-    GetList(t.ctx, list);
+    list.path = dir.path("new.hxl");
+    list.destination = QStringLiteral("/keep");
+    list.copies = 7;
+    load();
     EXPECT_TRUE(dir.exists("new.hxl"));
     EXPECT_EQ(dir.read("new.hxl"), QByteArray());
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(t.app.sBackupTo, QStringLiteral("/keep"));
-    EXPECT_EQ(t.app.iCopies, 7);
+    EXPECT_EQ(list.entries.count(), 0);
+    EXPECT_EQ(list.destination, QStringLiteral("/keep"));
+    EXPECT_EQ(list.copies, 7);
 }
 
 struct HeaderCase {
@@ -59,13 +65,13 @@ class ListHeaders : public ListFileTest, public ::testing::WithParamInterface<He
 
 TEST_P(ListHeaders, ReadByTheReadersRules)
 {
-    t.app.sBackupTo = QStringLiteral("/before");
-    t.app.iCopies = 3;
+    list.destination = QStringLiteral("/before");
+    list.copies = 3;
     writeList(GetParam().file);
-    GetList(t.ctx, list);
-    EXPECT_EQ(t.app.sBackupTo, GetParam().backupTo);
-    EXPECT_EQ(t.app.iCopies, GetParam().copies);
-    EXPECT_EQ(list.count(), 0);
+    load();
+    EXPECT_EQ(list.destination, GetParam().backupTo);
+    EXPECT_EQ(list.copies, GetParam().copies);
+    EXPECT_EQ(list.entries.count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,11 +96,11 @@ TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
     dir.folder("mail");
     const QString odd = dir.file(QStringLiteral("docs/ a, \"quoted\" name.txt"), "1");
     const QString upper = dir.file("docs/Report.doc", "1");
-    writeList("BackupTo: " + pathToBytes(t.app.sBackupTo) + "\r\nBackages: 3\r\n" + pathToBytes(file) + "\r\n"
+    writeList("BackupTo: " + pathToBytes(list.destination) + "\r\nBackages: 3\r\n" + pathToBytes(file) + "\r\n"
               + pathToBytes(dir.path("Projects")) + "/\r\n" + pathToBytes(dir.path("mail")) + "/*\r\n"
               + pathToBytes(dir.path("gone.txt")) + "\r\n" + pathToBytes(dir.path("nowhere")) + "/*\r\n"
               + pathToBytes(odd) + "\r\n" + pathToBytes(file) + "\r\n" + pathToBytes(upper) + "\r\n");
-    GetList(t.ctx, list);
+    load();
 
     // The vanished file is dropped, the second line naming the same path too;
     // the rule on a missing folder stays; another letter case is another file.
@@ -108,21 +114,21 @@ TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
     EXPECT_EQ(column("Size")[0], QStringLiteral("5Byte"));
     EXPECT_EQ(column("Size")[2], QString());
     EXPECT_EQ(column("SP"), (QStringList{"00", "00", "00", "00", "00", "00"}));
-    EXPECT_EQ(list.entry(0).icon, QStringLiteral("File"));
-    EXPECT_EQ(list.entry(1).icon, QStringLiteral("Folder"));
-    EXPECT_EQ(list.entry(2).icon, QStringLiteral("Rule"));
-    EXPECT_FALSE(t.app.bListChanged); // loading neither sets nor clears it
+    EXPECT_EQ(list.entries.entry(0).icon, QStringLiteral("File"));
+    EXPECT_EQ(list.entries.entry(1).icon, QStringLiteral("Folder"));
+    EXPECT_EQ(list.entries.entry(2).icon, QStringLiteral("Rule"));
+    EXPECT_FALSE(list.changed); // loading neither sets nor clears it
 }
 
 TEST_F(ListFileTest, FolderWithoutFinalSeparatorHasNoKind)
 {
     dir.file("Projects/a.txt", "x");
     writeList(pathToBytes(dir.path("Projects")) + "\r\n");
-    GetList(t.ctx, list);
-    ASSERT_EQ(list.count(), 1);
-    EXPECT_EQ(list.entry(0).icon, QString());
-    EXPECT_EQ(list.entry(0).type, QString());
-    EXPECT_EQ(list.entry(0).size, QString());
+    load();
+    ASSERT_EQ(list.entries.count(), 1);
+    EXPECT_EQ(list.entries.entry(0).icon, QString());
+    EXPECT_EQ(list.entries.entry(0).type, QString());
+    EXPECT_EQ(list.entries.entry(0).size, QString());
 }
 
 TEST_F(ListFileTest, SaveWritesTheHeadersAndEveryByteOfEachPath)
@@ -131,14 +137,14 @@ TEST_F(ListFileTest, SaveWritesTheHeadersAndEveryByteOfEachPath)
     dir.file(pathFromBytes(notUtf8), "x");
     const QString rule = dir.path("mail") + QStringLiteral("/*");
     writeList(notUtf8 + "\n" + pathToBytes(rule) + "\n");
-    t.app.sBackupTo = QStringLiteral("/store");
-    t.app.iCopies = 4;
-    GetList(t.ctx, list);
-    t.app.bListChanged = true;
-    FileSave(t.ctx, list);
+    list.destination = QStringLiteral("/store");
+    list.copies = 4;
+    load();
+    list.changed = true;
+    EXPECT_FALSE(ListFile::save(t.ctx, list));
     EXPECT_EQ(dir.read("list.hxl"),
               "BackupTo: /store\r\nBackages: 4\r\n" + notUtf8 + "\r\n" + pathToBytes(rule) + "\r\n");
-    EXPECT_FALSE(t.app.bListChanged);
+    EXPECT_FALSE(list.changed);
 }
 
 TEST_F(ListFileTest, SaveWithoutAChangeTouchesNothing)
@@ -149,8 +155,8 @@ TEST_F(ListFileTest, SaveWithoutAChangeTouchesNothing)
         writes += QByteArray(op) == "writeFile";
         return FsError{};
     };
-    GetList(t.ctx, list);
-    FileSave(t.ctx, list);
+    load();
+    EXPECT_FALSE(ListFile::save(t.ctx, list));
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(dir.read("list.hxl"), QByteArray("BackupTo: /x\r\n"));
 }
@@ -159,22 +165,21 @@ TEST_F(ListFileTest, FailedSaveKeepsTheOldFileAndTheChangeMark)
 {
     const QByteArray before = "BackupTo: /old\r\nBackages: 3\r\n";
     writeList(before);
-    GetList(t.ctx, list);
-    t.app.sBackupTo = QStringLiteral("/new");
-    t.app.bListChanged = true;
+    load();
+    list.destination = QStringLiteral("/new");
+    list.changed = true;
     t.fs.failWhen = [](const char* op, const QString&) {
         return QByteArray(op) == "writeFile" ? FsError::fromErrno(ENOSPC) : FsError{};
     };
-    FileSave(t.ctx, list);
+    const Failure failed = ListFile::save(t.ctx, list);
     EXPECT_EQ(dir.read("list.hxl"), before);
-    EXPECT_TRUE(t.app.bListChanged);
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_TRUE(t.dialogs.messages[0].text.contains(QStringLiteral("in procedure FileSave of Module MHarbex")));
+    EXPECT_TRUE(list.changed);
+    EXPECT_TRUE(errorBoxText(failed).contains(QStringLiteral("in procedure FileSave of Module MHarbex")));
 
     t.fs.failWhen = {};
-    FileSave(t.ctx, list); // the next save tries again and goes through
+    EXPECT_FALSE(ListFile::save(t.ctx, list)); // the next save tries again and goes through
     EXPECT_TRUE(dir.read("list.hxl").startsWith("BackupTo: /new\r\n"));
-    EXPECT_FALSE(t.app.bListChanged);
+    EXPECT_FALSE(list.changed);
 }
 
 TEST_F(ListFileTest, SavedOrderIsTheDisplayedOrder)
@@ -182,11 +187,11 @@ TEST_F(ListFileTest, SavedOrderIsTheDisplayedOrder)
     const QString b = dir.file("b.txt", "1");
     const QString a = dir.file("a.txt", "1");
     writeList(pathToBytes(b) + "\r\n" + pathToBytes(a) + "\r\n");
-    GetList(t.ctx, list);
-    EXPECT_EQ(list.paths(), (QStringList{b, a})); // loading keeps the file's order
-    list.sort(BackupListModel::Name);
-    t.app.bListChanged = true;
-    FileSave(t.ctx, list);
+    load();
+    EXPECT_EQ(list.entries.paths(), (QStringList{b, a})); // loading keeps the file's order
+    list.entries.sort(BackupListModel::Name);
+    list.changed = true;
+    EXPECT_FALSE(ListFile::save(t.ctx, list));
     EXPECT_TRUE(dir.read("list.hxl").endsWith(pathToBytes(a) + "\r\n" + pathToBytes(b) + "\r\n"));
 }
 

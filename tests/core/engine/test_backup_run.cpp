@@ -2,10 +2,10 @@
 #include "TestContext.h"
 #include "TestDir.h"
 
-#include "core/document/BackupListModel.h"
+#include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/engine/BackupRun.h"
-#include "core/engine/CPackage.h"
+#include "core/engine/TreeCopy.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
 #include "core/util/PathBytes.h"
@@ -20,7 +20,6 @@
 namespace harbex {
 namespace {
 
-using test::ExitCalled;
 using test::TestContext;
 using test::TestDir;
 
@@ -34,7 +33,9 @@ protected:
     TestContext t;
     TestDir src;
 
-    QString store() const { return t.app.sBackupTo; }
+    RunResult result;
+
+    QString store() const { return t.list.destination; }
     QString inStore(const QString& name) const { return store() + QLatin1Char('/') + name; }
 
     // The names in the store, sorted.
@@ -55,11 +56,14 @@ protected:
         for (const QString& item : items)
             bytes += pathToBytes(item) + "\r\n";
         src.file("list.hxl", bytes);
-        t.app.sListFile = src.path("list.hxl");
-        CPackage(t.ctx).BackupAll();
+        run(src.path("list.hxl"));
+    }
+    void run(const QString& listPath)
+    {
+        result = BackupRun(t.ctx, t.progress, t.cancel).run({listPath, store(), 3});
     }
 
-    bool reported(const QString& line) const { return t.busy.lines.contains(line); }
+    bool reported(const QString& line) const { return t.progress.lines.contains(line); }
 };
 
 TEST_F(BackupRunTest, FirstRunCopiesAndWritesTheComment)
@@ -73,8 +77,8 @@ TEST_F(BackupRunTest, FirstRunCopiesAndWritesTheComment)
                   + "\r\n");
     EXPECT_TRUE(reported(QStringLiteral("Backing: ") + file));
     EXPECT_TRUE(reported(QStringLiteral("\tDone.")));
-    EXPECT_EQ(t.busy.hides, 1);
-    EXPECT_EQ(t.app.status, RunStatus::Ok);
+    EXPECT_EQ(t.progress.finishes, 1);
+    EXPECT_EQ(result.status, RunStatus::Ok);
     struct stat st {};
     ASSERT_EQ(::stat(pathToBytes(inStore("May«0001».doc")).constData(), &st), 0);
     EXPECT_EQ(qint64(st.st_mtim.tv_sec), test::epochOfWallClock(day(1)));
@@ -84,9 +88,9 @@ TEST_F(BackupRunTest, UnchangedItemIsSkipped)
 {
     const QString file = src.file("a.txt", "v1", day(1));
     runList({file});
-    t.busy.lines.clear();
+    t.progress.lines.clear();
     runList({file});
-    EXPECT_EQ(t.busy.lines, (QStringList{"No change since last backup for the path:", file}));
+    EXPECT_EQ(t.progress.lines, (QStringList{"No change since last backup for the path:", file}));
     EXPECT_EQ(storeNames(), (QStringList{"a«0001».txt", "a«0001».txt.hxc"}));
 }
 
@@ -187,7 +191,7 @@ TEST_F(BackupRunTest, RuleCopiesTopFilesButIsDatedByTheWholeTree)
     // A change below the top level changes the rule's date.
     src.file("Mail/old/archive.txt", "arch2", day(5));
     src.touch("Mail/old", day(5));
-    t.busy.lines.clear();
+    t.progress.lines.clear();
     runList({rule});
     EXPECT_TRUE(reported(QStringLiteral("Backing: ") + src.path("Mail")));
     EXPECT_TRUE(src.exists(inStore("Mail«0002»")));
@@ -199,7 +203,7 @@ TEST_F(BackupRunTest, AFileAddedWithAnOldTimeIsAChange)
     src.touch("Photos", day(5));
     runList({src.path("Photos") + QStringLiteral("/")});
     src.file("Photos/camera.jpg", "b", day(1)); // older than everything; the folder's time moves
-    t.busy.lines.clear();
+    t.progress.lines.clear();
     runList({src.path("Photos") + QStringLiteral("/")});
     EXPECT_TRUE(src.exists(inStore("Photos«0001»/camera.jpg")));
     EXPECT_FALSE(src.exists(inStore("Photos«0002»/camera.jpg")));
@@ -212,10 +216,10 @@ TEST_F(BackupRunTest, InsideTheDestinationIsAComponentTest)
     const QString inner = src.file(store() + QStringLiteral("/Notes/n.txt"), "n", day(1));
     runList({sibling, store() + QStringLiteral("/Notes/"), t.home.path() + QStringLiteral("/")});
     EXPECT_TRUE(src.exists(inStore("x«0001».doc")));
-    EXPECT_EQ(t.busy.lines.count(QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد")), 2);
+    EXPECT_EQ(t.progress.lines.count(QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد")), 2);
     EXPECT_TRUE(reported(store() + QStringLiteral("/Notes/")));
     EXPECT_FALSE(src.exists(inStore("Notes«0001»")));
-    EXPECT_EQ(t.app.status, RunStatus::ItemFailed);
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
     Q_UNUSED(inner);
 }
 
@@ -231,17 +235,16 @@ TEST_F(BackupRunTest, MissingItemIsReportedAndTheRunGoesOn)
 {
     const QString there = src.file("there.txt", "x", day(1));
     runList({src.path("gone.txt"), there});
-    EXPECT_EQ(t.busy.lines.mid(0, 2), (QStringList{"تأكد من توفر المجلد التالي", src.path("gone.txt")}));
+    EXPECT_EQ(t.progress.lines.mid(0, 2), (QStringList{"تأكد من توفر المجلد التالي", src.path("gone.txt")}));
     EXPECT_TRUE(src.exists(inStore("there«0001».txt")));
-    EXPECT_EQ(t.app.status, RunStatus::ItemFailed);
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
 TEST_F(BackupRunTest, EmptyListEndsAtOnce)
 {
     src.file("list.hxl", QByteArray());
-    t.app.sListFile = src.path("list.hxl");
-    CPackage(t.ctx).BackupAll();
-    EXPECT_TRUE(t.busy.lines.isEmpty());
+    run(src.path("list.hxl"));
+    EXPECT_TRUE(t.progress.lines.isEmpty());
     EXPECT_TRUE(storeNames().isEmpty());
 }
 
@@ -269,7 +272,7 @@ TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
     runList({src.file("a.txt", "v1", day(1))});
     runList({src.file("a.txt", "v2", day(2))});
     const QString file = src.file("a.txt", "v3", day(3));
-    t.busy.lines.clear();
+    t.progress.lines.clear();
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return QByteArray(op) == "copyFile" && path == file ? FsError::fromErrno(EIO) : FsError{};
     };
@@ -279,7 +282,7 @@ TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
     EXPECT_FALSE(src.exists(inStore("a«0003».txt")));
     EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex")), QStringList());
     EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
-    EXPECT_EQ(t.app.status, RunStatus::ItemFailed);
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
 TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptAndCopiedAgainNextRun)
@@ -296,15 +299,15 @@ TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptAndCopiedAgainNextRun)
     EXPECT_TRUE(reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ")
                          + FsError::fromErrno(EACCES).text));
     EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
-    EXPECT_EQ(t.app.status, RunStatus::ItemFailed);
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
 
     // Nothing changed in the folder, yet the next run copies it again.
     t.fs.failWhen = {};
-    t.busy.lines.clear();
+    t.progress.lines.clear();
     runList({item});
     EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt", "b.txt"}));
     EXPECT_EQ(src.names(inStore("Docs«0002»")), (QStringList{"a.txt"}));
-    t.busy.lines.clear();
+    t.progress.lines.clear();
     runList({item});
     EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
 }
@@ -318,20 +321,20 @@ TEST_F(BackupRunTest, CancelDuringAFolderCopyKeepsTheStoreAndEndsTheRun)
     runList({item});
     src.file("Docs/1.txt", "v2", day(2));
     const QString later = src.file("later.txt", "l", day(1));
-    t.busy.lines.clear();
+    t.progress.lines.clear();
     // Stop as soon as the first file of the new copy is announced.
-    t.busy.onLine = [&](const QString& line) {
+    t.progress.onLine = [&](const QString& line) {
         if (line.startsWith(QStringLiteral("Backing:: ")))
-            CPackage(t.ctx).Abort();
+            t.cancel.request(CancelRequest::Cause::TrayCancel);
     };
     runList({item, later});
     EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
-    EXPECT_EQ(t.busy.lines.filter(QStringLiteral("Backing:: ")).size(), 1); // stopped after that file
+    EXPECT_EQ(t.progress.lines.filter(QStringLiteral("Backing:: ")).size(), 1); // stopped after that file
     EXPECT_EQ(src.read(inStore("Docs«0001»/1.txt")), "v1");
     EXPECT_FALSE(src.exists(inStore("Docs«0002»")));
     EXPECT_FALSE(src.exists(inStore("later«0001».txt")));
     EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex")), QStringList());
-    EXPECT_EQ(t.app.status, RunStatus::Ok);
+    EXPECT_EQ(result.status, RunStatus::Ok);
 }
 
 TEST_F(BackupRunTest, StopAskedForDuringTheSlotSearchIsKept)
@@ -339,7 +342,7 @@ TEST_F(BackupRunTest, StopAskedForDuringTheSlotSearchIsKept)
     const QString first = src.file("first.txt", "1", day(1));
     const QString second = src.file("second.txt", "2", day(1));
     int turnsAfterDone = -1;
-    t.busy.onLine = [&](const QString& line) {
+    t.progress.onLine = [&](const QString& line) {
         if (line == QStringLiteral("\tDone.") && turnsAfterDone < 0)
             turnsAfterDone = 0;
     };
@@ -347,7 +350,7 @@ TEST_F(BackupRunTest, StopAskedForDuringTheSlotSearchIsKept)
         // The first turn after the first item is the run's own; the second
         // is inside the slot search of the next item.
         if (turnsAfterDone >= 0 && ++turnsAfterDone == 2)
-            t.app.bCancel = true;
+            t.cancel.request(CancelRequest::Cause::ProgressClosed);
     };
     runList({first, second});
     EXPECT_TRUE(src.exists(inStore("first«0001».txt")));
@@ -362,7 +365,7 @@ TEST_F(BackupRunTest, NameTooLongForTheFileSystemFailsItsItemOnly)
     runList({tooLong, fine});
     EXPECT_TRUE(reported(QStringLiteral("The name of the copy is too long for the destination's file system:")));
     EXPECT_TRUE(src.exists(inStore("fine«0001».txt")));
-    EXPECT_EQ(t.app.status, RunStatus::ItemFailed);
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
 TEST_F(BackupRunTest, LeftoverOfAnEndedRunIsRemoved)
@@ -374,17 +377,14 @@ TEST_F(BackupRunTest, LeftoverOfAnEndedRunIsRemoved)
     EXPECT_EQ(storeNames(), (QStringList{"a«0001».txt", "a«0001».txt.hxc"}));
 }
 
-TEST_F(BackupRunTest, MissingDestinationEndsTheProgramAfterItsMessage)
+TEST_F(BackupRunTest, MissingDestinationStopsTheRunAfterItsMessage)
 {
     const QString file = src.file("a.txt", "x", day(1));
     src.file("list.hxl", "BackupTo: " + pathToBytes(src.path("nowhere")) + "\r\n" + pathToBytes(file) + "\r\n");
-    t.app.sListFile = src.path("list.hxl");
-    try {
-        CPackage(t.ctx).BackupAll();
-        FAIL() << "the program should have ended";
-    } catch (const ExitCalled& e) {
-        EXPECT_EQ(e.status, 2);
-    }
+    run(src.path("list.hxl"));
+    EXPECT_TRUE(result.destinationMissing); // the program ends with status 2
+    EXPECT_EQ(result.status, RunStatus::Unusable);
+    EXPECT_EQ(t.progress.finishes, 0);
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages[0].text,
               QStringLiteral("فشلت العملية بسبب عدم توفر مجلد النسخ إلى:\r\n") + src.path("nowhere"));
@@ -399,9 +399,8 @@ TEST_F(BackupRunTest, OnePathFromTheCommandLineByItsKind)
         src.file(QStringLiteral("%1/sub/deep.txt").arg(QLatin1String(tree)), "d", day(1));
         src.file(QStringLiteral("%1/top.txt").arg(QLatin1String(tree)), "t", day(1));
     }
-    backupOnePath(t.ctx, file);
-    backupOnePath(t.ctx, src.path("Tree"));
-    backupOnePath(t.ctx, src.path("Rule") + QStringLiteral("/*"));
+    for (const QString& path : {file, src.path("Tree"), src.path("Rule") + QStringLiteral("/*")})
+        EXPECT_EQ(backUpOnePath(t.ctx, t.progress, t.cancel, path, store(), 3).status, RunStatus::Ok);
     EXPECT_EQ(readStore("one«0001».txt"), "1");
     EXPECT_EQ(src.read(inStore("Tree«0001»/sub/deep.txt")), "d"); // a folder, with its sub-folders
     EXPECT_EQ(src.names(inStore("Rule«0001»")), (QStringList{"top.txt"})); // a rule: the top files
@@ -409,56 +408,23 @@ TEST_F(BackupRunTest, OnePathFromTheCommandLineByItsKind)
 
 TEST_F(BackupRunTest, BackupNowSavesTheListLocksTheWindowAndRuns)
 {
-    BackupListModel list;
-    mnuBackupClick(t.ctx, list);
+    BackupList& list = t.list;
+    backupNow(t.ctx, list, t.progress, t.cancel);
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages[0].text, QStringLiteral("لا يوجد تحديد في قائمة النسخ"));
     EXPECT_TRUE(t.lock.calls.isEmpty());
 
     const QString file = src.file("a.txt", "a", day(1));
-    t.app.sListFile = src.path("list.hxl");
-    AddToList(t.ctx, list, file);
-    t.app.bListChanged = true;
+    list.path = src.path("list.hxl");
+    EXPECT_TRUE(addToList(t.ctx, list, file).isEmpty());
+    list.changed = true;
     int refreshed = 0;
-    mnuBackupClick(t.ctx, list, [&] { ++refreshed; });
+    backupNow(t.ctx, list, t.progress, t.cancel, [&] { ++refreshed; });
     EXPECT_TRUE(src.read("list.hxl").endsWith(pathToBytes(file) + "\r\n")); // saved before the run
     EXPECT_EQ(readStore("a«0001».txt"), "a");
-    EXPECT_EQ(t.lock.calls, (QList<bool>{false, true}));
+    EXPECT_EQ(t.lock.calls, (QList<bool>{true, false}));
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(t.busy.hides, 2); // the run's own end, then the command's
-}
-
-class ExtractTest : public BackupRunTest {};
-
-TEST_F(ExtractTest, FolderPackageMergesIntoAnExistingFolder)
-{
-    src.file(inStore("Site«0002»/index.html"), "stored");
-    src.file(inStore("Site«0002»/css/main.css"), "css");
-    src.file("target/Site/index.html", "current");
-    src.file("target/Site/mine.txt", "keep");
-    ASSERT_TRUE(CPackage(t.ctx).Extract(inStore("Site«0002»"), src.path("target"), false));
-    EXPECT_EQ(src.read("target/Site/index.html"), "stored");
-    EXPECT_EQ(src.read("target/Site/css/main.css"), "css");
-    EXPECT_EQ(src.read("target/Site/mine.txt"), "keep");
-    EXPECT_EQ(t.busy.lines, (QStringList{QStringLiteral("Restoring: : ") + inStore("Site«0002»") + " - "}));
-}
-
-TEST_F(ExtractTest, FilePackageTakesTheItemsName)
-{
-    src.file(inStore("May«0002».doc"), "old");
-    EXPECT_FALSE(CPackage(t.ctx).Extract(inStore("May«0002».doc"), src.path("reports"), true));
-    EXPECT_EQ(t.dialogs.messages.size(), 1); // no such folder: the copy fails
-    src.folder("reports");
-    ASSERT_TRUE(CPackage(t.ctx).Extract(inStore("May«0002».doc"), src.path("reports"), true));
-    EXPECT_EQ(src.read("reports/May.doc"), "old");
-    EXPECT_TRUE(t.busy.lines.isEmpty());
-}
-
-TEST_F(ExtractTest, NameThatWouldLeaveTheFolderIsRefused)
-{
-    src.file(inStore("..«0001»"), "x");
-    EXPECT_FALSE(CPackage(t.ctx).Extract(inStore("..«0001»"), src.path("target"), true));
-    EXPECT_EQ(t.dialogs.messages.size(), 1);
+    EXPECT_EQ(t.progress.finishes, 2); // the run's own end, then the command's
 }
 
 } // namespace

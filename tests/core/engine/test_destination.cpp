@@ -2,7 +2,6 @@
 #include "TestContext.h"
 #include "TestDir.h"
 
-#include "core/engine/CPackage.h"
 #include "core/engine/Destination.h"
 
 #include <QFileInfo>
@@ -12,43 +11,42 @@
 namespace harbex {
 namespace {
 
-using test::ExitCalled;
 using test::TestContext;
 using test::TestDir;
 
-TEST(BackupToDefault, CreatesTheDefaultFolderInTheHome)
+TEST(DefaultDestination, CreatesTheDefaultFolderInTheHome)
 {
     TestContext t;
     const QString expected = t.home.path() + QStringLiteral("/Backup");
     QDir(expected).removeRecursively();
-    EXPECT_EQ(BackupToDefault(t.ctx), expected);
+    EXPECT_EQ(defaultDestination(t.ctx), expected);
     EXPECT_TRUE(QFileInfo(expected).isDir());
 }
 
-TEST(BackupToDefault, TakesTheSettingAndFallsBackWhenItCannotBeMade)
+TEST(DefaultDestination, TakesTheSettingAndFallsBackWhenItCannotBeMade)
 {
     TestContext t;
     TestDir dir;
     t.settings.values.insert(QStringLiteral("BackupTo"), dir.path("store"));
-    EXPECT_EQ(BackupToDefault(t.ctx), dir.path("store"));
+    EXPECT_EQ(defaultDestination(t.ctx), dir.path("store"));
     EXPECT_TRUE(QFileInfo(dir.path("store")).isDir());
 
     // A folder two levels below a missing one cannot be made in one step.
     t.settings.values.insert(QStringLiteral("BackupTo"), dir.path("missing/store"));
     const QString fallback = t.home.path() + QStringLiteral("/Backup");
-    EXPECT_EQ(BackupToDefault(t.ctx), fallback);
+    EXPECT_EQ(defaultDestination(t.ctx), fallback);
     EXPECT_FALSE(QFileInfo::exists(dir.path("missing")));
 }
 
-struct GetBackupToCase {
+struct ListDestinationCase {
     const char* name;
     QByteArray list;
     QString expectedRelative; // "" keeps the value before
 };
 
-class GetBackupTo : public ::testing::TestWithParam<GetBackupToCase> {};
+class ListDestination : public ::testing::TestWithParam<ListDestinationCase> {};
 
-TEST_P(GetBackupTo, ReadsTheListsDestination)
+TEST_P(ListDestination, ReadsTheListsFirstDestination)
 {
     TestContext t;
     TestDir dir;
@@ -57,50 +55,46 @@ TEST_P(GetBackupTo, ReadsTheListsDestination)
     QByteArray bytes = GetParam().list;
     bytes.replace("@", dir.path().toUtf8());
     dir.file("list.hxl", bytes);
-    t.app.sListFile = dir.path("list.hxl");
-    t.app.sBackupTo = QStringLiteral("/before");
-    CPackage(t.ctx).GetBackupTo();
+    const Outcome<std::optional<QString>> read = listDestination(t.ctx, dir.path("list.hxl"));
+    EXPECT_TRUE(read.ok());
     const QString rel = GetParam().expectedRelative;
-    EXPECT_EQ(t.app.sBackupTo, rel.isEmpty() ? QStringLiteral("/before") : dir.path(rel));
+    EXPECT_EQ(read.value.value_or(QStringLiteral("/before")), rel.isEmpty() ? QStringLiteral("/before") : dir.path(rel));
     EXPECT_TRUE(t.dialogs.messages.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GetBackupTo,
-    ::testing::Values(GetBackupToCase{"FirstDestinationLine", "a\r\nbackupto: @/store\r\nBackupTo: /x\r\n", "store"},
-                      GetBackupToCase{"NoDestinationLine", "Backages: 3\r\n/data/a.txt\r\n", ""}),
+    Cases, ListDestination,
+    ::testing::Values(ListDestinationCase{"FirstDestinationLine", "a\r\nbackupto: @/store\r\nBackupTo: /x\r\n", "store"},
+                      ListDestinationCase{"NoDestinationLine", "Backages: 3\r\n/data/a.txt\r\n", ""}),
     test::CaseName());
 
-TEST(GetBackupToShort, CompletesAShortDestination)
+TEST(ListDestinationShort, CompletesAShortDestination)
 {
     TestContext t;
     TestDir dir;
     dir.file("list.hxl", "BackupTo: /\r\n");
-    t.app.sListFile = dir.path("list.hxl");
-    try {
-        CPackage(t.ctx).GetBackupTo();
-    } catch (const ExitCalled&) {
-        // "/Backup" is missing on this machine, and the guard ended the program.
-    }
-    EXPECT_EQ(t.app.sBackupTo, QStringLiteral("/Backup"));
+    EXPECT_EQ(listDestination(t.ctx, dir.path("list.hxl")).value, std::optional<QString>(QStringLiteral("/Backup")));
 }
 
-TEST(GetBackupToMissing, CreatesAnEmptyListFile)
+TEST(ListDestinationMissing, CreatesAnEmptyListFile)
 {
     TestContext t;
     TestDir dir;
-    t.app.sListFile = dir.path("new.hxl");
-    t.app.sBackupTo = QStringLiteral("/before");
-    CPackage(t.ctx).GetBackupTo();
+    const Outcome<std::optional<QString>> read = listDestination(t.ctx, dir.path("new.hxl"));
     EXPECT_TRUE(dir.exists("new.hxl"));
-    EXPECT_EQ(t.app.sBackupTo, QStringLiteral("/before"));
+    EXPECT_EQ(read.value, std::nullopt);
+    EXPECT_TRUE(read.ok());
 }
 
-TEST(ErrorOnBackupFolderNotExists, ReturnsForAnExistingFolder)
+TEST(CheckDestination, PassesAnExistingFolderAndWarnsOfAMissingOne)
 {
     TestContext t;
-    EXPECT_NO_THROW(CPackage(t.ctx).ErrorOnBackupFolderNotExists());
+    TestDir dir;
+    EXPECT_TRUE(checkDestination(t.ctx, dir.path()));
     EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    EXPECT_FALSE(checkDestination(t.ctx, dir.path("gone")));
+    ASSERT_EQ(t.dialogs.messages.size(), 1);
+    EXPECT_EQ(t.dialogs.messages[0].icon, MsgIcon::Warning);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 struct SplitCase {
     const char* name;
     QStringList arguments;
-    QString sSwitch;
+    QString switchWord;
     QString argument;
     bool unattended;
 };
@@ -20,7 +20,7 @@ TEST_P(CommandLineSplit, GivesSwitchAndArgument)
 {
     const SplitCase& c = GetParam();
     const CommandLine line = CommandLine::split(c.arguments);
-    EXPECT_EQ(line.sSwitch, c.sSwitch);
+    EXPECT_EQ(line.switchWord, c.switchWord);
     EXPECT_EQ(line.argument, c.argument);
     EXPECT_EQ(line.isUnattended(), c.unattended);
 }

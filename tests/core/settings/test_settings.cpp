@@ -1,9 +1,10 @@
 #include "TestContext.h"
 
 #include "core/runtime/ErrorBox.h"
-#include "core/settings/FileDialogFilter.h"
+#include "core/runtime/Interaction.h"
+#include "core/settings/FileDialogKinds.h"
 #include "core/settings/RecentFiles.h"
-#include "core/settings/Settings.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QFile>
 
@@ -16,21 +17,22 @@ using test::TestContext;
 
 TEST(ErrorBox, TextHasTheCommonForm)
 {
-    const ErrorInfo info{4008, 150, QStringLiteral("Path not found"), QStringLiteral("Main"), ErrorInfo::kModule,
-                         QStringLiteral("MHarbex")};
-    EXPECT_EQ(errorBoxText(info),
+    const Failure failure
+        = Failure::at(ErrorSite::ProgramStart, 150, FsError::make(4008, QStringLiteral("Path not found")));
+    EXPECT_EQ(errorBoxText(failure),
               QStringLiteral("Error 4008 in line 150\r\nPath not found\r\nin procedure Main of Module MHarbex"));
 }
 
 TEST(ErrorBox, IsAnOkBoxWithTheProductTitle)
 {
     TestContext t;
-    showErrorBox(t.ctx, ErrorInfo{1000, 10, QStringLiteral("x"), QStringLiteral("P"), ErrorInfo::kClass,
-                                  QStringLiteral("CPackage")});
+    showFailure(t.dialogs, Failure::at(ErrorSite::CopyFile, 10, FsError::make(1000, QStringLiteral("x"))));
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages[0].buttons, MsgButtons::Ok);
     EXPECT_TRUE(t.dialogs.messages[0].title.isEmpty()); // the product name is filled in by the box
-    EXPECT_TRUE(t.dialogs.messages[0].text.endsWith(QStringLiteral("in procedure P of Class Module CPackage")));
+    EXPECT_TRUE(t.dialogs.messages[0].text.endsWith(QStringLiteral("in procedure BackupFile of Class Module CPackage")));
+    showFailure(t.dialogs, Failure{}); // nothing failed: no box
+    EXPECT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(productName(), QStringLiteral("هاربكس"));
 }
 
@@ -39,11 +41,11 @@ TEST(Settings, MissingKeyReadsAsDefaultAndWritesGoToTheFile)
     TestContext t;
     QtSettingsStore store(t.ctx.folders.settingsFile);
     t.ctx.settings = &store;
-    EXPECT_EQ(GetSetting(t.ctx, QStringLiteral("Backages"), QStringLiteral("3")), QStringLiteral("3"));
-    SaveSetting(t.ctx, QStringLiteral("Backages"), QStringLiteral("5"));
+    EXPECT_EQ(settingText(t.ctx, QStringLiteral("Backages"), QStringLiteral("3")), QStringLiteral("3"));
+    saveSetting(t.ctx, QStringLiteral("Backages"), QStringLiteral("5"));
     QtSettingsStore again(t.ctx.folders.settingsFile);
     t.ctx.settings = &again;
-    EXPECT_EQ(GetSetting(t.ctx, QStringLiteral("Backages"), QStringLiteral("3")), QStringLiteral("5"));
+    EXPECT_EQ(settingText(t.ctx, QStringLiteral("Backages"), QStringLiteral("3")), QStringLiteral("5"));
     EXPECT_TRUE(t.ctx.folders.settingsFile.startsWith(t.home.path() + QStringLiteral("/.config/")));
     EXPECT_TRUE(t.ctx.folders.settingsFile.endsWith(QStringLiteral("/harbex.conf")));
 }
@@ -52,7 +54,7 @@ TEST(Settings, UnreadableStoreShowsTheErrorAndGivesEmptyText)
 {
     TestContext t;
     t.settings.failing = true;
-    EXPECT_EQ(GetSetting(t.ctx, QStringLiteral("Arabic"), QStringLiteral("N/A")), QString());
+    EXPECT_EQ(settingText(t.ctx, QStringLiteral("Arabic"), QStringLiteral("N/A")), QString());
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_TRUE(t.dialogs.messages[0].text.contains(QStringLiteral("in procedure GetSetting of Module MRecentFiles")));
 }
@@ -65,16 +67,12 @@ protected:
     {
         t.ctx.recentFilesMenu = [this](const QStringList& captions) { shown = captions; };
     }
-    void open(const QString& path)
-    {
-        t.app.sListFile = path;
-        RecentFile(t.ctx, 1, path);
-    }
+    void open(const QString& path) { pushRecentFile(t.ctx, 1, path, path); }
     QStringList stored()
     {
         QStringList out;
-        for (int i = 1; i <= kRecentFiles; ++i)
-            out.append(RecentFile(t.ctx, i));
+        for (int i = 1; i <= setting::kRecentFiles; ++i)
+            out.append(recentFile(t.ctx, i));
         return out;
     }
 };
@@ -88,8 +86,8 @@ TEST_F(RecentFiles, RotateMostRecentFirstAndMoveAReopenedListUp)
 
     open(QStringLiteral("/lists/C.hxl"));
     EXPECT_EQ(stored(), (QStringList{"/lists/C.hxl", "/lists/E.hxl", "/lists/D.hxl", "/lists/B.hxl"}));
-    EXPECT_EQ(IsRecentFile(t.ctx, QStringLiteral("/lists/D.hxl")), 3);
-    EXPECT_EQ(IsRecentFile(t.ctx, QStringLiteral("/lists/A.hxl")), 0);
+    EXPECT_EQ(recentPosition(t.ctx, QStringLiteral("/lists/D.hxl")), 3);
+    EXPECT_EQ(recentPosition(t.ctx, QStringLiteral("/lists/A.hxl")), 0);
 }
 
 TEST_F(RecentFiles, DefaultListNeverEnters)
@@ -101,7 +99,7 @@ TEST_F(RecentFiles, DefaultListNeverEnters)
 
 TEST_F(RecentFiles, OnlyPositionOneIsWritten)
 {
-    RecentFile(t.ctx, 2, QStringLiteral("/lists/A.hxl"));
+    pushRecentFile(t.ctx, 2, QStringLiteral("/lists/A.hxl"), QStringLiteral("/lists/A.hxl"));
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages[0].text,
               QStringLiteral("Error 4000 in line 10\r\nIndex <> 1\r\nin procedure RecentFile of Module MRecentFiles"));
@@ -111,26 +109,25 @@ TEST_F(RecentFiles, OnlyPositionOneIsWritten)
 TEST_F(RecentFiles, CaptionsHideEmptyEntriesAndKeepNamesWithoutExtension)
 {
     open(QStringLiteral("/lists/plain"));
-    EXPECT_EQ(UpdateRecentFiles(t.ctx), (QStringList{"plain", "", ""}));
+    EXPECT_EQ(refreshRecentMenu(t.ctx), (QStringList{"plain", "", ""}));
 }
 
-TEST(FileDialogFilter, PreparesEachKindAndRefusesOthers)
+TEST(FileDialogKinds, PrepareEachKindAndRefuseOthers)
 {
-    TestContext t;
-    FileDialogRequest d;
-    ASSERT_TRUE(Filter(t.ctx, d, kAddFiles));
-    EXPECT_EQ(d.mode, FileDialogRequest::Mode::OpenFiles);
-    EXPECT_EQ(d.title, QStringLiteral("إضافة"));
-    ASSERT_TRUE(Filter(t.ctx, d, kNewList));
-    EXPECT_EQ(d.mode, FileDialogRequest::Mode::SaveFile);
-    EXPECT_TRUE(d.confirmOverwrite);
-    ASSERT_TRUE(Filter(t.ctx, d, kAddRule));
-    EXPECT_EQ(d.mode, FileDialogRequest::Mode::ChooseFolder);
-    EXPECT_EQ(d.title, QStringLiteral("اختر مجلداً: (إضافة جميع الملفات الموجودة في المجلد المفتوح)"));
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
-    EXPECT_FALSE(Filter(t.ctx, d, 5));
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_TRUE(t.dialogs.messages[0].text.startsWith(QStringLiteral("Error 1000 in line 10")));
+    const Outcome<FileDialogRequest> add = fileDialogRequest(kAddFiles, QString());
+    ASSERT_TRUE(add.ok());
+    EXPECT_EQ(add.value.mode, FileDialogRequest::Mode::OpenFiles);
+    EXPECT_EQ(add.value.title, QStringLiteral("إضافة"));
+    const Outcome<FileDialogRequest> list = fileDialogRequest(kNewList, QString());
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list.value.mode, FileDialogRequest::Mode::SaveFile);
+    EXPECT_TRUE(list.value.confirmOverwrite);
+    const Outcome<FileDialogRequest> rule = fileDialogRequest(kAddRule, QString());
+    ASSERT_TRUE(rule.ok());
+    EXPECT_EQ(rule.value.mode, FileDialogRequest::Mode::ChooseFolder);
+    EXPECT_EQ(rule.value.title, QStringLiteral("اختر مجلداً: (إضافة جميع الملفات الموجودة في المجلد المفتوح)"));
+    const Outcome<FileDialogRequest> refused = fileDialogRequest(5, QString());
+    EXPECT_TRUE(errorBoxText(refused.failure).startsWith(QStringLiteral("Error 1000 in line 10")));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "TestContext.h"
 #include "TestDir.h"
 
-#include "core/engine/CPackage.h"
+#include "core/runtime/ErrorBox.h"
+#include "core/store/CommentFile.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
 #include "core/util/PathBytes.h"
@@ -45,8 +46,9 @@ TEST_P(PackageNames, AreBuiltFromTheItemsOwnName)
 {
     const NameCase& c = GetParam();
     TestContext t;
-    EXPECT_EQ(CFilePackageName(t.ctx, qs(c.item), c.copy, c.slot, qs(c.destination)), qs(c.package));
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    const Outcome<QString> named = store::copyPath(qs(c.item), c.copy, c.slot, qs(c.destination));
+    EXPECT_EQ(named.value, qs(c.package));
+    EXPECT_TRUE(named.ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"/data/a.b.txt", 1, 0, "/b", "/b/a.b«0001».txt"},
                       NameCase{"/data.old/Notes", 1, 0, "/b", "/b/Notes«0001»"},
                       NameCase{"/data/Site/", 1, 0, "/b", "/b/Site«0001»"},
-                      NameCase{"/data/May.doc", kAnyCopy, 0, "/b", "/b/May«00??».doc"},
+                      NameCase{"/data/May.doc", store::kAnyCopy, 0, "/b", "/b/May«00??».doc"},
                       NameCase{"/data/May.doc", 21, 0, "/b", "/b/May«0021».doc"},
                       NameCase{"/old/May.doc", 1, 1, "/b/", "/b/May«0101».doc"},
                       NameCase{"/old/May.doc", 99, 99, "/b", "/b/May«9999».doc"},
@@ -77,12 +79,10 @@ class RefusedPackageNames : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedPackageNames, GiveNothingAndError1000)
 {
-    TestContext t;
-    EXPECT_EQ(CFilePackageName(t.ctx, QStringLiteral("/data/May.doc"), GetParam().copy, GetParam().slot,
-                               QStringLiteral("/b")),
-              QString());
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    const QString text = t.dialogs.messages.front().text;
+    const Outcome<QString> named
+        = store::copyPath(QStringLiteral("/data/May.doc"), GetParam().copy, GetParam().slot, QStringLiteral("/b"));
+    EXPECT_EQ(named.value, QString());
+    const QString text = errorBoxText(named.failure);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Error 1000 in line "))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nin procedure CFilePackageName of Module MHarbex")));
 }
@@ -111,9 +111,9 @@ TEST_P(PackageNameParts, AreReadFromTheMarks)
 {
     const ParseCase& c = GetParam();
     const QString name = qs(c.name);
-    EXPECT_EQ(CFileBackNumber(name), c.number);
-    EXPECT_EQ(CFileSP(name), qs(c.slot));
-    EXPECT_EQ(CFileOrigin(name), qs(c.origin));
+    EXPECT_EQ(store::copyNumberOf(name), c.number);
+    EXPECT_EQ(store::slotOf(name), qs(c.slot));
+    EXPECT_EQ(store::itemNameOf(name), qs(c.origin));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PackageNameParts,
@@ -143,8 +143,8 @@ class PackageMarks : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(PackageMarks, TellPackagesFromOtherNames)
 {
-    EXPECT_EQ(isPackageName(qs(GetParam().name)), GetParam().package);
-    EXPECT_EQ(holdsPackageMarks(qs(GetParam().name)), GetParam().marks);
+    EXPECT_EQ(store::isCopyName(qs(GetParam().name)), GetParam().package);
+    EXPECT_EQ(store::holdsCopyMarks(qs(GetParam().name)), GetParam().marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PackageMarks,
@@ -154,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Names, PackageMarks,
 
 TEST(SlotText, HasAtLeastTwoDigits)
 {
-    EXPECT_EQ(slotText(0), QStringLiteral("00"));
-    EXPECT_EQ(slotText(7), QStringLiteral("07"));
-    EXPECT_EQ(slotText(42), QStringLiteral("42"));
+    EXPECT_EQ(store::slotText(0), QStringLiteral("00"));
+    EXPECT_EQ(store::slotText(7), QStringLiteral("07"));
+    EXPECT_EQ(store::slotText(42), QStringLiteral("42"));
 }
 
 // --- Location encoding ---
@@ -178,9 +178,9 @@ TEST_P(LocationEncoding, WritesPlainAsciiAndGivesTheExactBytesBack)
 {
     const EncodingCase& c = GetParam();
     const QString location = pathFromBytes(c.location);
-    const QString encoded = CPackage::EnglishNameFrom(location);
+    const QString encoded = store::encodeLocation(location);
     EXPECT_EQ(encoded, QString::fromLatin1(c.encoded));
-    EXPECT_EQ(pathToBytes(CPackage::EnglishNameOrigin(encoded)), c.location);
+    EXPECT_EQ(pathToBytes(store::decodeLocation(encoded)), c.location);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +213,7 @@ class LocationDecoding : public ::testing::TestWithParam<DecodingCase> {};
 
 TEST_P(LocationDecoding, TogglesAtApostrophesAndDropsPairsThatAreNotHex)
 {
-    EXPECT_EQ(pathToBytes(CPackage::EnglishNameOrigin(QString::fromLatin1(GetParam().encoded))), GetParam().decoded);
+    EXPECT_EQ(pathToBytes(store::decodeLocation(QString::fromLatin1(GetParam().encoded))), GetParam().decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LocationDecoding,
@@ -226,68 +226,88 @@ INSTANTIATE_TEST_SUITE_P(Texts, LocationDecoding,
 
 // --- Comment files ---
 
+// What the store gives; a failure on the way fails the test.
+template <class T>
+T checked(const Outcome<T>& o)
+{
+    EXPECT_TRUE(o.ok()) << errorBoxText(o.failure).toStdString();
+    return o.value;
+}
+QString comment(TestContext& t, const QString& copy)
+{
+    return checked(store::readComment(t.fs, copy));
+}
+QDateTime copyDate(TestContext& t, const QString& copy)
+{
+    return checked(store::copyDate(t.fs, copy, &t.pump));
+}
+QDateTime folderDate(TestContext& t, const QString& folder)
+{
+    return checked(store::folderDate(t.fs, folder, &t.pump));
+}
+QString recorded(TestContext& t, const QString& copy)
+{
+    return checked(store::recordedFolder(t.fs, copy));
+}
+
 const QDateTime kWhen = makeDate(2005, 4, 5, 14, 3, 27);
 
 TEST(CommentFile, HoldsOneLineEndedByCrLfBesideThePackage)
 {
     TestContext t;
-    CPackage store(t.ctx);
-    const QString package = t.app.sBackupTo + qs("/Site«0001»");
-    EXPECT_EQ(store.PackageCommentFile(package + QStringLiteral("/")), package + QStringLiteral(".hxc"));
+    const QString package = t.list.destination + qs("/Site«0001»");
+    EXPECT_EQ(store::commentPathOf(package + QStringLiteral("/")), package + QStringLiteral(".hxc"));
 
-    const QString line = CPackage::commentLine(kWhen, qs("/data/Bob's/تقارير"));
-    ASSERT_TRUE(store.PackageComment(QStringLiteral("\"") + package + QStringLiteral("/\""), line).ok());
+    const QString line = store::commentLine(kWhen, qs("/data/Bob's/تقارير"));
+    ASSERT_TRUE(store::writeComment(t.fs, package + QStringLiteral("/"), line).ok());
     TestDir d;
     EXPECT_EQ(d.read(package + QStringLiteral(".hxc")),
               QByteArrayLiteral("Backed Files Date Last Modified:05/04/2005-14:03:27+Original Location:"
                                 "/data/Bob'27's/'D8AAD982D8A7D8B1D98AD8B1\r\n"));
-    EXPECT_EQ(store.PackageComment(package), line);
-    EXPECT_EQ(store.PackageComment(QStringLiteral("\"") + package + QStringLiteral("\"")), line);
+    EXPECT_EQ(comment(t, package), line);
 }
 
 TEST(CommentFile, ReadsTheFirstLineAndNothingWhenThereIsNone)
 {
     TestContext t;
     TestDir d;
-    CPackage store(t.ctx);
     const QString package = d.file(qs("May«0001».doc"));
-    EXPECT_EQ(store.PackageComment(package), QString());
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    EXPECT_EQ(comment(t, package), QString());
 
     d.file(qs("May«0001».doc.hxc"), "first\nsecond\r\n");
-    EXPECT_EQ(store.PackageComment(package), QStringLiteral("first"));
+    EXPECT_EQ(comment(t, package), QStringLiteral("first"));
     d.file(qs("May«0001».doc.hxc"), "Caf\xC3\xA9 \xE9\r\nsecond\r\n");
-    EXPECT_EQ(pathToBytes(store.PackageComment(package)), QByteArrayLiteral("Caf\xC3\xA9 \xE9"));
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    EXPECT_EQ(pathToBytes(comment(t, package)), QByteArrayLiteral("Caf\xC3\xA9 \xE9"));
 }
 
 TEST(CommentFile, UnreadableCommentIsEmptyAndTheDatesFallBack)
 {
     TestContext t;
     TestDir d;
-    CPackage store(t.ctx);
     const QDateTime own = makeDate(2019, 5, 6, 12, 0, 0);
     const QString package = d.file(qs("May«0001».doc"), "x", own);
     d.file(qs("May«0001».doc.hxc"), "Backed Files Date Last Modified:05/04/2005-14:03:27+Original Location:/\r\n");
     t.fs.failWhen = [](const char* op, const QString&) {
         return std::strcmp(op, "readFile") == 0 ? FsError::fromErrno(EIO) : FsError{};
     };
-    EXPECT_EQ(store.PackageComment(package), QString());
-    EXPECT_EQ(store.PackageDate(package), own);
-    EXPECT_EQ(store.PackageOriginalLocation(package), QStringLiteral("??"));
-    ASSERT_FALSE(t.dialogs.messages.isEmpty());
-    EXPECT_TRUE(t.dialogs.messages.front().text.endsWith(
-        QStringLiteral("in procedure PackageComment of Class Module CPackage")));
+    const Outcome<QString> unread = store::readComment(t.fs, package);
+    EXPECT_EQ(unread.value, QString());
+    EXPECT_TRUE(errorBoxText(unread.failure).endsWith(QStringLiteral("in procedure PackageComment of Class Module CPackage")));
+    const Outcome<QDateTime> date = store::copyDate(t.fs, package, &t.pump);
+    EXPECT_EQ(date.value, own);
+    EXPECT_TRUE(date.failure);
+    const Outcome<QString> folder = store::recordedFolder(t.fs, package);
+    EXPECT_EQ(folder.value, QStringLiteral("??"));
+    EXPECT_TRUE(folder.failure);
 }
 
 TEST(CommentFile, FailedWriteIsReturnedToTheCaller)
 {
     TestContext t;
-    CPackage store(t.ctx);
     t.fs.failWhen = [](const char* op, const QString&) {
         return std::strcmp(op, "writeFile") == 0 ? FsError::fromErrno(ENOSPC) : FsError{};
     };
-    EXPECT_EQ(store.PackageComment(t.app.sBackupTo + qs("/May«0001».doc"), QStringLiteral("x")).code, ENOSPC);
+    EXPECT_EQ(store::writeComment(t.fs, t.list.destination + qs("/May«0001».doc"), QStringLiteral("x")).code, ENOSPC);
 }
 
 // --- Package dates ---
@@ -308,11 +328,10 @@ TEST_P(CommentDates, AreReadFromFixedPositionsWithCarries)
 {
     TestContext t;
     TestDir d;
-    CPackage store(t.ctx);
     const QString package = d.file(qs("May«0001».doc"), "x", makeDate(2021, 1, 1, 12, 0, 0));
     d.file(qs("May«0001».doc.hxc"), QByteArray("Backed Files Date Last Modified:") + GetParam().dateField
                                         + QByteArray("+Original Location:/data\r\n"));
-    EXPECT_EQ(store.PackageDate(package), GetParam().date);
+    EXPECT_EQ(copyDate(t, package), GetParam().date);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,63 +348,58 @@ INSTANTIATE_TEST_SUITE_P(
                       CommentDateCase{"01/01/1000-00:00:00", makeDate(1000, 1, 1)},
                       CommentDateCase{"'3035'/04/2005-01:02:03", makeDate(2005, 4, 5, 1, 2, 3)}));
 
-TEST(PackageDate, LabelIsFoundWhateverItsCase)
+TEST(CopyDate, LabelIsFoundWhateverItsCase)
 {
     TestContext t;
     TestDir d;
-    CPackage store(t.ctx);
     const QString package = d.file(qs("May«0001».doc"));
     d.file(qs("May«0001».doc.hxc"), "x backed FILES date last modified:05/04/2005-14:03:27\r\n");
-    EXPECT_EQ(store.PackageDate(package), kWhen);
+    EXPECT_EQ(copyDate(t, package), kWhen);
 }
 
-TEST(PackageDate, WithoutACommentDatesTheFileTheFolderTreeOrNothing)
+TEST(CopyDate, WithoutACommentDatesTheFileTheFolderTreeOrNothing)
 {
     TestContext t;
     TestDir d;
-    CPackage store(t.ctx);
     const QDateTime early = makeDate(2011, 2, 3, 12, 0, 0);
     const QDateTime later = makeDate(2016, 7, 8, 12, 0, 0);
 
     const QString file = d.file(qs("May«0002».doc"), "x", early);
-    EXPECT_EQ(store.PackageDate(file), early);
+    EXPECT_EQ(copyDate(t, file), early);
     // A comment without the date label does not date the package either.
     d.file(qs("May«0002».doc.hxc"), "Original Location:/data\r\n");
-    EXPECT_EQ(store.PackageDate(file), early);
+    EXPECT_EQ(copyDate(t, file), early);
 
     d.file(qs("Site«0002»/sub/page.html"), "p", early);
     d.folder(qs("Site«0002»/sub"), later);
     d.folder(qs("Site«0002»"), early);
-    EXPECT_EQ(store.PackageDate(d.path(qs("Site«0002»"))), later);
-    EXPECT_EQ(store.FolderDate(d.path(qs("Site«0002»"))), later);
+    EXPECT_EQ(copyDate(t, d.path(qs("Site«0002»"))), later);
+    EXPECT_EQ(folderDate(t, d.path(qs("Site«0002»"))), later);
 
-    EXPECT_EQ(store.PackageDate(d.path(qs("Gone«0001»"))), dateMissing());
-    EXPECT_EQ(store.FolderDate(d.path(qs("Gone«0001»"))), dateMissing());
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    EXPECT_EQ(copyDate(t, d.path(qs("Gone«0001»"))), dateMissing());
+    EXPECT_EQ(folderDate(t, d.path(qs("Gone«0001»"))), dateMissing());
 }
 
-TEST(FolderDate, FailedWalkIsTheZeroDateWithOneErrorBox)
+TEST(FolderDate, FailedWalkIsTheZeroDateWithItsFailure)
 {
     TestContext t;
     TestDir d;
-    CPackage store(t.ctx);
     d.file(QStringLiteral("tree/sub/a"), "a");
     const QString sub = d.path(QStringLiteral("tree/sub"));
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EIO) : FsError{};
     };
-    EXPECT_EQ(store.FolderDate(d.path(QStringLiteral("tree"))), dateZero());
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_TRUE(t.dialogs.messages.front().text.endsWith(QStringLiteral("in procedure FolderDate of Class Module CPackage")));
+    const Outcome<QDateTime> date = store::folderDate(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    EXPECT_EQ(date.value, dateZero());
+    EXPECT_TRUE(errorBoxText(date.failure).endsWith(QStringLiteral("in procedure FolderDate of Class Module CPackage")));
 }
 
 // --- Recorded locations ---
 
-TEST(PackageOriginalLocation, IsTheRecordedFolderWhileItExists)
+TEST(RecordedFolder, IsTheRecordedFolderWhileItExists)
 {
     TestContext t;
     TestDir d;
-    CPackage store(t.ctx);
     const QString reports = d.folder(QStringLiteral("Bob's reports"));
     const QString vanished = d.path(QStringLiteral("vanished"));
     struct Case {
@@ -393,17 +407,17 @@ TEST(PackageOriginalLocation, IsTheRecordedFolderWhileItExists)
         QString expected;
     };
     for (const Case& c : {Case{reports, reports}, Case{vanished, QStringLiteral("??")}}) {
-        const QString package = t.app.sBackupTo + qs("/May«0001».doc");
-        ASSERT_TRUE(store.PackageComment(package, CPackage::commentLine(kWhen, c.recorded)).ok());
-        EXPECT_EQ(store.PackageOriginalLocation(package), c.expected) << c.recorded.toStdString();
+        const QString package = t.list.destination + qs("/May«0001».doc");
+        ASSERT_TRUE(store::writeComment(t.fs, package, store::commentLine(kWhen, c.recorded)).ok());
+        EXPECT_EQ(recorded(t, package), c.expected) << c.recorded.toStdString();
     }
     const QString bare = d.file(qs("x«0001»"));
-    EXPECT_EQ(store.PackageOriginalLocation(bare), QStringLiteral("??"));
+    EXPECT_EQ(recorded(t, bare), QStringLiteral("??"));
     d.file(qs("x«0001».hxc"), "Backed Files Date Last Modified:05/04/2005-14:03:27\r\n");
-    EXPECT_EQ(store.PackageOriginalLocation(bare), QStringLiteral("??"));
+    EXPECT_EQ(recorded(t, bare), QStringLiteral("??"));
     const QString plain = d.folder(QStringLiteral("plain"));
     d.file(qs("x«0001».hxc"), "original location:" + pathToBytes(plain) + "\r\n");
-    EXPECT_EQ(store.PackageOriginalLocation(bare), plain);
+    EXPECT_EQ(recorded(t, bare), plain);
 }
 
 // --- Location slots ---
@@ -419,30 +433,35 @@ protected:
         QString path = item;
         if (path.endsWith(QLatin1String("/*")))
             path.chop(2);
-        const QString package = CFilePackageName(t.ctx, path, 1, slot, t.app.sBackupTo);
+        const QString package = store::copyPath(path, 1, slot, t.list.destination).value;
         ASSERT_FALSE(package.isEmpty());
         if (item.endsWith(QLatin1Char('/')) || item.endsWith(QLatin1Char('*')))
             d.folder(package);
         else
             d.file(package, "copy");
-        ASSERT_TRUE(CPackage(t.ctx).PackageComment(package, CPackage::commentLine(kWhen, recorded)).ok());
+        ASSERT_TRUE(store::writeComment(t.fs, package, store::commentLine(kWhen, recorded)).ok());
     }
     QString item(const QString& rel) { return d.file(rel, "item"); }
+    int slot(const QString& item)
+    {
+        const Outcome<int> found = store::slotFor(t.fs, &t.pump, item, t.list.destination);
+        EXPECT_TRUE(found.ok()) << errorBoxText(found.failure).toStdString();
+        return found.value;
+    }
 };
 
 TEST_F(SlotSearch, SameNameFromTwoFoldersKeepsTwoSlots)
 {
     const QString first = item(QStringLiteral("reports/May.doc"));
     const QString second = item(QStringLiteral("old/May.doc"));
-    EXPECT_EQ(LocationID(t.ctx, first), 0);
+    EXPECT_EQ(slot(first), 0);
     storeCopy(first, 0, d.path(QStringLiteral("reports")));
-    EXPECT_EQ(LocationID(t.ctx, second), 1);
+    EXPECT_EQ(slot(second), 1);
     storeCopy(second, 1, d.path(QStringLiteral("old")));
     const int turnsBefore = t.pump.turns;
-    EXPECT_EQ(LocationID(t.ctx, first), 0);
-    EXPECT_EQ(LocationID(t.ctx, second), 1);
+    EXPECT_EQ(slot(first), 0);
+    EXPECT_EQ(slot(second), 1);
     EXPECT_EQ(t.pump.turns - turnsBefore, 3); // one turn before each slot tried
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
 }
 
 TEST_F(SlotSearch, FolderIdentityCountsLetterCase)
@@ -450,8 +469,8 @@ TEST_F(SlotSearch, FolderIdentityCountsLetterCase)
     const QString upper = item(QStringLiteral("Data/May.doc"));
     const QString lower = item(QStringLiteral("data/May.doc"));
     storeCopy(upper, 0, d.path(QStringLiteral("Data")));
-    EXPECT_EQ(LocationID(t.ctx, lower), 1);
-    EXPECT_EQ(LocationID(t.ctx, upper), 0);
+    EXPECT_EQ(slot(lower), 1);
+    EXPECT_EQ(slot(upper), 0);
 }
 
 TEST_F(SlotSearch, VanishedRecordedFolderMovesOnToTheNextMatchingOrFreeSlot)
@@ -460,19 +479,19 @@ TEST_F(SlotSearch, VanishedRecordedFolderMovesOnToTheNextMatchingOrFreeSlot)
     const QString fresh = item(QStringLiteral("fresh/May.doc"));
     storeCopy(kept, 0, d.path(QStringLiteral("renamed-away")));
     storeCopy(kept, 1, d.path(QStringLiteral("kept")));
-    EXPECT_EQ(LocationID(t.ctx, kept), 1);
-    EXPECT_EQ(LocationID(t.ctx, fresh), 2);
+    EXPECT_EQ(slot(kept), 1);
+    EXPECT_EQ(slot(fresh), 2);
 }
 
 TEST_F(SlotSearch, LocationsWithApostrophesOrForeignBytesFindTheirOwnSlot)
 {
     for (const QString& folder : {QStringLiteral("Bob's"), pathFromBytes(QByteArrayLiteral("caf\xE9 'n' \xD8\xAA"))}) {
         const QString theItem = item(folder + QStringLiteral("/Notes"));
-        const int slot = LocationID(t.ctx, theItem);
-        storeCopy(theItem, slot, d.path(folder));
-        EXPECT_EQ(LocationID(t.ctx, theItem), slot) << folder.toStdString();
+        const int given = slot(theItem);
+        storeCopy(theItem, given, d.path(folder));
+        EXPECT_EQ(slot(theItem), given) << folder.toStdString();
     }
-    EXPECT_EQ(LocationID(t.ctx, item(QStringLiteral("third/Notes"))), 2);
+    EXPECT_EQ(slot(item(QStringLiteral("third/Notes"))), 2);
 }
 
 TEST_F(SlotSearch, RulesOnSameNamedFoldersGetSeparateSlots)
@@ -481,30 +500,29 @@ TEST_F(SlotSearch, RulesOnSameNamedFoldersGetSeparateSlots)
     d.file(QStringLiteral("q/Site/index.html"));
     const QString ruleP = d.path(QStringLiteral("p/Site/*"));
     const QString ruleQ = d.path(QStringLiteral("q/Site/*"));
-    EXPECT_EQ(LocationID(t.ctx, ruleP), 0);
+    EXPECT_EQ(slot(ruleP), 0);
     storeCopy(ruleP, 0, d.path(QStringLiteral("p")));
-    EXPECT_EQ(LocationID(t.ctx, ruleQ), 1);
+    EXPECT_EQ(slot(ruleQ), 1);
     storeCopy(ruleQ, 1, d.path(QStringLiteral("q")));
-    EXPECT_EQ(LocationID(t.ctx, ruleP), 0);
-    EXPECT_EQ(LocationID(t.ctx, ruleQ), 1);
+    EXPECT_EQ(slot(ruleP), 0);
+    EXPECT_EQ(slot(ruleQ), 1);
 }
 
 TEST_F(SlotSearch, DanglingLinkHoldsItsSlot)
 {
     const QString theItem = item(QStringLiteral("a/May.doc"));
-    d.link(t.app.sBackupTo + qs("/May«0001».doc"), d.path(QStringLiteral("nowhere")));
-    EXPECT_EQ(LocationID(t.ctx, theItem), 1);
+    d.link(t.list.destination + qs("/May«0001».doc"), d.path(QStringLiteral("nowhere")));
+    EXPECT_EQ(slot(theItem), 1);
 }
 
 TEST_F(SlotSearch, HundredTakenSlotsRefuseTheItem)
 {
     const QString other = item(QStringLiteral("other/May.doc"));
-    for (int slot = 0; slot <= kMaxSlot; ++slot)
+    for (int slot = 0; slot <= store::kMaxSlot; ++slot)
         storeCopy(other, slot, d.path(QStringLiteral("other")));
     const int turnsBefore = t.pump.turns;
-    EXPECT_EQ(LocationID(t.ctx, item(QStringLiteral("new/May.doc"))), -1);
+    EXPECT_EQ(slot(item(QStringLiteral("new/May.doc"))), -1);
     EXPECT_EQ(t.pump.turns - turnsBefore, 100);
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "TestContext.h"
 #include "core/system/Autostart.h"
-#include "core/system/CCommonAPI.h"
+#include "core/runtime/ErrorBox.h"
 #include "core/util/PathBytes.h"
 
 #include <QFile>
@@ -73,10 +73,15 @@ protected:
         const auto it = tc.settings.values.constFind(QStringLiteral("Startup"));
         return it == tc.settings.values.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
+    // Switches the program's own entry from the open list.
+    void switchTo(bool on) { Autostart(tc.ctx).setEnabled(on, openList); }
+    bool isOn() { return Autostart(tc.ctx).isEnabled(); }
+    QString openList = tc.ctx.folders.defaultList();
+
     // Switched on from the default list, then the records cleared.
     void switchedOn()
     {
-        setApplicationSartup(tc.ctx, true);
+        switchTo(true);
         ASSERT_TRUE(QFile::exists(entryPath()));
         ticks.clear();
         tc.settings.values.clear();
@@ -93,11 +98,11 @@ TEST_F(AutostartTest, EntryLiesInTheAutostartFolderOfTheConfigHome)
 TEST_F(AutostartTest, SwitchingOnWritesTheQuotedProgramPathWithS)
 {
     ASSERT_FALSE(QFile::exists(tc.ctx.folders.configHome)); // the folders are created on the way
-    setApplicationSartup(tc.ctx, true);
+    switchTo(true);
 
     EXPECT_TRUE(entryBytes().contains("\nExec=\"/usr/bin/harbex\" /S\n")) << entryBytes().constData();
     EXPECT_EQ(storedCommand(), QStringLiteral("\"/usr/bin/harbex\" /S"));
-    EXPECT_TRUE(ApplicationSartup(tc.ctx));
+    EXPECT_TRUE(isOn());
     EXPECT_EQ(startupSetting(), QStringLiteral("-1"));
     EXPECT_EQ(ticks, QList<bool>{true});
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
@@ -115,8 +120,8 @@ class ProgramPathTest : public AutostartTest, public ::testing::WithParamInterfa
 TEST_P(ProgramPathTest, CommandRunsExactlyTheProgram)
 {
     tc.ctx.folders.programPath = pathFromBytes(GetParam().programPath);
-    setApplicationSartup(tc.ctx, true);
-    ASSERT_TRUE(ApplicationSartup(tc.ctx));
+    switchTo(true);
+    ASSERT_TRUE(isOn());
     const QString command = storedCommand();
     EXPECT_TRUE(command.startsWith(QLatin1Char('"'))) << command.toStdString();
     EXPECT_TRUE(command.endsWith(QStringLiteral("\" /S"))) << command.toStdString();
@@ -142,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AutostartTest, SwitchingOnTwiceWritesOnce)
 {
-    setApplicationSartup(tc.ctx, true);
+    switchTo(true);
     ASSERT_EQ(entryWrites, 1);
-    setApplicationSartup(tc.ctx, true);
+    switchTo(true);
     EXPECT_EQ(entryWrites, 1);
     EXPECT_EQ(ticks, QList<bool>{true});
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
@@ -153,16 +158,16 @@ TEST_F(AutostartTest, SwitchingOnTwiceWritesOnce)
 TEST_F(AutostartTest, SwitchingOffRemovesTheEntry)
 {
     switchedOn();
-    setApplicationSartup(tc.ctx, false);
+    switchTo(false);
     EXPECT_FALSE(QFile::exists(entryPath()));
-    EXPECT_FALSE(ApplicationSartup(tc.ctx));
+    EXPECT_FALSE(isOn());
     EXPECT_EQ(startupSetting(), QStringLiteral("0"));
     EXPECT_EQ(ticks, QList<bool>{false});
 }
 
 TEST_F(AutostartTest, SwitchingOffWhenOffChangesNothing)
 {
-    setApplicationSartup(tc.ctx, false);
+    switchTo(false);
     EXPECT_EQ(startupSetting(), std::nullopt);
     EXPECT_TRUE(ticks.isEmpty());
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
@@ -186,8 +191,8 @@ TEST_P(OtherListTest, ChangesNothing)
         tc.ctx.folders.oneFileList(),
     };
     for (const QString& list : lists) {
-        tc.app.sListFile = list;
-        setApplicationSartup(tc.ctx, GetParam().newValue);
+        openList = list;
+        switchTo(GetParam().newValue);
         EXPECT_EQ(QFile::exists(entryPath()), GetParam().entryOn) << list.toStdString();
     }
     EXPECT_EQ(entryWrites, 0);
@@ -215,7 +220,7 @@ TEST_P(NotFixedTest, RefusesEveryTimeAndKeepsTheState)
         switchedOn();
     fs.kind = GetParam().kind;
     for (int i = 0; i < 2; ++i)
-        setApplicationSartup(tc.ctx, !GetParam().entryOn);
+        switchTo(!GetParam().entryOn);
     EXPECT_EQ(tc.dialogs.texts(), (QStringList{kOnMessage, kOnMessage}));
     EXPECT_EQ(tc.dialogs.messages.value(0).buttons, MsgButtons::Ok);
     EXPECT_EQ(QFile::exists(entryPath()), GetParam().entryOn);
@@ -233,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotFixedTest,
 TEST_F(AutostartTest, WorksWithoutAMenuTick)
 {
     tc.ctx.autostartCheckMark = nullptr;
-    setApplicationSartup(tc.ctx, true);
-    EXPECT_TRUE(ApplicationSartup(tc.ctx));
+    switchTo(true);
+    EXPECT_TRUE(isOn());
     EXPECT_EQ(startupSetting(), QStringLiteral("-1"));
 }
 
@@ -244,7 +249,7 @@ TEST_F(AutostartTest, FailedWriteShowsTheErrorAndRecordsNothing)
     failure = [](const char* op, const QString&) {
         return qstrcmp(op, "writeFile") == 0 ? FsError::fromErrno(EACCES) : FsError{};
     };
-    setApplicationSartup(tc.ctx, true);
+    switchTo(true);
     ASSERT_EQ(tc.dialogs.messages.size(), 1);
     EXPECT_TRUE(tc.dialogs.messages[0].text.endsWith(
         QStringLiteral("in procedure ApplicationSartup of Class Module CCommonAPI")))
@@ -261,7 +266,7 @@ TEST_F(AutostartTest, FailedRemovalShowsTheErrorAndKeepsTheState)
     failure = [](const char* op, const QString&) {
         return qstrcmp(op, "removeFile") == 0 ? FsError::fromErrno(EPERM) : FsError{};
     };
-    setApplicationSartup(tc.ctx, false);
+    switchTo(false);
     ASSERT_EQ(tc.dialogs.messages.size(), 1);
     EXPECT_TRUE(tc.dialogs.messages[0].text.endsWith(
         QStringLiteral("in procedure ApplicationSartup of Class Module CCommonAPI")));
@@ -276,7 +281,7 @@ TEST_F(AutostartTest, UnreadableEntryShowsTheErrorAndReadsFalse)
     failure = [this](const char* op, const QString& path) {
         return qstrcmp(op, "readFile") == 0 && path == entryPath() ? FsError::fromErrno(EIO) : FsError{};
     };
-    EXPECT_FALSE(ApplicationSartup(tc.ctx));
+    EXPECT_FALSE(isOn());
     ASSERT_EQ(tc.dialogs.messages.size(), 1);
     EXPECT_TRUE(tc.dialogs.messages[0].text.startsWith(QStringLiteral("Error %1 in line 10").arg(EIO)));
     EXPECT_TRUE(tc.dialogs.messages[0].text.endsWith(
@@ -286,7 +291,7 @@ TEST_F(AutostartTest, UnreadableEntryShowsTheErrorAndReadsFalse)
 TEST_F(AutostartTest, RelativeProgramPathIsRefused)
 {
     tc.ctx.folders.programPath = QStringLiteral("bin/harbex");
-    setApplicationSartup(tc.ctx, true);
+    switchTo(true);
     EXPECT_FALSE(QFile::exists(entryPath()));
     ASSERT_EQ(tc.dialogs.messages.size(), 1);
     EXPECT_TRUE(tc.dialogs.messages[0].text.endsWith(
@@ -306,7 +311,7 @@ TEST_P(EntryReadTest, OnExactlyWithANonEmptyExec)
 {
     ASSERT_FALSE(writeAutostartEntry(fs, tc.ctx.folders, QStringLiteral("harbex"), QStringLiteral("x")));
     ASSERT_FALSE(fs.writeFile(entryPath(), GetParam().file, false));
-    EXPECT_EQ(ApplicationSartup(tc.ctx), GetParam().on);
+    EXPECT_EQ(isOn(), GetParam().on);
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
 }
 
@@ -338,33 +343,35 @@ TEST(AutostartEntry, ExecQuotingMatchesTheDesktopEntryRules)
     EXPECT_EQ(execArguments(QStringLiteral("\"unterminated /S")), std::nullopt);
 }
 
-TEST_F(AutostartTest, ClassWriteWithEmptyNameDoesNothing)
+TEST_F(AutostartTest, EntryWriteWithEmptyNameDoesNothing)
 {
-    CCommonAPI api(tc.ctx);
-    EXPECT_TRUE(api.setApplicationSartup(QString(), QStringLiteral("\"/usr/bin/harbex\" /S"), true));
+    Autostart autostart(tc.ctx);
+    EXPECT_FALSE(autostart.writeEntry(QString(), QStringLiteral("\"/usr/bin/harbex\" /S"), true));
     EXPECT_FALSE(QFile::exists(tc.ctx.folders.configHome + QStringLiteral("/autostart")));
-    EXPECT_FALSE(api.ApplicationSartup(QString(), QString()));
+    EXPECT_FALSE(autostart.entryExists(QString()).value);
 }
 
-TEST_F(AutostartTest, ClassWriteRefusesANameThatIsNoPlainFileName)
+TEST_F(AutostartTest, EntryWriteRefusesANameThatIsNoPlainFileName)
 {
-    CCommonAPI api(tc.ctx);
+    Autostart autostart(tc.ctx);
     for (const QString& name : {QStringLiteral("../escape"), QStringLiteral(".."), QStringLiteral("a/b")}) {
-        EXPECT_FALSE(api.setApplicationSartup(name, QStringLiteral("\"/usr/bin/harbex\" /S"), true));
-        EXPECT_FALSE(api.ApplicationSartup(name, QString()));
+        const Failure refused = autostart.writeEntry(name, QStringLiteral("\"/usr/bin/harbex\" /S"), true);
+        EXPECT_TRUE(errorBoxText(refused).endsWith(QStringLiteral("in procedure ApplicationSartup of Class Module CCommonAPI")));
+        const Outcome<bool> exists = autostart.entryExists(name);
+        EXPECT_FALSE(exists.value);
+        EXPECT_TRUE(exists.ok());
     }
-    EXPECT_EQ(tc.dialogs.messages.size(), 3);
     EXPECT_FALSE(QFile::exists(tc.ctx.folders.configHome + QStringLiteral("/escape.desktop")));
     EXPECT_FALSE(QFile::exists(tc.ctx.folders.configHome + QStringLiteral("/autostart")));
 }
 
-TEST_F(AutostartTest, ClassWriteWithFalseRemovesWhateverTheCommand)
+TEST_F(AutostartTest, EntryWriteWithFalseRemovesWhateverTheCommand)
 {
-    CCommonAPI api(tc.ctx);
-    ASSERT_TRUE(api.setApplicationSartup(QStringLiteral("harbex"), QStringLiteral("\"/usr/bin/harbex\" /S"), true));
-    ASSERT_TRUE(api.ApplicationSartup(QStringLiteral("harbex"), QString()));
-    EXPECT_TRUE(api.setApplicationSartup(QStringLiteral("harbex"), QStringLiteral("\"/usr/bin/harbex\" /S"), false));
-    EXPECT_FALSE(api.ApplicationSartup(QStringLiteral("harbex"), QString()));
+    Autostart autostart(tc.ctx);
+    ASSERT_FALSE(autostart.writeEntry(QStringLiteral("harbex"), QStringLiteral("\"/usr/bin/harbex\" /S"), true));
+    ASSERT_TRUE(autostart.entryExists(QStringLiteral("harbex")).value);
+    EXPECT_FALSE(autostart.writeEntry(QStringLiteral("harbex"), QStringLiteral("\"/usr/bin/harbex\" /S"), false));
+    EXPECT_FALSE(autostart.entryExists(QStringLiteral("harbex")).value);
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
 }
 
@@ -376,7 +383,7 @@ TEST_F(AutostartTest, EntryPassesDesktopFileValidate)
     for (const QString& program :
          {QStringLiteral("/usr/bin/harbex"), QStringLiteral("/opt/my $dir/\"q\"/100% done/a\\b/harbex")}) {
         tc.ctx.folders.programPath = program;
-        setApplicationSartup(tc.ctx, true);
+        switchTo(true);
         ASSERT_TRUE(QFile::exists(entryPath()));
         QProcess p;
         p.start(validator, {entryPath()});
@@ -384,7 +391,7 @@ TEST_F(AutostartTest, EntryPassesDesktopFileValidate)
         const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
         EXPECT_EQ(p.exitCode(), 0) << out.constData();
         EXPECT_TRUE(out.trimmed().isEmpty()) << out.constData();
-        setApplicationSartup(tc.ctx, false);
+        switchTo(false);
     }
 }
 

@@ -28,8 +28,7 @@ TEST_P(LanguageChoice, ReadsOrAsks)
         t.settings.values.insert(QStringLiteral("Arabic"), *c.stored);
     if (c.answer)
         t.dialogs.answers.push_back(*c.answer);
-    EXPECT_EQ(ChooseLanguage(t.ctx), c.arabic);
-    EXPECT_EQ(t.app.bArabic, c.arabic);
+    EXPECT_EQ(chooseLanguage(t.ctx), c.arabic);
     EXPECT_EQ(t.settings.values.value(QStringLiteral("Arabic")), c.storedAfter);
     if (c.answer || !c.stored) {
         ASSERT_EQ(t.dialogs.messages.size(), 1);
@@ -61,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LanguageSwitch, StoresTheOtherLanguage)
 {
     TestContext t;
-    SetLanguage(t.ctx, true);
-    EXPECT_TRUE(t.app.bArabic);
+    storeLanguage(t.ctx, true);
     EXPECT_EQ(t.settings.values.value(QStringLiteral("Arabic")), QStringLiteral("-1"));
 }
 

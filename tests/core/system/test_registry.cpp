@@ -1,6 +1,6 @@
 #include "core/BuildInfo.h"
 #include "TestContext.h"
-#include "core/system/CCommonAPI.h"
+#include "core/system/RegistryStore.h"
 #include "core/system/KeyValueStore.h"
 #include "core/util/PathBytes.h"
 
@@ -25,7 +25,7 @@ QByteArray fileBytes(const QString& path)
 class RegistryTest : public ::testing::Test {
 protected:
     test::TestContext tc;
-    CCommonAPI api{tc.ctx};
+    RegistryStore api{tc.fs, tc.ctx.folders};
 
     QString storeFile() const { return KeyValueStore::defaultFile(tc.ctx.folders); }
     void putStoreFile(const QByteArray& bytes)
@@ -38,11 +38,11 @@ protected:
     KeyValueStore freshStore() { return KeyValueStore(tc.fs, storeFile()); }
     void set(const QString& key, const QString& name, const QString& data)
     {
-        api.setRegValue(HKEY_LOCAL_MACHINE, key, name, REG_SZ, data);
+        api.setValue(kLocalMachine, key, name, data);
     }
     QString get(const QString& key, const QString& name)
     {
-        return api.RegValue(HKEY_LOCAL_MACHINE, key, name, REG_SZ);
+        return api.value(kLocalMachine, key, name);
     }
 };
 
@@ -68,9 +68,9 @@ TEST_F(RegistryTest, ValuesSurviveANewInstanceExactly)
     i = 0;
     for (const QString& v : values) {
         const QString name = QStringLiteral("v%1").arg(i++);
-        EXPECT_EQ(CCommonAPI(tc.ctx).RegValue(HKEY_LOCAL_MACHINE, kRun, name, REG_SZ), v) << name.toStdString();
+        EXPECT_EQ(RegistryStore(tc.fs, tc.ctx.folders).value(kLocalMachine, kRun, name), v) << name.toStdString();
         QString raw;
-        ASSERT_EQ(freshStore().readValue(HKEY_LOCAL_MACHINE, kRun, name, &raw), reg::kSuccess);
+        ASSERT_EQ(freshStore().readValue(kLocalMachine, kRun, name, &raw), reg::kSuccess);
         EXPECT_EQ(pathToBytes(raw), pathToBytes(v));
     }
 }
@@ -78,8 +78,8 @@ TEST_F(RegistryTest, ValuesSurviveANewInstanceExactly)
 TEST_F(RegistryTest, RootsAreSeparate)
 {
     set(kRun, QStringLiteral("harbex"), QStringLiteral("machine"));
-    EXPECT_EQ(api.RegValue(HKEY_CURRENT_USER, kRun, QStringLiteral("harbex"), REG_SZ), QString());
-    EXPECT_EQ(api.RegValue(HKEY_CLASSES_ROOT, kRun, QStringLiteral("harbex"), REG_SZ), QString());
+    EXPECT_EQ(api.value(kCurrentUser, kRun, QStringLiteral("harbex")), QString());
+    EXPECT_EQ(api.value(kClassesRoot, kRun, QStringLiteral("harbex")), QString());
     EXPECT_EQ(get(kRun, QStringLiteral("harbex")), QStringLiteral("machine"));
 }
 
@@ -113,8 +113,8 @@ TEST_F(RegistryTest, EmptyNameAndDataDeleteTheWholeKeyTree)
     set(QStringLiteral("A\\B"), QString(), QString());
 
     KeyValueStore store = freshStore();
-    EXPECT_EQ(store.openKey(HKEY_LOCAL_MACHINE, QStringLiteral("A\\B")), reg::kFileNotFound);
-    EXPECT_EQ(store.openKey(HKEY_LOCAL_MACHINE, QStringLiteral("A\\B\\C")), reg::kFileNotFound);
+    EXPECT_EQ(store.openKey(kLocalMachine, QStringLiteral("A\\B")), reg::kFileNotFound);
+    EXPECT_EQ(store.openKey(kLocalMachine, QStringLiteral("A\\B\\C")), reg::kFileNotFound);
     EXPECT_EQ(get(QStringLiteral("A\\B"), QStringLiteral("x")), QString());
     EXPECT_EQ(get(QStringLiteral("A\\B\\C"), QStringLiteral("y")), QString());
     EXPECT_EQ(get(QStringLiteral("A\\Sibling"), QStringLiteral("z")), QStringLiteral("3"));
@@ -129,10 +129,10 @@ TEST_F(RegistryTest, EmptyDataDeletesTheValueAndStoresNoEmptyOne)
 
     EXPECT_EQ(get(kRun, QStringLiteral("harbex")), QString());
     QString data;
-    EXPECT_EQ(freshStore().readValue(HKEY_LOCAL_MACHINE, kRun, QStringLiteral("harbex"), &data),
+    EXPECT_EQ(freshStore().readValue(kLocalMachine, kRun, QStringLiteral("harbex"), &data),
               reg::kFileNotFound);
     EXPECT_EQ(get(kRun, QStringLiteral("other")), QStringLiteral("kept"));
-    EXPECT_EQ(freshStore().openKey(HKEY_LOCAL_MACHINE, kRun), reg::kSuccess);
+    EXPECT_EQ(freshStore().openKey(kLocalMachine, kRun), reg::kSuccess);
 }
 
 struct EmptyReadCase {
@@ -152,7 +152,7 @@ TEST_P(EmptyReadTest, GivesEmptyTextAndLeavesTheKeyCreated)
         set(key, QStringLiteral("name"), QString());
 
     EXPECT_EQ(get(key, QStringLiteral("name")), QString());
-    EXPECT_EQ(freshStore().openKey(HKEY_LOCAL_MACHINE, key), reg::kSuccess);
+    EXPECT_EQ(freshStore().openKey(kLocalMachine, key), reg::kSuccess);
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
 }
 
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmptyReadTest,
 TEST_F(RegistryTest, KeyPathWithoutSeparatorDeletesNothing)
 {
     set(QStringLiteral("Solo"), QStringLiteral("x"), QStringLiteral("1"));
-    EXPECT_EQ(api.RegDeleteKeyVB(HKEY_LOCAL_MACHINE, QStringLiteral("Solo")), reg::kSuccess);
+    EXPECT_EQ(api.deleteKey(kLocalMachine, QStringLiteral("Solo")), reg::kSuccess);
     set(QStringLiteral("Solo"), QString(), QString()); // goes through the same deletion
     EXPECT_EQ(get(QStringLiteral("Solo"), QStringLiteral("x")), QStringLiteral("1"));
 }
@@ -174,11 +174,11 @@ TEST_F(RegistryTest, KeyPathWithoutSeparatorDeletesNothing)
 TEST_F(RegistryTest, DeleteKeyGivesTheStatusOfTheDeletion)
 {
     set(QStringLiteral("A\\B"), QStringLiteral("x"), QStringLiteral("1"));
-    EXPECT_EQ(api.RegDeleteKeyVB(HKEY_LOCAL_MACHINE, QStringLiteral("A\\B")), reg::kSuccess);
-    EXPECT_EQ(api.RegDeleteKeyVB(HKEY_LOCAL_MACHINE, QStringLiteral("A\\B")), reg::kFileNotFound);
+    EXPECT_EQ(api.deleteKey(kLocalMachine, QStringLiteral("A\\B")), reg::kSuccess);
+    EXPECT_EQ(api.deleteKey(kLocalMachine, QStringLiteral("A\\B")), reg::kFileNotFound);
     // The parent was opened, and so created, on the way.
-    EXPECT_EQ(api.RegDeleteKeyVB(HKEY_LOCAL_MACHINE, QStringLiteral("New\\Missing")), reg::kFileNotFound);
-    EXPECT_EQ(freshStore().openKey(HKEY_LOCAL_MACHINE, QStringLiteral("New")), reg::kSuccess);
+    EXPECT_EQ(api.deleteKey(kLocalMachine, QStringLiteral("New\\Missing")), reg::kFileNotFound);
+    EXPECT_EQ(freshStore().openKey(kLocalMachine, QStringLiteral("New")), reg::kSuccess);
 }
 
 struct DeleteValueCase {
@@ -194,7 +194,7 @@ TEST_P(DeleteValueTest, Status)
 {
     set(QStringLiteral("K\\A"), QStringLiteral("x"), QStringLiteral("1"));
     const DeleteValueCase& c = GetParam();
-    EXPECT_EQ(api.RegDeleteValue(HKEY_LOCAL_MACHINE, QString::fromUtf8(c.key), QString::fromUtf8(c.name)),
+    EXPECT_EQ(api.deleteValue(kLocalMachine, QString::fromUtf8(c.key), QString::fromUtf8(c.name)),
               c.status);
     EXPECT_EQ(get(QStringLiteral("K\\A"), QStringLiteral("x")),
               c.status == reg::kSuccess ? QString() : QStringLiteral("1"));
@@ -217,8 +217,8 @@ TEST_F(RegistryTest, EmptyKeyPathReadsNothingAndWritesNothing)
 
 TEST_F(RegistryTest, UnknownRootReadsNothingAndWritesNothing)
 {
-    api.setRegValue(0x80000007u, kRun, QStringLiteral("x"), REG_SZ, QStringLiteral("1"));
-    EXPECT_EQ(api.RegValue(0x80000007u, kRun, QStringLiteral("x"), REG_SZ), QString());
+    api.setValue(0x80000007u, kRun, QStringLiteral("x"), QStringLiteral("1"));
+    EXPECT_EQ(api.value(0x80000007u, kRun, QStringLiteral("x")), QString());
     EXPECT_FALSE(QFile::exists(storeFile()));
 }
 
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         GarbageCase{"newer_version", QByteArray("{\"format\": \"Harbex key-value store\", \"version\": 2}")},
         GarbageCase{"number_value",
                     QByteArray("{\"format\": \"Harbex key-value store\", \"version\": 1, \"roots\": "
-                               "{\"HKEY_LOCAL_MACHINE\": {\"values\": {\"a\": 5}}}}")},
+                               "{\"kLocalMachine\": {\"values\": {\"a\": 5}}}}")},
         GarbageCase{"unknown_root",
                     QByteArray("{\"format\": \"Harbex key-value store\", \"version\": 1, \"roots\": "
                                "{\"HKEY_NOWHERE\": {}}}")}),
@@ -294,7 +294,7 @@ TEST_F(RegistryTest, UnwritableStoreKeepsItsOldContent)
     EXPECT_EQ(get(kRun, QStringLiteral("harbex")), QStringLiteral("before"));
     tc.fs.failWhen = nullptr;
     EXPECT_EQ(get(kRun, QStringLiteral("harbex")), QStringLiteral("before"));
-    EXPECT_EQ(freshStore().openKey(HKEY_LOCAL_MACHINE, QStringLiteral("New\\Key")), reg::kFileNotFound);
+    EXPECT_EQ(freshStore().openKey(kLocalMachine, QStringLiteral("New\\Key")), reg::kFileNotFound);
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
 }
 

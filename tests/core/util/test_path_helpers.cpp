@@ -2,7 +2,10 @@
 #include "TestDir.h"
 
 #include "core/util/DateValues.h"
-#include "core/util/MFileDosShell.h"
+#include "core/runtime/ErrorBox.h"
+#include "core/store/ItemDate.h"
+#include "core/util/FileTree.h"
+#include "core/util/PathNames.h"
 #include "core/util/PathBytes.h"
 
 #include <gtest/gtest.h>
@@ -48,12 +51,12 @@ TEST_P(PathSplitting, GivesNameLocationFirstNameAndExtension)
 {
     const SplitCase& c = GetParam();
     const QString path = qs(c.path);
-    EXPECT_EQ(CFileName(path), qs(c.name)) << c.path;
-    EXPECT_EQ(CFileLocation(path), qs(c.location)) << c.path;
-    EXPECT_EQ(CFileFirstName(path), qs(c.firstName)) << c.path;
-    EXPECT_EQ(CFileExt(path), qs(c.ext)) << c.path;
-    // Package names rebuild the item's name from these two parts.
-    EXPECT_EQ(CFileFirstName(path) + CFileExt(path), CFileName(path)) << c.path;
+    EXPECT_EQ(path::fileName(path), qs(c.name)) << c.path;
+    EXPECT_EQ(path::parentPath(path), qs(c.location)) << c.path;
+    EXPECT_EQ(path::baseName(path), qs(c.firstName)) << c.path;
+    EXPECT_EQ(path::suffix(path), qs(c.ext)) << c.path;
+    // Copy names rebuild the item's name from these two parts.
+    EXPECT_EQ(path::baseName(path) + path::suffix(path), path::fileName(path)) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathSplitting,
@@ -71,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathSplitting,
                                            SplitCase{"/data.old/readme", "readme", "/data.old", "readme", ""},
                                            SplitCase{"/d/تقارير.doc", "تقارير.doc", "/d", "تقارير", ".doc"}));
 
-// --- QuoteRmove and Sort ---
+// --- Quotes and sorting ---
 
 struct QuoteCase {
     const char* text;
@@ -85,12 +88,9 @@ void PrintTo(const QuoteCase& c, std::ostream* os)
 
 class QuoteRemoval : public ::testing::TestWithParam<QuoteCase> {};
 
-TEST_P(QuoteRemoval, RemovesOnePairAndChangesTheCallersText)
+TEST_P(QuoteRemoval, RemovesOnePair)
 {
-    QString text = qs(GetParam().text);
-    const QString result = QuoteRmove(text);
-    EXPECT_EQ(result, qs(GetParam().result));
-    EXPECT_EQ(text, result);
+    EXPECT_EQ(path::unquote(qs(GetParam().text)), qs(GetParam().result));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, QuoteRemoval,
@@ -100,15 +100,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, QuoteRemoval,
                                            QuoteCase{"\"/data/my file\"", "/data/my file"},
                                            QuoteCase{"", ""}));
 
-TEST(Sort, IgnoresCaseAndKeepsEqualTextsInOrder)
+TEST(SortIgnoringCase, KeepsEqualTextsInOrder)
 {
     QStringList items{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a")};
-    Sort(items);
+    path::sortIgnoringCase(items);
     EXPECT_EQ(items, (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b")}));
 
     QStringList mixed{QStringLiteral("May«0002».doc"), QStringLiteral("may«0001».doc"),
                       QStringLiteral("Apr«0001».doc")};
-    Sort(mixed);
+    path::sortIgnoringCase(mixed);
     EXPECT_EQ(mixed, (QStringList{QStringLiteral("Apr«0001».doc"), QStringLiteral("may«0001».doc"),
                                   QStringLiteral("May«0002».doc")}));
 }
@@ -129,7 +129,7 @@ class SizeTexts : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeTexts, UseStrictThresholdsAndOneDecimal)
 {
-    EXPECT_EQ(sizeText(GetParam().bytes), qs(GetParam().text)) << GetParam().bytes;
+    EXPECT_EQ(path::sizeText(GetParam().bytes), qs(GetParam().text)) << GetParam().bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, SizeTexts,
@@ -141,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, SizeTexts,
 TEST(SizeTexts, UseTheLocalesDecimalSeparatorWithoutGrouping)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString kilo = sizeText(1048576);
-    const QString mega = sizeText(1572864);
-    const QString bytes = sizeText(1024);
+    const QString kilo = path::sizeText(1048576);
+    const QString mega = path::sizeText(1572864);
+    const QString bytes = path::sizeText(1024);
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(kilo, QStringLiteral("1024,0KByte"));
     EXPECT_EQ(mega, QStringLiteral("1,5MByte"));
@@ -158,19 +158,20 @@ void makeSparseFile(const QString& path, qint64 size)
     ::close(fd);
 }
 
-TEST(PathSize, CountsBeyondTwoGibibytes)
+TEST(TreeSize, CountsBeyondTwoGibibytes)
 {
     TestContext t;
     TestDir d;
     const qint64 big = 3LL * 1024 * 1024 * 1024 + 7;
     makeSparseFile(d.path(QStringLiteral("big.img")), big);
-    EXPECT_EQ(PathSize(t.ctx, d.path(QStringLiteral("big.img")), false), big);
-    EXPECT_EQ(PathSize(t.ctx, d.path(), false), big);
-    EXPECT_EQ(CPathSize(t.ctx, d.path(QStringLiteral("big.img"))), QStringLiteral("3072.0MByte"));
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    EXPECT_EQ(path::treeSize(t.fs, d.path(QStringLiteral("big.img")), false, &t.pump).value, big);
+    EXPECT_EQ(path::treeSize(t.fs, d.path(), false, &t.pump).value, big);
+    const Outcome<QString> shown = path::displaySize(t.fs, d.path(QStringLiteral("big.img")), &t.pump);
+    EXPECT_EQ(shown.value, QStringLiteral("3072.0MByte"));
+    EXPECT_TRUE(shown.ok());
 }
 
-TEST(PathSize, CountsOwnFilesOrTheWholeTreeAndNeverFollowsLinks)
+TEST(TreeSize, CountsOwnFilesOrTheWholeTreeAndNeverFollowsLinks)
 {
     TestContext t;
     TestDir d;
@@ -183,24 +184,27 @@ TEST(PathSize, CountsOwnFilesOrTheWholeTreeAndNeverFollowsLinks)
     d.link(QStringLiteral("tree/sub/to-outside"), outside.path());
     const QString tree = d.path(QStringLiteral("tree"));
 
-    EXPECT_EQ(PathSize(t.ctx, tree, false), 100);
-    EXPECT_EQ(PathSize(t.ctx, tree, true), 123);
-    EXPECT_EQ(PathSize(t.ctx, tree + QStringLiteral("/"), true), 123);
-    EXPECT_EQ(CPathSize(t.ctx, tree), QStringLiteral("123Byte"));
+    EXPECT_EQ(path::treeSize(t.fs, tree, false, &t.pump).value, 100);
+    EXPECT_EQ(path::treeSize(t.fs, tree, true, &t.pump).value, 123);
+    EXPECT_EQ(path::treeSize(t.fs, tree + QStringLiteral("/"), true, &t.pump).value, 123);
+    EXPECT_EQ(path::displaySize(t.fs, tree, &t.pump).value, QStringLiteral("123Byte"));
     EXPECT_GT(t.pump.turns, 0);
 }
 
-TEST(PathSize, MissingPathIsMinusOneAndShowsNothing)
+TEST(TreeSize, MissingPathIsMinusOneAndNoFailure)
 {
     TestContext t;
     TestDir d;
-    EXPECT_EQ(PathSize(t.ctx, d.path(QStringLiteral("nothing")), true), -1);
-    EXPECT_EQ(CPathSize(t.ctx, d.path(QStringLiteral("nothing"))), QString());
-    EXPECT_EQ(CPathSize(t.ctx, d.file(QStringLiteral("empty"))), QStringLiteral("0Byte"));
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    const Outcome<qint64> missing = path::treeSize(t.fs, d.path(QStringLiteral("nothing")), true, &t.pump);
+    EXPECT_EQ(missing.value, -1);
+    EXPECT_TRUE(missing.ok());
+    const Outcome<QString> none = path::displaySize(t.fs, d.path(QStringLiteral("nothing")), &t.pump);
+    EXPECT_EQ(none.value, QString());
+    EXPECT_TRUE(none.ok());
+    EXPECT_EQ(path::displaySize(t.fs, d.file(QStringLiteral("empty")), &t.pump).value, QStringLiteral("0Byte"));
 }
 
-TEST(PathSize, FailureInsideTheTreeGivesZeroAndOneErrorBox)
+TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
 {
     TestContext t;
     TestDir d;
@@ -210,81 +214,91 @@ TEST(PathSize, FailureInsideTheTreeGivesZeroAndOneErrorBox)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EACCES) : FsError{};
     };
-    EXPECT_EQ(PathSize(t.ctx, d.path(QStringLiteral("tree")), true), 0);
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    const QString text = t.dialogs.messages.front().text;
+    const Outcome<qint64> size = path::treeSize(t.fs, d.path(QStringLiteral("tree")), true, &t.pump);
+    EXPECT_EQ(size.value, 0);
+    ASSERT_TRUE(size.failure);
+    const QString text = errorBoxText(size.failure);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Error %1 in line ").arg(EACCES))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("in procedure PathSize of Module MFileDosShell")));
     EXPECT_TRUE(text.contains(FsError::fromErrno(EACCES).text));
-    EXPECT_EQ(CPathSize(t.ctx, d.path(QStringLiteral("tree"))), QString());
+    const Outcome<QString> shown = path::displaySize(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    EXPECT_EQ(shown.value, QString());
+    EXPECT_TRUE(errorBoxText(shown.failure).endsWith(QStringLiteral("in procedure CPathSize of Module MFileDosShell")));
 }
 
 // --- Dates ---
+
+// The item's date; a failure on the way fails the test.
+QDateTime date(TestContext& t, const QString& path)
+{
+    const Outcome<QDateTime> d = store::itemDate(t.fs, path, &t.pump);
+    EXPECT_TRUE(d.ok()) << errorBoxText(d.failure).toStdString();
+    return d.value;
+}
 
 const QDateTime kOld = makeDate(2010, 3, 4, 12, 0, 0);
 const QDateTime kMid = makeDate(2015, 6, 7, 12, 30, 0);
 const QDateTime kLate = makeDate(2020, 9, 10, 12, 45, 5);
 
-TEST(PathDate, MissingPathAndFailedWalkHaveTheirOwnDates)
+TEST(ItemDate, MissingPathAndFailedWalkHaveTheirOwnDates)
 {
     TestContext t;
     TestDir d;
-    EXPECT_EQ(PathDate(t.ctx, d.path(QStringLiteral("nothing"))), dateMissing());
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    EXPECT_EQ(date(t, d.path(QStringLiteral("nothing"))), dateMissing());
 
     d.file(QStringLiteral("tree/sub/a"), "a", kMid);
     const QString sub = d.path(QStringLiteral("tree/sub"));
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EIO) : FsError{};
     };
-    EXPECT_EQ(PathDate(t.ctx, d.path(QStringLiteral("tree"))), dateZero());
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_TRUE(t.dialogs.messages.front().text.endsWith(QStringLiteral("in procedure PathDate of Module MFileDosShell")));
+    const Outcome<QDateTime> failed = store::itemDate(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    EXPECT_EQ(failed.value, dateZero());
+    EXPECT_TRUE(errorBoxText(failed.failure).endsWith(QStringLiteral("in procedure PathDate of Module MFileDosShell")));
 }
 
-TEST(PathDate, FileIsItsOwnTimeAndEmptyFolderItsFolderTime)
+TEST(ItemDate, FileIsItsOwnTimeAndEmptyFolderItsFolderTime)
 {
     TestContext t;
     TestDir d;
-    EXPECT_EQ(PathDate(t.ctx, d.file(QStringLiteral("a.txt"), "x", kMid)), kMid);
+    EXPECT_EQ(date(t, d.file(QStringLiteral("a.txt"), "x", kMid)), kMid);
     d.folder(QStringLiteral("empty"), kOld);
-    EXPECT_EQ(PathDate(t.ctx, d.path(QStringLiteral("empty"))), kOld);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("empty"))), kOld);
     d.folder(QStringLiteral("shell/inner/innermost"), kMid);
     d.touch(QStringLiteral("shell/inner"), kOld);
     d.touch(QStringLiteral("shell"), kOld);
-    EXPECT_EQ(PathDate(t.ctx, d.path(QStringLiteral("shell"))), kMid);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("shell"))), kMid);
 }
 
-TEST(PathDate, FileAddedWithAnOldTimeOrRemovedChangesTheDate)
+TEST(ItemDate, FileAddedWithAnOldTimeOrRemovedChangesTheDate)
 {
     TestContext t;
     TestDir d;
     d.file(QStringLiteral("photos/a.jpg"), "a", kMid);
     d.folder(QStringLiteral("photos"), kMid);
     const QString tree = d.path(QStringLiteral("photos"));
-    ASSERT_EQ(PathDate(t.ctx, tree), kMid);
+    ASSERT_EQ(date(t, tree), kMid);
 
     d.file(QStringLiteral("photos/from-camera.jpg"), "b", kOld);
-    const QDateTime afterAdding = PathDate(t.ctx, tree);
+    const QDateTime afterAdding = date(t, tree);
     EXPECT_GT(afterAdding, kMid);
 
     d.touch(QStringLiteral("photos"), kMid);
-    ASSERT_EQ(PathDate(t.ctx, tree), kMid);
+    ASSERT_EQ(date(t, tree), kMid);
     ASSERT_EQ(::unlink(pathToBytes(d.path(QStringLiteral("photos/a.jpg"))).constData()), 0);
-    EXPECT_GT(PathDate(t.ctx, tree), kMid);
+    EXPECT_GT(date(t, tree), kMid);
 }
 
-TEST(PathDate, PackageIsDatedByItsCommentWhateverItsOwnTime)
+TEST(ItemDate, PackageIsDatedByItsCommentWhateverItsOwnTime)
 {
     TestContext t;
     TestDir d;
     const QString package = d.file(qs("store/May«0001».doc"), "x", kLate);
     d.file(qs("store/May«0001».doc.hxc"),
            "Backed Files Date Last Modified:05/04/2005-14:03:27+Original Location:/data\r\n", kLate);
-    EXPECT_EQ(PathDate(t.ctx, package), makeDate(2005, 4, 5, 14, 3, 27));
+    EXPECT_EQ(date(t, package), makeDate(2005, 4, 5, 14, 3, 27));
 }
 
-TEST(PathDate, PackageInsideATreeGivesItsPackageDateNotItsContents)
+TEST(ItemDate, PackageInsideATreeGivesItsPackageDateNotItsContents)
 {
     TestContext t;
     TestDir d;
@@ -294,12 +308,12 @@ TEST(PathDate, PackageInsideATreeGivesItsPackageDateNotItsContents)
     d.file(qs("tree/Site«0001».hxc"), "Backed Files Date Last Modified:04/03/2010-12:00:00+Original Location:/w\r\n",
            kOld);
     d.touch(QStringLiteral("tree"), kOld);
-    EXPECT_EQ(PathDate(t.ctx, d.path(QStringLiteral("tree"))), kMid);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kMid);
 
     // Without its comment the package dates by its own tree.
     ASSERT_EQ(::unlink(pathToBytes(d.path(qs("tree/Site«0001».hxc"))).constData()), 0);
     d.touch(QStringLiteral("tree"), kOld);
-    EXPECT_EQ(PathDate(t.ctx, d.path(QStringLiteral("tree"))), kLate);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kLate);
 }
 
 // --- Deleting ---
@@ -324,7 +338,7 @@ TEST(RemoveTree, DeletesReadOnlyItemsAndRemovesLinksAsLinks)
             openedUp.append(path);
         return FsError{};
     };
-    EXPECT_TRUE(removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
     EXPECT_FALSE(d.exists(QStringLiteral("tree")));
     EXPECT_EQ(outside.read(QStringLiteral("keep/precious.txt")), QByteArrayLiteral("keep"));
     openedUp.sort();
@@ -338,14 +352,14 @@ TEST(RemoveTree, LinkToAFolderGoesAloneEvenWithATrailingSeparator)
     d.file(QStringLiteral("real/inside.txt"), "i");
     for (const QString& given : {QStringLiteral("alias"), QStringLiteral("alias/")}) {
         d.link(QStringLiteral("alias"), d.path(QStringLiteral("real")));
-        EXPECT_TRUE(removeTree(t.fs, d.path(given)).ok());
+        EXPECT_TRUE(path::removeTree(t.fs, d.path(given)).ok());
         EXPECT_FALSE(d.exists(QStringLiteral("alias"))) << given.toStdString();
         EXPECT_TRUE(d.exists(QStringLiteral("real/inside.txt"))) << given.toStdString();
     }
-    EXPECT_TRUE(removeTree(t.fs, d.path(QStringLiteral("not-there"))).ok());
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("not-there"))).ok());
 }
 
-TEST(DeletePath, ShowsTheFirstFailureAsAPlainMessage)
+TEST(RemoveTree, StopsAtTheFirstFailureAndGoesThroughOnARetry)
 {
     TestContext t;
     TestDir d;
@@ -355,16 +369,14 @@ TEST(DeletePath, ShowsTheFirstFailureAsAPlainMessage)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "removeFile") == 0 && path == stuck ? FsError::fromErrno(EBUSY) : FsError{};
     };
-    EXPECT_EQ(removeTree(t.fs, d.path(QStringLiteral("tree"))).code, EBUSY);
-    DeletePath(t.ctx, d.path(QStringLiteral("tree")));
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_EQ(t.dialogs.messages.front().text, FsError::fromErrno(EBUSY).text);
+    const FsError failed = path::removeTree(t.fs, d.path(QStringLiteral("tree")));
+    EXPECT_EQ(failed.code, EBUSY);
+    EXPECT_EQ(failed.text, FsError::fromErrno(EBUSY).text);
     EXPECT_TRUE(d.exists(QStringLiteral("tree/stuck")));
 
     t.fs.failWhen = nullptr;
-    DeletePath(t.ctx, d.path(QStringLiteral("tree")));
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
     EXPECT_FALSE(d.exists(QStringLiteral("tree")));
-    EXPECT_EQ(t.dialogs.messages.size(), 1);
 }
 
 // --- Volumes and the temporary folder ---
@@ -409,11 +421,11 @@ TEST_P(FreeSpaceNeeds, EqualIsEnoughAndAShortageIsError1004)
     fs.staged.root = QStringLiteral("/media/usb");
     fs.staged.ready = true;
     fs.staged.bytesFree = c.free;
-    t.ctx.fs = &fs;
-    EXPECT_EQ(FolderFreeSpace(t.ctx, d.path(), c.needed), c.result);
-    ASSERT_EQ(t.dialogs.messages.size(), c.reported ? 1 : 0);
+    const Outcome<qint64> free = path::freeSpace(fs, d.path(), c.needed);
+    EXPECT_EQ(free.value, c.result);
+    ASSERT_EQ(bool(free.failure), c.reported);
     if (c.reported) {
-        EXPECT_EQ(t.dialogs.messages.front().text,
+        EXPECT_EQ(errorBoxText(free.failure),
                   QStringLiteral("Error 1004 in line 30\r\n") + qs("لا توجد مساحة كافية على القرص")
                       + QStringLiteral("\r\n/media/usb\r\nin procedure FolderFreeSpace of Module MFileDosShell"));
     }
@@ -424,72 +436,64 @@ INSTANTIATE_TEST_SUITE_P(Needs, FreeSpaceNeeds,
                                            FreeSpaceCase{5'000'000'000LL, 4'000'000'000LL, 5'000'000'000LL, false},
                                            FreeSpaceCase{5'000'000'000LL, 5'000'000'001LL, 0, true}));
 
-TEST(FolderFreeSpace, MissingFolderIsAFailure)
+TEST(FreeSpace, MissingFolderIsAFailure)
 {
     TestContext t;
     TestDir d;
-    EXPECT_EQ(FolderFreeSpace(t.ctx, d.path(QStringLiteral("gone")), 1), 0);
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_TRUE(t.dialogs.messages.front().text.startsWith(QStringLiteral("Error %1 ").arg(ENOENT)));
+    const Outcome<qint64> free = path::freeSpace(t.fs, d.path(QStringLiteral("gone")), 1);
+    EXPECT_EQ(free.value, 0);
+    EXPECT_TRUE(errorBoxText(free.failure).startsWith(QStringLiteral("Error %1 ").arg(ENOENT)));
 }
 
-TEST(FolderOnFixedDrive, AnswersTheVolumesKindAndFailsForAMissingFolder)
+TEST(FixedDrive, AnswersTheVolumesKindAndFailsForAMissingFolder)
 {
-    TestContext t;
     TestDir d;
     StagedFileSystem fs;
-    t.ctx.fs = &fs;
     fs.staged.fixed = true;
-    EXPECT_TRUE(FolderOnFixedDrive(t.ctx, d.path()));
+    EXPECT_TRUE(path::isOnFixedDrive(fs, d.path()).value);
     fs.staged.fixed = false;
-    EXPECT_FALSE(FolderOnFixedDrive(t.ctx, d.path()));
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
+    const Outcome<bool> removable = path::isOnFixedDrive(fs, d.path());
+    EXPECT_FALSE(removable.value);
+    EXPECT_TRUE(removable.ok());
 
-    EXPECT_FALSE(FolderOnFixedDrive(t.ctx, d.path(QStringLiteral("gone"))));
-    ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_TRUE(t.dialogs.messages.front().text.endsWith(
+    const Outcome<bool> missing = path::isOnFixedDrive(fs, d.path(QStringLiteral("gone")));
+    EXPECT_FALSE(missing.value);
+    EXPECT_TRUE(errorBoxText(missing.failure).endsWith(
         QStringLiteral("in procedure FolderOnFixedDrive of Module MFileDosShell")));
 }
 
 TEST(TempPath, GivesTheFolderOrAFreshSubFolder)
 {
-    TestContext t;
     TestDir d;
     StagedFileSystem fs;
-    t.ctx.fs = &fs;
     fs.temp = d.folder(QStringLiteral("tmp")) + QStringLiteral("/");
 
-    QString none;
-    bool empty = true;
-    EXPECT_EQ(TempPath(t.ctx, none, empty), d.path(QStringLiteral("tmp")));
+    EXPECT_EQ(path::tempPath(fs, QString(), true).value, d.path(QStringLiteral("tmp")));
 
     // A file in the way goes when the folder is to start empty.
     d.file(QStringLiteral("tmp/work"), "old");
-    QString name = QStringLiteral("work");
-    EXPECT_EQ(TempPath(t.ctx, name, empty), d.path(QStringLiteral("tmp/work")));
+    const QString name = QStringLiteral("work");
+    EXPECT_EQ(path::tempPath(fs, name, true).value, d.path(QStringLiteral("tmp/work")));
     EXPECT_EQ(d.names(QStringLiteral("tmp/work")), QStringList());
     d.file(QStringLiteral("tmp/work/kept"), "k");
-    bool keep = false;
-    EXPECT_EQ(TempPath(t.ctx, name, keep), d.path(QStringLiteral("tmp/work")));
+    EXPECT_EQ(path::tempPath(fs, name, false).value, d.path(QStringLiteral("tmp/work")));
     EXPECT_EQ(d.names(QStringLiteral("tmp/work")), QStringList{QStringLiteral("kept")});
-    EXPECT_EQ(TempPath(t.ctx, name, empty), d.path(QStringLiteral("tmp/work")));
+    const Outcome<QString> fresh = path::tempPath(fs, name, true);
+    EXPECT_EQ(fresh.value, d.path(QStringLiteral("tmp/work")));
+    EXPECT_TRUE(fresh.ok());
     EXPECT_EQ(d.names(QStringLiteral("tmp/work")), QStringList());
-    EXPECT_TRUE(t.dialogs.messages.isEmpty());
 }
 
 TEST(TempPath, LinkInTheSharedFolderIsNotTakenForTheSubFolder)
 {
-    TestContext t;
     TestDir d;
     TestDir elsewhere;
     StagedFileSystem fs;
-    t.ctx.fs = &fs;
     fs.temp = d.folder(QStringLiteral("tmp"));
     d.link(QStringLiteral("tmp/work"), elsewhere.path());
-    QString name = QStringLiteral("work");
-    bool keep = false;
-    EXPECT_EQ(TempPath(t.ctx, name, keep), QString());
-    EXPECT_EQ(t.dialogs.messages.size(), 1);
+    const Outcome<QString> refused = path::tempPath(fs, QStringLiteral("work"), false);
+    EXPECT_EQ(refused.value, QString());
+    EXPECT_TRUE(errorBoxText(refused.failure).endsWith(QStringLiteral("in procedure TempPath of Module MFileDosShell")));
 }
 
 } // namespace

@@ -1,36 +1,23 @@
-// The store side of CPackage: comment files, package dates and recorded
-// locations. Copying, the backup run and the destination live in their own
-// files.
-#include "core/engine/CPackage.h"
+#include "core/store/CommentFile.h"
 
-#include "core/runtime/Context.h"
-#include "core/runtime/ErrorBox.h"
 #include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
-#include "core/util/MFileDosShell.h"
 #include "core/util/PathBytes.h"
 #include "core/util/TreeScan.h"
 
 #include <algorithm>
 #include <cerrno>
 
-namespace harbex {
+namespace harbex::store {
 
 namespace {
 
-const QString kClassName = QStringLiteral("CPackage");
 const QString kDateLabel = QStringLiteral("Backed Files Date Last Modified:");
 const QString kLocationLabel = QStringLiteral("Original Location:");
-const QString kUnknownLocation = QStringLiteral("??");
 constexpr char kHexRun = '\'';
 
 // Comment files hold one short line; anything longer than this is not one.
 constexpr qint64 kCommentReadLimit = 1024 * 1024;
-
-void showStoreError(Context& ctx, const FsError& e, int line, const char* procedure)
-{
-    showErrorBox(ctx, ErrorInfo::fromFs(e, line, QString::fromLatin1(procedure), ErrorInfo::kClass, kClassName));
-}
 
 // Bytes written as hex in an encoded location: everything outside plain
 // ASCII, the apostrophe that marks the runs, and the control characters
@@ -88,34 +75,29 @@ QDateTime dateFromFields(QStringView text)
 
 } // namespace
 
-QString CPackage::PackageCommentFile(const QString& sPackage) const
+QString commentPathOf(const QString& copy)
 {
-    QString path = sPackage;
+    QString path = copy;
     if (path.endsWith(kSep))
         path.chop(1);
     return path + QStringLiteral(".hxc");
 }
 
-FsError CPackage::PackageComment(const QString& sPackage, const QString& sText)
+FsError writeComment(FileSystem& fs, const QString& copy, const QString& text)
 {
-    QString package = sPackage;
-    QuoteRmove(package);
-    const QByteArray line = pathToBytes(sText) + QByteArrayLiteral("\r\n");
-    return m_ctx.fs->writeFile(PackageCommentFile(package), line, true);
+    const QByteArray line = pathToBytes(text) + QByteArrayLiteral("\r\n");
+    return fs.writeFile(commentPathOf(copy), line, true);
 }
 
-QString CPackage::PackageComment(const QString& sPackage)
+Outcome<QString> readComment(const FileSystem& fs, const QString& copy)
 {
-    QString package = sPackage;
-    QuoteRmove(package);
-    const QString file = PackageCommentFile(package);
-    const FsResult<QByteArray> read = m_ctx.fs->readFile(file, kCommentReadLimit);
+    const FsResult<QByteArray> read = fs.readFile(commentPathOf(copy), kCommentReadLimit);
     if (!read.ok()) {
-        // Most copies have no comment of their own: only other failures are
+        // Many copies have no comment of their own: only other failures are
         // worth a report.
-        if (read.error.code != ENOENT && read.error.code != ENOTDIR)
-            showStoreError(m_ctx, read.error, 10, "PackageComment");
-        return QString();
+        if (read.error.code == ENOENT || read.error.code == ENOTDIR)
+            return {};
+        return {QString(), Failure::at(ErrorSite::CommentRead, 10, read.error)};
     }
     QByteArray line = read.value;
     const qsizetype end = line.indexOf('\n');
@@ -123,30 +105,32 @@ QString CPackage::PackageComment(const QString& sPackage)
         line.truncate(end);
     if (line.endsWith('\r'))
         line.chop(1);
-    return pathFromBytes(line);
+    return {pathFromBytes(line), {}};
 }
 
-QDateTime CPackage::PackageDate(const QString& sPackage)
+Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump* events)
 {
-    const QString comment = PackageComment(sPackage);
-    const qsizetype label = comment.indexOf(kDateLabel, 0, Qt::CaseInsensitive);
+    const Outcome<QString> comment = readComment(fs, copy);
+    const qsizetype label = comment.value.indexOf(kDateLabel, 0, Qt::CaseInsensitive);
     if (label >= 0)
-        return dateFromFields(EnglishNameOrigin(comment.mid(label + kDateLabel.size())));
-    const EntryInfo info = m_ctx.fs->info(sPackage);
-    if (info.isFolder())
-        return FolderDate(sPackage);
+        return {dateFromFields(decodeLocation(comment.value.mid(label + kDateLabel.size()))), comment.failure};
+    const EntryInfo info = fs.info(copy);
+    if (info.isFolder()) {
+        Outcome<QDateTime> tree = folderDate(fs, copy, events);
+        if (!tree.failure)
+            tree.failure = comment.failure;
+        return tree;
+    }
     if (info.exists())
-        return wallClockFromEpoch(info.mtimeSec);
-    return dateMissing();
+        return {wallClockFromEpoch(info.mtimeSec), comment.failure};
+    return {dateMissing(), comment.failure};
 }
 
-QDateTime CPackage::FolderDate(const QString& folder)
+Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events)
 {
-    const TreeScan scan = scanTree(*m_ctx.fs, folder, true, m_ctx.events);
-    if (!scan.ok()) {
-        showStoreError(m_ctx, scan.failures.front().error, 10, "FolderDate");
-        return dateZero();
-    }
+    const TreeScan scan = scanTree(fs, folder, true, events);
+    if (!scan.ok())
+        return {dateZero(), Failure::at(ErrorSite::FolderDate, 10, scan.failures.front().error)};
     QDateTime newest = dateMissing();
     for (const TreeNode& node : scan.nodes) {
         const EntryKind kind = node.info.kind;
@@ -154,25 +138,25 @@ QDateTime CPackage::FolderDate(const QString& folder)
         if (kind == EntryKind::File || kind == EntryKind::Folder || kind == EntryKind::Symlink)
             newest = std::max(newest, wallClockFromEpoch(node.info.mtimeSec));
     }
-    return newest;
+    return {newest, {}};
 }
 
-QString CPackage::PackageOriginalLocation(const QString& sPackage)
+Outcome<QString> recordedFolder(const FileSystem& fs, const QString& copy)
 {
-    const QString comment = PackageComment(sPackage);
-    const qsizetype label = comment.indexOf(kLocationLabel, 0, Qt::CaseInsensitive);
+    const Outcome<QString> comment = readComment(fs, copy);
+    const qsizetype label = comment.value.indexOf(kLocationLabel, 0, Qt::CaseInsensitive);
     if (label < 0)
-        return kUnknownLocation;
-    const QString location = EnglishNameOrigin(comment.mid(label + kLocationLabel.size()));
-    if (location.isEmpty() || !m_ctx.fs->info(location).isFolder())
-        return kUnknownLocation;
-    return location;
+        return {kUnknownFolder, comment.failure};
+    const QString location = decodeLocation(comment.value.mid(label + kLocationLabel.size()));
+    if (location.isEmpty() || !fs.info(location).isFolder())
+        return {kUnknownFolder, comment.failure};
+    return {location, comment.failure};
 }
 
-QString CPackage::EnglishNameFrom(const QString& sText)
+QString encodeLocation(const QString& text)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    const QByteArray bytes = pathToBytes(sText);
+    const QByteArray bytes = pathToBytes(text);
     QByteArray out;
     out.reserve(bytes.size() * 2);
     bool inRun = false;
@@ -195,15 +179,15 @@ QString CPackage::EnglishNameFrom(const QString& sText)
     return QString::fromLatin1(out);
 }
 
-QString CPackage::EnglishNameOrigin(const QString& sText)
+QString decodeLocation(const QString& text)
 {
     QByteArray out;
-    out.reserve(sText.size());
+    out.reserve(text.size());
     bool inRun = false;
-    const qsizetype n = sText.size();
+    const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = sText.at(i);
+        const QChar c = text.at(i);
         if (c == QLatin1Char(kHexRun)) {
             inRun = !inRun;
             ++i;
@@ -213,7 +197,7 @@ QString CPackage::EnglishNameOrigin(const QString& sText)
             // Two characters make one byte; a pair that is not hex gives nothing.
             if (i + 1 < n) {
                 const int hi = hexValue(c);
-                const int lo = hexValue(sText.at(i + 1));
+                const int lo = hexValue(text.at(i + 1));
                 if (hi >= 0 && lo >= 0)
                     out.append(char(hi * 16 + lo));
             }
@@ -221,17 +205,17 @@ QString CPackage::EnglishNameOrigin(const QString& sText)
             continue;
         }
         // A plain character, kept with its own bytes (a surrogate pair whole).
-        const qsizetype len = (c.isHighSurrogate() && i + 1 < n && sText.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        out.append(pathToBytes(sText.mid(i, len)));
+        const qsizetype len = (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        out.append(pathToBytes(text.mid(i, len)));
         i += len;
     }
     return pathFromBytes(out);
 }
 
-QString CPackage::commentLine(const QDateTime& itemDate, const QString& itemFolder)
+QString commentLine(const QDateTime& itemDate, const QString& itemFolder)
 {
     return kDateLabel + formatCommentDate(itemDate) + QStringLiteral("+") + kLocationLabel
-        + EnglishNameFrom(itemFolder);
+        + encodeLocation(itemFolder);
 }
 
-} // namespace harbex
+} // namespace harbex::store

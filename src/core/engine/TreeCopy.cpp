@@ -1,15 +1,14 @@
 // Copying packages into the store and back out of it.
 
-#include "core/engine/CPackage.h"
+#include "core/engine/TreeCopy.h"
 
-#include "core/store/StoreLayout.h"
-#include "core/runtime/AppValues.h"
-#include "core/runtime/Context.h"
-#include "core/runtime/ErrorBox.h"
+#include "core/runtime/CancelRequest.h"
 #include "core/runtime/Interaction.h"
+#include "core/store/StoreLayout.h"
+#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
-#include "core/util/MFileDosShell.h"
 #include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
 
 #include <QSet>
@@ -20,15 +19,18 @@ namespace harbex {
 
 namespace {
 
-const QString kModuleName = QStringLiteral("CPackage");
-
-struct TreeCopy {
-    Context& ctx;
+// One walk of a tree copied into a target folder.
+struct TreeWriter {
+    FileSystem& fs;
+    ProgressReport& progress;
+    EventPump* events;
+    const CancelRequest* cancel;
+    const FailureSink& onFailure;
     FileSystem::Replace replace;
     bool merge;          // an existing target folder is filled, not refused
-    bool announceFiles;  // each file is shown in the busy dialog as it is copied
-    const char* procedure;
-    CPackage::CopyOutcome outcome{};
+    bool announceFiles;  // each file is shown as the current step as it is copied
+    ErrorSite site;
+    TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
 
     bool insideFailedFolder(const QString& relPath) const
@@ -42,13 +44,14 @@ struct TreeCopy {
 
     void showFailure(const FsError& e, int line)
     {
-        showErrorBox(ctx, ErrorInfo::fromFs(e, line, QString::fromLatin1(procedure), ErrorInfo::kClass, kModuleName));
+        if (onFailure)
+            onFailure(Failure::at(site, line, e));
     }
 
     FsError makeFolder(const QString& target)
     {
-        const FsError e = ctx.fs->makeFolder(target);
-        if (e.code == EEXIST && merge && ctx.fs->info(target).isFolder())
+        const FsError e = fs.makeFolder(target);
+        if (e.code == EEXIST && merge && fs.info(target).isFolder())
             return {};
         return e;
     }
@@ -56,7 +59,7 @@ struct TreeCopy {
     void fileFailed(const TreeNode& node, const FsError& e)
     {
         outcome.failedFiles.append(node.path);
-        ctx.busy->Report(QStringLiteral("\tFailed: ") + node.path + QStringLiteral(" - ") + e.text, false);
+        progress.appendLine(TreeCopy::tr("\tFailed: ") + node.path + QStringLiteral(" - ") + e.text);
     }
 
     // Copies the tree into target. With subFolders false only the files
@@ -92,21 +95,22 @@ struct TreeCopy {
                 }
                 break;
             case EntryKind::File:
-                if (ctx.app->bCancel) {
+                if (cancel && cancel->isRequested()) {
                     outcome.cancelled = true;
                     return;
                 }
                 copyFile(node, to);
-                ctx.events->yield();
+                if (events)
+                    events->yield();
                 break;
             case EntryKind::Symlink:
                 // Links are stored as links: never followed, so no loop and
                 // nothing from outside the tree.
-                if (const FsError e = ctx.fs->copyLink(node.path, to))
+                if (const FsError e = fs.copyLink(node.path, to))
                     fileFailed(node, e);
                 break;
             case EntryKind::Special:
-                ctx.busy->Report(QStringLiteral("\tSkipped, not a file or folder: ") + node.path, false);
+                progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
                 break;
             case EntryKind::Missing:
                 break;
@@ -117,16 +121,19 @@ struct TreeCopy {
         for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
             const TreeNode& node = **it;
             const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            ctx.fs->setPermissions(to, node.info.mode);
-            ctx.fs->setModified(to, node.info.mtimeSec, node.info.mtimeNsec);
+            fs.setPermissions(to, node.info.mode);
+            fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec);
         }
     }
 
     void copyFile(const TreeNode& node, const QString& to)
     {
         if (announceFiles)
-            ctx.busy->Msg(QStringLiteral("Backing:"), node.path, QString(), false, false, true);
-        const FsError e = ctx.fs->copyFile(node.path, to, replace, [this] { ctx.events->yield(); });
+            progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
+        const FsError e = fs.copyFile(node.path, to, replace, [this] {
+            if (events)
+                events->yield();
+        });
         if (e.ok()) {
             ++outcome.filesCopied;
             return;
@@ -138,59 +145,58 @@ struct TreeCopy {
 
 } // namespace
 
-FsError CPackage::BackupFile(const QString& sTarget, const QString& sSource)
+TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
+                   FailureSink onFailure)
+    : m_fs(fs), m_progress(progress), m_events(events), m_cancel(cancel), m_onFailure(std::move(onFailure))
 {
-    m_ctx.busy->Msg(QStringLiteral("Backing:"), sSource, QString(), false, false, true);
-    const FsError e = m_ctx.fs->copyFile(sSource, sTarget, FileSystem::Replace::InPlace,
-                                         [this] { m_ctx.events->yield(); });
-    if (e)
-        showErrorBox(m_ctx, ErrorInfo::fromFs(e, 20, QStringLiteral("BackupFile"), ErrorInfo::kClass, kModuleName));
-    return e;
 }
 
-CPackage::CopyOutcome CPackage::copyTree(const QString& sPackage, const TreeScan& tree, bool bSubFolder)
+Failure TreeCopy::copyFile(const QString& target, const QString& source)
 {
-    TreeCopy copy{m_ctx, FileSystem::Replace::InPlace, false, true, "BackupFolder"};
-    copy.run(sPackage, tree, bSubFolder);
-    return copy.outcome;
+    m_progress.show({tr("Backing:"), source, QString(), true});
+    const FsError e = m_fs.copyFile(source, target, FileSystem::Replace::InPlace, [this] {
+        if (m_events)
+            m_events->yield();
+    });
+    return e ? Failure::at(ErrorSite::CopyFile, 20, e) : Failure{};
 }
 
-CPackage::CopyOutcome CPackage::BackupFolder(const QString& sPackage, const QString& sFolder, const QString& sRoot,
-                                             bool bSubFolder)
+TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders)
 {
-    // The part of the folder below the root decides where it lands in the package.
-    QString relative;
-    if (sFolder != sRoot && sFolder.startsWith(sRoot))
-        relative = sFolder.mid(sRoot.size());
-    while (relative.startsWith(kSep))
-        relative.remove(0, 1);
-    const TreeScan tree = scanTree(*m_ctx.fs, sFolder, bSubFolder, m_ctx.events);
-    return copyTree(joinPath(sPackage, relative), tree, bSubFolder);
+    TreeWriter writer{m_fs, m_progress, m_events, m_cancel, m_onFailure, FileSystem::Replace::InPlace,
+                      false, true, ErrorSite::CopyFolder};
+    writer.run(target, tree, subFolders);
+    return writer.outcome;
 }
 
-bool CPackage::Extract(const QString& sPackage, const QString& sExtractDirectory, bool bQuit)
+bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, bool quiet)
 {
-    if (!bQuit)
-        m_ctx.busy->Msg(QStringLiteral("Restoring: "), sPackage, QString(), false, false, true);
-    const QString name = CFileName(CFileOrigin(sPackage));
+    if (!quiet)
+        m_progress.show({tr("Restoring: "), copy, QString(), true});
+    const QString name = path::fileName(store::itemNameOf(copy));
     // A stored name that would leave the target folder is never extracted.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(kSep)) {
-        showErrorBox(m_ctx, ErrorInfo{EINVAL, 20, QStringLiteral("The copy has no usable name: ") + sPackage,
-                                      QStringLiteral("Extract"), ErrorInfo::kClass, kModuleName});
+        if (m_onFailure)
+            m_onFailure(Failure::at(ErrorSite::ExtractCopy, 20,
+                                    FsError::make(EINVAL, tr("The copy has no usable name: ") + copy)));
         return false;
     }
-    const QString target = joinPath(sExtractDirectory, name);
-    const EntryInfo info = m_ctx.fs->info(sPackage);
+    const QString target = joinPath(targetFolder, name);
+    const EntryInfo info = m_fs.info(copy);
     if (info.isFolder()) {
-        const TreeScan tree = scanTree(*m_ctx.fs, sPackage, true, m_ctx.events);
-        TreeCopy copy{m_ctx, FileSystem::Replace::Atomically, true, false, "Extract"};
-        copy.run(target, tree, true);
-        return copy.outcome.failedFiles.isEmpty() && copy.outcome.failedFolders.isEmpty();
+        const TreeScan tree = scanTree(m_fs, copy, true, m_events);
+        TreeWriter writer{m_fs, m_progress, m_events, m_cancel, m_onFailure, FileSystem::Replace::Atomically,
+                          true, false, ErrorSite::ExtractCopy};
+        writer.run(target, tree, true);
+        return writer.outcome.failedFiles.isEmpty() && writer.outcome.failedFolders.isEmpty();
     }
-    const FsError e = m_ctx.fs->copyFile(sPackage, target, FileSystem::Replace::Atomically,
-                                         [this] { m_ctx.events->yield(); });
+    const FsError e = m_fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] {
+        if (m_events)
+            m_events->yield();
+    });
     if (e) {
-        showErrorBox(m_ctx, ErrorInfo::fromFs(e, 30, QStringLiteral("Extract"), ErrorInfo::kClass, kModuleName));
+        if (m_onFailure)
+            m_onFailure(Failure::at(ErrorSite::ExtractCopy, 30, e));
         return false;
     }
     return true;

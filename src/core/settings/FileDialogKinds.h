@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/runtime/Interaction.h"
+#include "core/util/Failure.h"
 
 namespace harbex {
-
-struct Context;
 
 // The file-dialog kinds of the program.
 enum FileDialogKind {
@@ -15,8 +14,9 @@ enum FileDialogKind {
     kAddRule = 4,    // choosing the folder of a rule
 };
 
-// Prepares the dialog request for a kind of choice. Any other kind is refused
-// with error 1000 (common error box) and false.
-bool Filter(Context& ctx, FileDialogRequest& dialog, int kind);
+// The dialog request for a kind of choice, starting in the current folder
+// (the list dialogs fall back to fallbackFolder when there is none). Any
+// other kind is refused with error 1000.
+Outcome<FileDialogRequest> fileDialogRequest(int kind, const QString& fallbackFolder);
 
 } // namespace harbex
