@@ -169,12 +169,15 @@ private:
     }
     static Failure pathNotFound(int line)
     {
-        return Failure::at(ErrorSite::ProgramStart, line, FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
+        return Failure::at(ErrorSite::ProgramStart, line,
+                           FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
     }
     bool isExistingFile(const QString& path) const { return m_fs.info(path).isFile(); }
     void notAvailableYet(const QString& what)
     {
-        showMessage(*m_ctx.dialogs, QCoreApplication::translate("Program", "%1 is not available yet in this version of Harbex.").arg(what));
+        showMessage(
+            *m_ctx.dialogs,
+            QCoreApplication::translate("Program", "%1 is not available yet in this version of Harbex.").arg(what));
         noteStatus(RunStatus::Unusable);
     }
     void loadList(const QString& path)
@@ -258,16 +261,19 @@ StartResult Program::start(const QStringList& arguments)
     CommandLine line = CommandLine::split(arguments);
     m_ctx.unattended = line.isUnattended();
     if (!m_ctx.folders.ensureDataDir()) {
-        failStart(Failure::at(ErrorSite::ProgramStart, 70,
-                              FsError::make(EACCES, QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: ")
-                                                        + m_ctx.folders.dataDir)));
+        failStart(Failure::at(
+            ErrorSite::ProgramStart, 70,
+            FsError::make(EACCES,
+                          QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: ")
+                              + m_ctx.folders.dataDir)));
         return {false, m_status};
     }
     if (m_ctx.unattended) {
         m_windows.trayIcon->load();
     } else if (m_ctx.headless && !line.isAuthor()) {
-        printTo(stderr, QByteArrayLiteral("harbex: there is no display to show the main window on; "
-                                          "use a switch such as /B to run without one (see harbex --help)\n"));
+        printTo(stderr,
+                QByteArrayLiteral("harbex: there is no display to show the main window on; "
+                                  "use a switch such as /B to run without one (see harbex --help)\n"));
         return {false, RunStatus::Unusable};
     } else if (!m_ctx.headless) {
         m_windows.aboutBox->show();
@@ -301,7 +307,8 @@ StartResult Program::start(const QStringList& arguments)
         notAvailableYet(QCoreApplication::translate("Program", "The restore view"));
     } else if (line.isAuthor()) {
         showMessage(*m_ctx.dialogs,
-                    QCoreApplication::translate("Program", "Author name is '%1'").arg(QString::fromUtf8(BuildInfo::authorName)));
+                    QCoreApplication::translate("Program", "Author name is '%1'")
+                        .arg(QString::fromUtf8(BuildInfo::authorName)));
         return {false, RunStatus::Ok};
     } else if (line.isDeleteTemp()) {
         notAvailableYet(QCoreApplication::translate("Program", "Deleting temporary files"));

@@ -15,9 +15,8 @@ AboutBox::AboutBox(Context& ctx, Language language, QWidget* parent) : QDialog(p
     auto* layout = new QVBoxLayout(this);
     auto* product = new QLabel(QString::fromUtf8(BuildInfo::productName), this);
     product->setObjectName(QStringLiteral("productLabel"));
-    auto* version = new QLabel(tr("Version ") + QString::fromUtf8(BuildInfo::version)
-                                   + QStringLiteral(" (") + QString::number(BuildInfo::revision)
-                                   + QStringLiteral(")"),
+    auto* version = new QLabel(tr("Version ") + QString::fromUtf8(BuildInfo::version) + QStringLiteral(" (")
+                                   + QString::number(BuildInfo::revision) + QStringLiteral(")"),
                                this);
     version->setObjectName(QStringLiteral("versionLabel"));
     auto* web = new QLabel(QString::fromUtf8(BuildInfo::webAddress), this);

@@ -18,7 +18,9 @@ constexpr int kColumnWidths[] = {2250, 1000, 1500, 2250, 10000, 0, 0};
 } // namespace
 
 MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
-    : m_ctx(ctx), m_windows(windows), m_language(language)
+    : m_ctx(ctx),
+      m_windows(windows),
+      m_language(language)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(tr("Harbex"));

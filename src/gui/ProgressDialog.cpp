@@ -57,8 +57,9 @@ QString boxLine(const QString& line)
 class ProgressWindow : public QDialog {
 public:
     explicit ProgressWindow(ProgressDialog* owner)
-        : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+        : QDialog(nullptr,
+                  Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                      | Qt::WindowCloseButtonHint),
           m_owner(owner)
     {
     }
@@ -98,7 +99,9 @@ private:
 };
 
 ProgressDialog::ProgressDialog(Context& ctx, WindowSet& windows, Language language)
-    : m_ctx(ctx), m_windows(windows), m_language(language)
+    : m_ctx(ctx),
+      m_windows(windows),
+      m_language(language)
 {
     setObjectName(QStringLiteral("progressDialog"));
 }

@@ -53,7 +53,9 @@ std::unique_ptr<PauseClock> steadyPauseClock()
 }
 
 ProgressView::ProgressView(Context& ctx, WindowSet& windows, std::unique_ptr<PauseClock> clock)
-    : m_ctx(ctx), m_windows(windows), m_clock(std::move(clock))
+    : m_ctx(ctx),
+      m_windows(windows),
+      m_clock(std::move(clock))
 {
 }
 

@@ -26,11 +26,16 @@ QString plainLineEnds(QString text)
 QMessageBox::Icon iconOf(MsgIcon icon)
 {
     switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Critical: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -47,7 +52,9 @@ QByteArray printedMessage(const MessageBoxRequest& request)
     return pathToBytes(titleOf(request)) + ": " + pathToBytes(plainLineEnds(request.text)) + "\n";
 }
 
-QtDialogs::QtDialogs(std::function<QWidget*()> parent) : m_parent(std::move(parent)) {}
+QtDialogs::QtDialogs(std::function<QWidget*()> parent) : m_parent(std::move(parent))
+{
+}
 
 MsgAnswer QtDialogs::message(const MessageBoxRequest& request)
 {

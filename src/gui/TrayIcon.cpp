@@ -21,7 +21,9 @@ constexpr int kTimerMs = 1000;
 } // namespace
 
 TrayIcon::TrayIcon(Context& ctx, WindowSet& windows, Language language)
-    : m_ctx(ctx), m_windows(windows), m_menu(std::make_unique<QMenu>())
+    : m_ctx(ctx),
+      m_windows(windows),
+      m_menu(std::make_unique<QMenu>())
 {
     Q_UNUSED(language); // the tooltip comes with the edition's translation
     setObjectName(QStringLiteral("trayIcon"));

@@ -11,7 +11,9 @@
 
 namespace harbex {
 
-WindowSet::WindowSet(CancelRequest& cancel) : m_cancel(cancel) {}
+WindowSet::WindowSet(CancelRequest& cancel) : m_cancel(cancel)
+{
+}
 
 WindowSet::~WindowSet() = default;
 
@@ -31,7 +33,8 @@ void WindowSet::create(Context& ctx, Language edition)
     m_progress.reset();
     m_main.reset();
     m_translation.reset();
-    m_translation = std::make_unique<EditionTranslation>(edition, ctx.folders.shareDir + QStringLiteral("/translations"));
+    m_translation =
+        std::make_unique<EditionTranslation>(edition, ctx.folders.shareDir + QStringLiteral("/translations"));
     m_main = std::make_unique<MainWindow>(ctx, *this, edition);
     m_progress = std::make_unique<ProgressDialog>(ctx, *this, edition);
     m_tray = std::make_unique<TrayIcon>(ctx, *this, edition);

@@ -11,9 +11,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -231,8 +231,9 @@ TEST_F(ProgramTest, KilledInTheMiddleOfAFolderCopyKeepsTheStore)
     ASSERT_EQ(harbex({QStringLiteral("/B"), src.path("big.hxl")}).status, 0);
     EXPECT_EQ(src.read(store() + QStringLiteral("/Big«0001»/d0/f0.bin")), "changed");
     EXPECT_EQ(src.read(store() + QStringLiteral("/Big«0002»/d0/f0.bin")), block);
-    EXPECT_EQ(QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
-                  QStringLiteral(".harbex")),
+    EXPECT_EQ(QDir(store())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .filter(QStringLiteral(".harbex")),
               QStringList());
 }
 

@@ -1,8 +1,8 @@
+#include "core/util/PathBytes.h"
 #include "gui/ProgressDialog.h"
 #include "gui/ProgressView.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
-#include "core/util/PathBytes.h"
 
 #include "TableCases.h"
 #include "TestContext.h"
@@ -51,7 +51,6 @@ struct Harness : test::WindowHarness {
     // A job line that brings the dialog up, as the engine sends it.
     void backing(const QString& path) { report->show({QStringLiteral("Backing:"), path, QString(), true}); }
     bool cancelled() const { return t.cancel.isRequested(); }
-
 };
 
 using test::CaseName;
@@ -59,7 +58,10 @@ using test::CaseName;
 // Notes whether the event loop got a turn: a zero timer fires only when
 // events are processed, so a call that does not pause leaves it unfired.
 struct TurnProbe {
-    TurnProbe() { QTimer::singleShot(0, &guard, [this] { fired = true; }); }
+    TurnProbe()
+    {
+        QTimer::singleShot(0, &guard, [this] { fired = true; });
+    }
     QObject guard;
     bool fired = false;
 };
@@ -368,15 +370,15 @@ TEST_P(CloseWays, CancelTheJobAndGiveTheMainWindowBack)
     EXPECT_EQ(h.reportLines(), QStringList{QStringLiteral("next")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, CloseWays,
-    ::testing::Values(CloseCase{"CloseBox", [](QDialog* w) { w->close(); }},
-                      CloseCase{"Escape", [](QDialog* w) { w->reject(); }},
-                      CloseCase{"CloseButton",
-                                [](QDialog* w) {
-                                    w->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
-                                }}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Ways, CloseWays,
+                         ::testing::Values(CloseCase{"CloseBox", [](QDialog* w) { w->close(); }},
+                                           CloseCase{"Escape", [](QDialog* w) { w->reject(); }},
+                                           CloseCase{
+                                               "CloseButton",
+                                               [](QDialog* w) {
+                                                   w->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+                                               }}),
+                         CaseName());
 
 struct CloseStateCase {
     const char* name;
@@ -498,11 +500,11 @@ TEST_P(BusyPrint, ReportLinesGoToStandardOutputAsTheirBytes)
     EXPECT_EQ(out, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BusyPrint,
-    ::testing::Values(PrintCase{"Headless", true, "/data/\xc3\xbc.txt\n/data/\xff.bin\nBacking:: /data/x - \n"},
-                      PrintCase{"WithDisplay", false, ""}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BusyPrint,
+                         ::testing::Values(PrintCase{"Headless", true,
+                                                     "/data/\xc3\xbc.txt\n/data/\xff.bin\nBacking:: /data/x - \n"},
+                                           PrintCase{"WithDisplay", false, ""}),
+                         CaseName());
 
 } // namespace
 } // namespace harbex

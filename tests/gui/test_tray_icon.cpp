@@ -41,7 +41,6 @@ struct TrayHarness : test::WindowHarness {
         }
         return items;
     }
-
 };
 
 // --- The menu ---------------------------------------------------------------
@@ -70,10 +69,14 @@ TEST_P(TrayMenu, OffersCancelOnlyInAnInteractiveRun)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrayMenu,
     ::testing::Values(
-        MenuCase{"EnglishInteractive", Language::English, false,
+        MenuCase{"EnglishInteractive",
+                 Language::English,
+                 false,
                  {QStringLiteral("Maximize"), QStringLiteral("Cancel"), QStringLiteral("Exit")}},
         MenuCase{"EnglishUnattended", Language::English, true, {QStringLiteral("Maximize"), QStringLiteral("Exit")}},
-        MenuCase{"ArabicInteractive", Language::Arabic, false,
+        MenuCase{"ArabicInteractive",
+                 Language::Arabic,
+                 false,
                  {QStringLiteral("Maximize"), QStringLiteral("Cancel"), QStringLiteral("Exit")}},
         MenuCase{"ArabicUnattended", Language::Arabic, true, {QStringLiteral("Maximize"), QStringLiteral("Exit")}}),
     CaseName());
@@ -134,7 +137,8 @@ TEST_P(TrayTip, LoadStartsTheAnimationWithTheTooltipOfItsEdition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, TrayTip,
-                         ::testing::Values(TipCase{"English", Language::English, QStringLiteral("Please Wait Harbex In Use")},
+                         ::testing::Values(TipCase{"English", Language::English,
+                                                   QStringLiteral("Please Wait Harbex In Use")},
                                            TipCase{"Arabic", Language::Arabic,
                                                    QStringLiteral("الرجاء الانتظار بينما تتم عملية النسخ الاحنياطي")}),
                          CaseName());
@@ -244,13 +248,12 @@ TEST_P(TrayClick, LeftClickMaximizesContextOpensTheMenuOthersDoNothing)
     h.tray().menu()->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reasons, TrayClick,
-    ::testing::Values(ClickCase{"Trigger", QSystemTrayIcon::Trigger, true, false},
-                      ClickCase{"Context", QSystemTrayIcon::Context, false, true},
-                      ClickCase{"DoubleClick", QSystemTrayIcon::DoubleClick, false, false},
-                      ClickCase{"MiddleClick", QSystemTrayIcon::MiddleClick, false, false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Reasons, TrayClick,
+                         ::testing::Values(ClickCase{"Trigger", QSystemTrayIcon::Trigger, true, false},
+                                           ClickCase{"Context", QSystemTrayIcon::Context, false, true},
+                                           ClickCase{"DoubleClick", QSystemTrayIcon::DoubleClick, false, false},
+                                           ClickCase{"MiddleClick", QSystemTrayIcon::MiddleClick, false, false}),
+                         CaseName());
 
 // --- Maximize and unload ----------------------------------------------------
 

@@ -1,12 +1,12 @@
 #include "TableCases.h"
 #include "TestContext.h"
 
-#include "gui/ProgressDialog.h"
-#include "gui/TrayIcon.h"
-#include "gui/MainWindowLock.h"
-#include "gui/WindowSet.h"
 #include "gui/AboutBox.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowLock.h"
+#include "gui/ProgressDialog.h"
+#include "gui/TrayIcon.h"
+#include "gui/WindowSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,13 +53,12 @@ TEST_P(WindowEditions, CreateMakesTheSetOfTheChosenLanguage)
     EXPECT_EQ(windows.progressDialog->window()->layoutDirection(), c.direction);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editions, WindowEditions,
-    ::testing::Values(EditionCase{"English", Language::English, Qt::LeftToRight, "Harbex",
-                                  QStringLiteral("Harbex \u2013 please wait:")},
-                      EditionCase{"Arabic", Language::Arabic, Qt::RightToLeft, "هاربكس",
-                                  "هاربكس - الرجاء الانتظار:"}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Editions, WindowEditions,
+                         ::testing::Values(EditionCase{"English", Language::English, Qt::LeftToRight, "Harbex",
+                                                       QStringLiteral("Harbex \u2013 please wait:")},
+                                           EditionCase{"Arabic", Language::Arabic, Qt::RightToLeft, "هاربكس",
+                                                       "هاربكس - الرجاء الانتظار:"}),
+                         test::CaseName());
 
 TEST(SelectComboText, SelectsTheExactEntryAndRunsItsHandling)
 {
@@ -100,7 +99,7 @@ TEST(MainWindowLock, LocksAndUnlocksTheMainWindowUnlessTheReportIsKeptOpen)
     windows.progressDialog->window()->findChild<QCheckBox*>(QStringLiteral("keepReportBox"))->setChecked(true);
     lock.setBusy(false);
     EXPECT_FALSE(windows.mainWindow->isEnabled()); // stays locked until the dialog is closed
-    windows.progressDialog->unload(); // its close unticks the box, then unlocks
+    windows.progressDialog->unload();              // its close unticks the box, then unlocks
     EXPECT_FALSE(windows.progressDialog->isLoaded());
     EXPECT_TRUE(windows.mainWindow->isEnabled());
 }

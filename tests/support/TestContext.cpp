@@ -81,8 +81,8 @@ bool MemorySettings::write(const QString& key, const QString& value)
     return true;
 }
 
-#define HARBEX_FAILING(op, path)                                                                             \
-    if (const FsError e = check(op, path))                                                                   \
+#define HARBEX_FAILING(op, path)                                                                                       \
+    if (const FsError e = check(op, path))                                                                             \
         return e;
 
 FsResult<QList<DirEntry>> FailingFileSystem::list(const QString& folder) const
@@ -166,8 +166,7 @@ TempHome::TempHome()
 {
     for (const char* name : kHomeVariables) {
         const QByteArray key(name);
-        m_saved.insert(key, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                                            : std::nullopt);
+        m_saved.insert(key, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
     }
     const QByteArray root = QFile::encodeName(m_dir.path());
     qputenv("HOME", root);

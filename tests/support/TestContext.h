@@ -93,8 +93,7 @@ public:
     FsError removeFile(const QString& path) override;
     FsError removeEmptyFolder(const QString& path) override;
     FsError rename(const QString& from, const QString& to) override;
-    FsError copyFile(const QString& from, const QString& to, Replace replace,
-                     const ChunkCallback& onChunk) override;
+    FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
@@ -102,10 +101,7 @@ public:
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
 
 private:
-    FsError check(const char* op, const QString& path) const
-    {
-        return failWhen ? failWhen(op, path) : FsError{};
-    }
+    FsError check(const char* op, const QString& path) const { return failWhen ? failWhen(op, path) : FsError{}; }
 };
 
 // A temporary HOME with the XDG folders inside it, set in the process

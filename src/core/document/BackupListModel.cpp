@@ -10,7 +10,9 @@ const char* const kKeys[BackupListModel::ColumnCount] = {"Name", "Type", "Size",
 
 } // namespace
 
-BackupListModel::BackupListModel(QObject* parent) : QAbstractTableModel(parent) {}
+BackupListModel::BackupListModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 int BackupListModel::columnOf(QStringView key)
 {
@@ -29,13 +31,20 @@ QString BackupListModel::keyOf(int column)
 QString& BackupListModel::field(BackupEntry& e, int column)
 {
     switch (column) {
-    case Name: return e.name;
-    case Type: return e.type;
-    case Size: return e.size;
-    case Date: return e.date;
-    case Location: return e.location;
-    case Path: return e.path;
-    default: return e.slot;
+    case Name:
+        return e.name;
+    case Type:
+        return e.type;
+    case Size:
+        return e.size;
+    case Date:
+        return e.date;
+    case Location:
+        return e.location;
+    case Path:
+        return e.path;
+    default:
+        return e.slot;
     }
 }
 

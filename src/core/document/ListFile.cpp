@@ -156,8 +156,8 @@ QList<Failure> ListFile::load(Context& ctx, BackupList& list)
     if (ctx.drives) {
         ctx.drives->selectDriveOf(list.destination);
         if (!ctx.drives->showCopies(list.copies))
-            failures.append(Failure::at(ErrorSite::ListLoad, 40,
-                                        FsError::make(EINVAL, ListFile::tr("Invalid property value"))));
+            failures.append(
+                Failure::at(ErrorSite::ListLoad, 40, FsError::make(EINVAL, ListFile::tr("Invalid property value"))));
     }
     return failures;
 }
@@ -226,8 +226,8 @@ EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& des
             return out;
         entry.name = path::baseName(itemPath);
         if (itemPath.endsWith(kSep)) {
-            const FsResult<QList<DirEntry>> inside = info.isFolder() ? ctx.fs->list(itemPath)
-                                                                     : FsResult<QList<DirEntry>>{};
+            const FsResult<QList<DirEntry>> inside =
+                info.isFolder() ? ctx.fs->list(itemPath) : FsResult<QList<DirEntry>>{};
             if (info.isFolder() && inside.ok() && !inside.value.isEmpty()) {
                 path.chop(1);
                 entry.icon = QStringLiteral("Folder");

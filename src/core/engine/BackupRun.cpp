@@ -36,8 +36,7 @@ constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are saf
 QString temporaryCopyName(const FileSystem& fs, const QString& destination)
 {
     for (int n = 1;; ++n) {
-        const QString name = kTempPrefix + QString::number(currentProcessId()) + QLatin1Char('-')
-            + QString::number(n);
+        const QString name = kTempPrefix + QString::number(currentProcessId()) + QLatin1Char('-') + QString::number(n);
         const QString path = joinPath(destination, name);
         if (!fs.linkInfo(path).exists() && !fs.linkInfo(path + QStringLiteral(".hxc")).exists())
             return path;
@@ -96,7 +95,9 @@ void removeLeftoverCopies(FileSystem& fs, const QString& destination)
 }
 
 BackupRun::BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& cancel)
-    : m_ctx(ctx), m_progress(progress), m_cancel(cancel)
+    : m_ctx(ctx),
+      m_progress(progress),
+      m_cancel(cancel)
 {
 }
 
@@ -185,8 +186,8 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         return ItemOutcome::Failed;
     }
     if (pathToBytes(path::fileName(store::commentPathOf(copyPath))).size() > fs.maxNameLength(m_destination))
-        return refuseItem(tr("The name of the copy is too long for the destination's file system:"),
-                          itemPath, ItemOutcome::Failed);
+        return refuseItem(tr("The name of the copy is too long for the destination's file system:"), itemPath,
+                          ItemOutcome::Failed);
 
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.

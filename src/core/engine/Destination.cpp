@@ -50,10 +50,10 @@ bool checkDestination(Context& ctx, const QString& destination)
 {
     if (ctx.fs->info(destination).isFolder())
         return true;
-    MessageBoxRequest r = MessageBoxRequest::ok(
-        QCoreApplication::translate("Destination", "فشلت العملية بسبب عدم توفر مجلد النسخ إلى:")
-            + QStringLiteral("\r\n") + destination,
-        MsgIcon::Warning);
+    MessageBoxRequest r =
+        MessageBoxRequest::ok(QCoreApplication::translate("Destination", "فشلت العملية بسبب عدم توفر مجلد النسخ إلى:")
+                                  + QStringLiteral("\r\n") + destination,
+                              MsgIcon::Warning);
     r.rightToLeft = true;
     ctx.dialogs->message(r);
     return false;

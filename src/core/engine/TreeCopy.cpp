@@ -27,8 +27,8 @@ struct TreeWriter {
     const CancelRequest* cancel;
     const FailureSink& onFailure;
     FileSystem::Replace replace;
-    bool merge;          // an existing target folder is filled, not refused
-    bool announceFiles;  // each file is shown as the current step as it is copied
+    bool merge;         // an existing target folder is filled, not refused
+    bool announceFiles; // each file is shown as the current step as it is copied
     ErrorSite site;
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
@@ -147,7 +147,11 @@ struct TreeWriter {
 
 TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
                    FailureSink onFailure)
-    : m_fs(fs), m_progress(progress), m_events(events), m_cancel(cancel), m_onFailure(std::move(onFailure))
+    : m_fs(fs),
+      m_progress(progress),
+      m_events(events),
+      m_cancel(cancel),
+      m_onFailure(std::move(onFailure))
 {
 }
 
@@ -163,8 +167,8 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
 
 TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders)
 {
-    TreeWriter writer{m_fs, m_progress, m_events, m_cancel, m_onFailure, FileSystem::Replace::InPlace,
-                      false, true, ErrorSite::CopyFolder};
+    TreeWriter writer{m_fs, m_progress,           m_events, m_cancel, m_onFailure, FileSystem::Replace::InPlace, false,
+                      true, ErrorSite::CopyFolder};
     writer.run(target, tree, subFolders);
     return writer.outcome;
 }
@@ -185,8 +189,9 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
     const EntryInfo info = m_fs.info(copy);
     if (info.isFolder()) {
         const TreeScan tree = scanTree(m_fs, copy, true, m_events);
-        TreeWriter writer{m_fs, m_progress, m_events, m_cancel, m_onFailure, FileSystem::Replace::Atomically,
-                          true, false, ErrorSite::ExtractCopy};
+        TreeWriter writer{m_fs,     m_progress,  m_events,
+                          m_cancel, m_onFailure, FileSystem::Replace::Atomically,
+                          true,     false,       ErrorSite::ExtractCopy};
         writer.run(target, tree, true);
         return writer.outcome.failedFiles.isEmpty() && writer.outcome.failedFolders.isEmpty();
     }

@@ -28,8 +28,8 @@ struct Context {
     SettingsStore* settings = nullptr;
     WindowLock* lock = nullptr;          // null: no main window
     DestinationDrives* drives = nullptr; // null: no main window
-    bool headless = false;   // no display: message boxes and report lines are printed
-    bool unattended = false; // started with /B, /S, /R or /D
+    bool headless = false;               // no display: message boxes and report lines are printed
+    bool unattended = false;             // started with /B, /S, /R or /D
     // Shows the state of the autostart entry in the main window's menu tick;
     // empty while there is no main window.
     std::function<void(bool)> autostartCheckMark;

@@ -10,8 +10,8 @@ QString errorBoxText(const Failure& failure)
     const SiteName where = siteName(failure.site);
     return QStringLiteral("Error ") + QString::number(failure.error.code) + QStringLiteral(" in line ")
         + QString::number(failure.line) + QStringLiteral("\r\n") + failure.error.text + QStringLiteral("\r\n")
-        + QStringLiteral("in procedure ") + where.procedure + QStringLiteral(" of ") + where.kind
-        + QLatin1Char(' ') + where.module;
+        + QStringLiteral("in procedure ") + where.procedure + QStringLiteral(" of ") + where.kind + QLatin1Char(' ')
+        + where.module;
 }
 
 QString productName()

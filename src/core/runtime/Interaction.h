@@ -16,11 +16,11 @@ enum class MsgIcon { None, Information, Warning, Critical, Question };
 
 struct MessageBoxRequest {
     QString text;
-    QString title;                       // empty: the product name
+    QString title; // empty: the product name
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultAnswer = MsgAnswer::Ok; // Yes for a Yes/No question unless set
     MsgIcon icon = MsgIcon::None;
-    std::optional<bool> rightToLeft;     // unset: from the text's own direction
+    std::optional<bool> rightToLeft; // unset: from the text's own direction
 
     static MessageBoxRequest ok(QString text, MsgIcon icon = MsgIcon::None)
     {

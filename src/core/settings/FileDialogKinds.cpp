@@ -47,8 +47,9 @@ Outcome<FileDialogRequest> fileDialogRequest(int kind, const QString& fallbackFo
             + QCoreApplication::translate("FileDialog", "(إضافة جميع الملفات الموجودة في المجلد المفتوح)");
         return out;
     default:
-        out.failure = Failure::at(ErrorSite::FileDialogKind, 10,
-                                  FsError::make(1000, QCoreApplication::translate("FileDialog", "Invalid file dialog kind")));
+        out.failure =
+            Failure::at(ErrorSite::FileDialogKind, 10,
+                        FsError::make(1000, QCoreApplication::translate("FileDialog", "Invalid file dialog kind")));
         return out;
     }
 }

@@ -7,11 +7,11 @@ namespace harbex {
 
 // The file-dialog kinds of the program.
 enum FileDialogKind {
-    kAddFiles = 0,   // choosing files to add (several at once, or a typed pattern)
-    kOpenList = 1,   // opening a backup list
-    kNewList = 2,    // naming a new backup list
-    kAddFolder = 3,  // choosing a folder to add
-    kAddRule = 4,    // choosing the folder of a rule
+    kAddFiles = 0,  // choosing files to add (several at once, or a typed pattern)
+    kOpenList = 1,  // opening a backup list
+    kNewList = 2,   // naming a new backup list
+    kAddFolder = 3, // choosing a folder to add
+    kAddRule = 4,   // choosing the folder of a rule
 };
 
 // The dialog request for a kind of choice, starting in the current folder

@@ -18,7 +18,8 @@ void pushRecentFile(Context& ctx, int position, const QString& path, const QStri
 {
     if (position != 1) {
         showFailure(*ctx.dialogs,
-                    Failure::at(ErrorSite::RecentList, 10, FsError::make(4000, QCoreApplication::translate("RecentFiles", "Index <> 1"))));
+                    Failure::at(ErrorSite::RecentList, 10,
+                                FsError::make(4000, QCoreApplication::translate("RecentFiles", "Index <> 1"))));
         return;
     }
     if (openList == ctx.folders.defaultList())

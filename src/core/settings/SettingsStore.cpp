@@ -42,8 +42,10 @@ QString settingText(Context& ctx, const QString& key, const QString& fallback)
 {
     std::optional<QString> value;
     if (!ctx.settings->read(key, &value)) {
-        showFailure(*ctx.dialogs, Failure::at(ErrorSite::SettingRead, 10,
-                                              FsError::make(EIO, QCoreApplication::translate("Settings", "The settings file cannot be read"))));
+        showFailure(*ctx.dialogs,
+                    Failure::at(ErrorSite::SettingRead, 10,
+                                FsError::make(
+                                    EIO, QCoreApplication::translate("Settings", "The settings file cannot be read"))));
         return {};
     }
     return value.value_or(fallback);
@@ -61,9 +63,11 @@ int settingNumber(Context& ctx, const setting::Number& s)
 bool saveSetting(Context& ctx, const QString& key, const QString& value)
 {
     if (!ctx.settings->write(key, value)) {
-        showFailure(*ctx.dialogs,
-                    Failure::at(ErrorSite::SettingWrite, 10,
-                                FsError::make(EIO, QCoreApplication::translate("Settings", "The settings file cannot be written"))));
+        showFailure(
+            *ctx.dialogs,
+            Failure::at(
+                ErrorSite::SettingWrite, 10,
+                FsError::make(EIO, QCoreApplication::translate("Settings", "The settings file cannot be written"))));
         return false;
     }
     return true;

@@ -214,8 +214,7 @@ QString decodeLocation(const QString& text)
 
 QString commentLine(const QDateTime& itemDate, const QString& itemFolder)
 {
-    return kDateLabel + formatCommentDate(itemDate) + QStringLiteral("+") + kLocationLabel
-        + encodeLocation(itemFolder);
+    return kDateLabel + formatCommentDate(itemDate) + QStringLiteral("+") + kLocationLabel + encodeLocation(itemFolder);
 }
 
 } // namespace harbex::store

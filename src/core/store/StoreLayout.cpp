@@ -39,8 +39,8 @@ Outcome<QString> copyPath(const QString& itemPath, int copyNumber, int slot, con
     if (slot < 0 || slot > kMaxSlot)
         return refused(QCoreApplication::translate("StoreLayout", "Invalid location slot"));
     const QString number = copyNumber == kAnyCopy ? QStringLiteral("??") : slotText(copyNumber);
-    const QString name = path::baseName(itemPath) + kOpenMark + slotText(slot) + number + kCloseMark
-        + path::suffix(itemPath);
+    const QString name =
+        path::baseName(itemPath) + kOpenMark + slotText(slot) + number + kCloseMark + path::suffix(itemPath);
     return {joinPath(destination, name), {}};
 }
 
@@ -72,15 +72,15 @@ QString itemNameOf(const QString& name)
 
 bool isCopyName(const QString& name)
 {
-    static const QString pattern = QStringLiteral("*") + kOpenMark + QStringLiteral("????") + kCloseMark
-        + QStringLiteral("*");
+    static const QString pattern =
+        QStringLiteral("*") + kOpenMark + QStringLiteral("????") + kCloseMark + QStringLiteral("*");
     return wildcardMatch(name, pattern);
 }
 
 bool holdsCopyMarks(const QString& name)
 {
-    static const QString pattern = QStringLiteral("*") + kOpenMark + QStringLiteral("*") + kCloseMark
-        + QStringLiteral("*");
+    static const QString pattern =
+        QStringLiteral("*") + kOpenMark + QStringLiteral("*") + kCloseMark + QStringLiteral("*");
     return wildcardMatch(name, pattern);
 }
 

@@ -22,8 +22,8 @@ namespace store {
 inline constexpr QChar kOpenMark = QChar(0x00AB);  // «
 inline constexpr QChar kCloseMark = QChar(0x00BB); // »
 
-inline constexpr int kAnyCopy = -1;  // "??" in a search pattern
-inline constexpr int kMaxSlot = 99;  // slots have two digits
+inline constexpr int kAnyCopy = -1; // "??" in a search pattern
+inline constexpr int kMaxSlot = 99; // slots have two digits
 inline constexpr int kFirstSafetyCopy = 21;
 
 // destination + "/" + first name + "«" + slot + number + "»" + extension,

@@ -207,8 +207,7 @@ std::optional<QString> desktopEntryExec(const QByteArray& bytes)
     return std::nullopt;
 }
 
-FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name,
-                            const QString& command)
+FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command)
 {
     if (const FsError e = makeFolderPath(fs, autostartFolder(folders)))
         return e;

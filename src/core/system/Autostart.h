@@ -42,8 +42,7 @@ std::optional<QString> desktopEntryExec(const QByteArray& bytes);
 // The entry file itself. Writing creates the autostart folder and replaces the
 // file atomically; removing a missing entry succeeds. Reading gives "" when
 // there is no entry.
-FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name,
-                            const QString& command);
+FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command);
 FsError removeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name);
 FsResult<QString> readAutostartCommand(const FileSystem& fs, const AppFolders& folders, const QString& name);
 

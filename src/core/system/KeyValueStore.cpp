@@ -175,9 +175,7 @@ int KeyValueStore::begin(quint32 root, const QString& keyPath, Tree* tree, QStri
     return load(tree);
 }
 
-KeyValueStore::KeyValueStore(FileSystem& fs, QString file)
-    : m_fs(fs)
-    , m_file(std::move(file))
+KeyValueStore::KeyValueStore(FileSystem& fs, QString file) : m_fs(fs), m_file(std::move(file))
 {
 }
 

@@ -18,12 +18,12 @@ inline constexpr quint32 kLocalMachine = 0x80000002u;
 // Status codes of the store, numbered as the system's registry codes.
 namespace reg {
 inline constexpr int kSuccess = 0;
-inline constexpr int kFileNotFound = 2;   // no such key or value
-inline constexpr int kInvalidHandle = 6;  // not one of the three root keys
-inline constexpr int kBadPathname = 161;  // a key path with an empty component
-inline constexpr int kBadDb = 1009;       // the store file is not a store (left as it is)
-inline constexpr int kBadKey = 1010;      // an empty key path or value name where one is needed
-inline constexpr int kIoFailed = 1016;    // the store file cannot be read or written
+inline constexpr int kFileNotFound = 2;  // no such key or value
+inline constexpr int kInvalidHandle = 6; // not one of the three root keys
+inline constexpr int kBadPathname = 161; // a key path with an empty component
+inline constexpr int kBadDb = 1009;      // the store file is not a store (left as it is)
+inline constexpr int kBadKey = 1010;     // an empty key path or value name where one is needed
+inline constexpr int kIoFailed = 1016;   // the store file cannot be read or written
 } // namespace reg
 
 // A small hierarchical key-value store: under each root key a tree of keys,

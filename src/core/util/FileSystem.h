@@ -26,11 +26,11 @@ struct EntryInfo {
     quint32 mode = 0;     // permission bits (07777)
     qint64 ctimeSec = 0;  // last status change, seconds since the epoch
     qint32 ctimeNsec = 0;
-    quint64 device = 0;   // the file system that holds the entry
-    quint64 inode = 0;    // (device, inode) names the file itself, whatever its path
-    quint32 owner = 0;    // user id
-    quint32 group = 0;    // group id
-    quint64 links = 0;    // hard links to the file
+    quint64 device = 0; // the file system that holds the entry
+    quint64 inode = 0;  // (device, inode) names the file itself, whatever its path
+    quint32 owner = 0;  // user id
+    quint32 group = 0;  // group id
+    quint64 links = 0;  // hard links to the file
 
     bool exists() const { return kind != EntryKind::Missing; }
     bool isFile() const { return kind == EntryKind::File; }
@@ -43,12 +43,12 @@ struct DirEntry {
 };
 
 struct VolumeInfo {
-    QString root;     // mount point
-    QString device;   // block device or source
-    QString fsType;   // file-system type
+    QString root;   // mount point
+    QString device; // block device or source
+    QString fsType; // file-system type
     bool ready = false;
-    bool fixed = false; // local, non-removable block device
-    qint64 bytesFree = 0;  // free to an ordinary user
+    bool fixed = false;   // local, non-removable block device
+    qint64 bytesFree = 0; // free to an ordinary user
     qint64 bytesTotal = 0;
 };
 
@@ -71,8 +71,8 @@ public:
     // "." and ".." left out. Each entry is described without following links.
     virtual FsResult<QList<DirEntry>> list(const QString& folder) const = 0;
 
-    virtual FsError makeFolder(const QString& path) = 0;        // one level
-    virtual FsError removeFile(const QString& path) = 0;        // a file, link or special entry
+    virtual FsError makeFolder(const QString& path) = 0; // one level
+    virtual FsError removeFile(const QString& path) = 0; // a file, link or special entry
     virtual FsError removeEmptyFolder(const QString& path) = 0;
     // Renames in place; an existing file at the target is replaced, an existing
     // folder is not.
@@ -86,8 +86,7 @@ public:
     // then its permission bits and last-modified time. The data goes through
     // the kernel in large chunks; onChunk runs between them. A failed copy
     // leaves no partial target behind.
-    virtual FsError copyFile(const QString& from, const QString& to, Replace replace,
-                             const ChunkCallback& onChunk) = 0;
+    virtual FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) = 0;
     // Creates at the target a symbolic link with the same text as the link at from.
     virtual FsError copyLink(const QString& from, const QString& to) = 0;
     virtual FsError setModified(const QString& path, qint64 sec, qint32 nsec) = 0;

@@ -149,8 +149,8 @@ Outcome<qint64> freeSpace(const FileSystem& fs, const QString& folder, qint64 by
     if (!volume.ok())
         return {0, Failure::at(ErrorSite::FreeSpace, 20, volume.error)};
     if (volume.value.bytesFree < bytesNeeded) {
-        const QString text = QCoreApplication::translate("FileTree", "لا توجد مساحة كافية على القرص") + QStringLiteral("\r\n")
-            + volume.value.root;
+        const QString text = QCoreApplication::translate("FileTree", "لا توجد مساحة كافية على القرص")
+            + QStringLiteral("\r\n") + volume.value.root;
         return {0, Failure::at(ErrorSite::FreeSpace, 30, FsError::make(1004, text))};
     }
     return {volume.value.bytesFree, {}};

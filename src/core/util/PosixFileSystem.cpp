@@ -100,8 +100,9 @@ bool copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
-                              || errno == EPERM || errno == ETXTBSY)) {
+            if (done == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM
+                    || errno == ETXTBSY)) {
                 useKernel = false; // fall back to read and write
                 break;
             }
@@ -168,10 +169,10 @@ QString readSysText(const QString& file)
 
 bool isNetworkOrMemoryFs(const QString& type)
 {
-    static const char* const kTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p",
-                                         "fuse.sshfs", "sshfs", "davfs", "fuse.davfs", "ceph", "glusterfs",
-                                         "fuse.glusterfs", "tmpfs", "ramfs", "devtmpfs", "iso9660", "udf",
-                                         "fuse.rclone", "proc", "sysfs"};
+    static const char* const kTypes[] = {"nfs",     "nfs4",      "cifs",           "smb3",  "smbfs", "ncpfs",
+                                         "afs",     "9p",        "fuse.sshfs",     "sshfs", "davfs", "fuse.davfs",
+                                         "ceph",    "glusterfs", "fuse.glusterfs", "tmpfs", "ramfs", "devtmpfs",
+                                         "iso9660", "udf",       "fuse.rclone",    "proc",  "sysfs"};
     for (const char* t : kTypes) {
         if (type == QLatin1String(t))
             return true;
@@ -295,8 +296,7 @@ FsError PosixFileSystem::rename(const QString& from, const QString& to)
     return {};
 }
 
-FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replace replace,
-                                  const ChunkCallback& onChunk)
+FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk)
 {
     const QByteArray src = pathToBytes(from);
     const QByteArray dst = pathToBytes(to);
@@ -344,8 +344,7 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
         failure = errno;
     if (::close(out.release()) != 0 && !failure)
         failure = errno;
-    if (!failure && replace == Replace::Atomically
-        && ::rename(written.constData(), dst.constData()) != 0)
+    if (!failure && replace == Replace::Atomically && ::rename(written.constData(), dst.constData()) != 0)
         failure = errno;
     if (failure) {
         ::unlink(written.constData());

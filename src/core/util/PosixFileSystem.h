@@ -17,8 +17,7 @@ public:
     FsError removeEmptyFolder(const QString& path) override;
     FsError rename(const QString& from, const QString& to) override;
 
-    FsError copyFile(const QString& from, const QString& to, Replace replace,
-                     const ChunkCallback& onChunk) override;
+    FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;

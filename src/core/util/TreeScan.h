@@ -10,10 +10,10 @@ namespace harbex {
 class EventPump;
 
 struct TreeNode {
-    QString path;     // full path
-    QString relPath;  // relative to the root, "" for the root itself
-    EntryInfo info;   // the root follows a link; entries inside do not
-    int depth = 0;    // 0 for the root
+    QString path;    // full path
+    QString relPath; // relative to the root, "" for the root itself
+    EntryInfo info;  // the root follows a link; entries inside do not
+    int depth = 0;   // 0 for the root
 };
 
 struct TreeFailure {

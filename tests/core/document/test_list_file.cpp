@@ -3,8 +3,8 @@
 #include "TestDir.h"
 
 #include "core/document/BackupList.h"
-#include "core/runtime/ErrorBox.h"
 #include "core/document/ListFile.h"
+#include "core/runtime/ErrorBox.h"
 #include "core/util/PathBytes.h"
 
 #include <gtest/gtest.h>
@@ -76,17 +76,16 @@ TEST_P(ListHeaders, ReadByTheReadersRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListHeaders,
-    ::testing::Values(
-        HeaderCase{"WriterOrder", "BackupTo: /mnt/store\r\nBackages: 5\r\n", "/mnt/store", 5},
-        HeaderCase{"AnyCaseAnywhereLastWins",
-                   "\r\nbackages: 4\r\nBACKUPTO: /aa\r\nbackupto: /bb\r\nBackages: 6\r\n", "/bb", 6},
-        HeaderCase{"LineFeedsOnly", "BackupTo: /lf\nBackages: 2\n", "/lf", 2},
-        HeaderCase{"ShortDestinationCompleted", "BackupTo: /\r\n", "/Backup", 3},
-        HeaderCase{"EmptyDestinationCompleted", "BackupTo: \r\n", "/Backup", 3},
-        HeaderCase{"NoBlankLosesFirstCharacter", "BackupTo:/mnt/copies\r\n", "mnt/copies", 3},
-        HeaderCase{"CopiesNotANumber", "Backages: many\r\n", "/before", 3},
-        HeaderCase{"CopiesHalfToEven", "Backages: 2.5\r\n", "/before", 2},
-        HeaderCase{"CopiesOutOfRange", "Backages: 70000\r\n", "/before", 3}),
+    ::testing::Values(HeaderCase{"WriterOrder", "BackupTo: /mnt/store\r\nBackages: 5\r\n", "/mnt/store", 5},
+                      HeaderCase{"AnyCaseAnywhereLastWins",
+                                 "\r\nbackages: 4\r\nBACKUPTO: /aa\r\nbackupto: /bb\r\nBackages: 6\r\n", "/bb", 6},
+                      HeaderCase{"LineFeedsOnly", "BackupTo: /lf\nBackages: 2\n", "/lf", 2},
+                      HeaderCase{"ShortDestinationCompleted", "BackupTo: /\r\n", "/Backup", 3},
+                      HeaderCase{"EmptyDestinationCompleted", "BackupTo: \r\n", "/Backup", 3},
+                      HeaderCase{"NoBlankLosesFirstCharacter", "BackupTo:/mnt/copies\r\n", "mnt/copies", 3},
+                      HeaderCase{"CopiesNotANumber", "Backages: many\r\n", "/before", 3},
+                      HeaderCase{"CopiesHalfToEven", "Backages: 2.5\r\n", "/before", 2},
+                      HeaderCase{"CopiesOutOfRange", "Backages: 70000\r\n", "/before", 3}),
     test::CaseName());
 
 TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
@@ -104,11 +103,13 @@ TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
 
     // The vanished file is dropped, the second line naming the same path too;
     // the rule on a missing folder stays; another letter case is another file.
-    EXPECT_EQ(column("Name"), (QStringList{"report", "Projects", "files in mail", "files in nowhere",
-                                           " a, \"quoted\" name", "Report"}));
+    EXPECT_EQ(
+        column("Name"),
+        (QStringList{"report", "Projects", "files in mail", "files in nowhere", " a, \"quoted\" name", "Report"}));
     EXPECT_EQ(column("Type"), (QStringList{".doc", "Folder", "Rule", "Rule", ".txt", ".doc"}));
-    EXPECT_EQ(column("Location"), (QStringList{dir.path("docs"), dir.path(), dir.path("mail"), dir.path("nowhere"),
-                                               dir.path("docs"), dir.path("docs")}));
+    EXPECT_EQ(column("Location"),
+              (QStringList{dir.path("docs"), dir.path(), dir.path("mail"), dir.path("nowhere"), dir.path("docs"),
+                           dir.path("docs")}));
     EXPECT_EQ(column("Path")[1], dir.path("Projects") + QStringLiteral("/"));
     EXPECT_EQ(column("Path")[4], odd);
     EXPECT_EQ(column("Size")[0], QStringLiteral("5Byte"));

@@ -41,8 +41,8 @@ protected:
     // The names in the store, sorted.
     QStringList storeNames() const
     {
-        QStringList names = QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                    | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         names.sort();
         return names;
     }
@@ -51,17 +51,13 @@ protected:
 
     void runList(const QList<QString>& items, int copies = 3)
     {
-        QByteArray bytes = "BackupTo: " + pathToBytes(store()) + "\r\nBackages: " + QByteArray::number(copies)
-            + "\r\n";
+        QByteArray bytes = "BackupTo: " + pathToBytes(store()) + "\r\nBackages: " + QByteArray::number(copies) + "\r\n";
         for (const QString& item : items)
             bytes += pathToBytes(item) + "\r\n";
         src.file("list.hxl", bytes);
         run(src.path("list.hxl"));
     }
-    void run(const QString& listPath)
-    {
-        result = BackupRun(t.ctx, t.progress, t.cancel).run({listPath, store(), 3});
-    }
+    void run(const QString& listPath) { result = BackupRun(t.ctx, t.progress, t.cancel).run({listPath, store(), 3}); }
 
     bool reported(const QString& line) const { return t.progress.lines.contains(line); }
 };
@@ -296,8 +292,7 @@ TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptAndCopiedAgainNextRun)
     };
     runList({item});
     EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
-    EXPECT_TRUE(reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ")
-                         + FsError::fromErrno(EACCES).text));
+    EXPECT_TRUE(reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
     EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
 
@@ -402,7 +397,7 @@ TEST_F(BackupRunTest, OnePathFromTheCommandLineByItsKind)
     for (const QString& path : {file, src.path("Tree"), src.path("Rule") + QStringLiteral("/*")})
         EXPECT_EQ(backUpOnePath(t.ctx, t.progress, t.cancel, path, store(), 3).status, RunStatus::Ok);
     EXPECT_EQ(readStore("one«0001».txt"), "1");
-    EXPECT_EQ(src.read(inStore("Tree«0001»/sub/deep.txt")), "d"); // a folder, with its sub-folders
+    EXPECT_EQ(src.read(inStore("Tree«0001»/sub/deep.txt")), "d");          // a folder, with its sub-folders
     EXPECT_EQ(src.names(inStore("Rule«0001»")), (QStringList{"top.txt"})); // a rule: the top files
 }
 

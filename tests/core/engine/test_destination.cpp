@@ -58,15 +58,17 @@ TEST_P(ListDestination, ReadsTheListsFirstDestination)
     const Outcome<std::optional<QString>> read = listDestination(t.ctx, dir.path("list.hxl"));
     EXPECT_TRUE(read.ok());
     const QString rel = GetParam().expectedRelative;
-    EXPECT_EQ(read.value.value_or(QStringLiteral("/before")), rel.isEmpty() ? QStringLiteral("/before") : dir.path(rel));
+    EXPECT_EQ(read.value.value_or(QStringLiteral("/before")),
+              rel.isEmpty() ? QStringLiteral("/before") : dir.path(rel));
     EXPECT_TRUE(t.dialogs.messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ListDestination,
-    ::testing::Values(ListDestinationCase{"FirstDestinationLine", "a\r\nbackupto: @/store\r\nBackupTo: /x\r\n", "store"},
-                      ListDestinationCase{"NoDestinationLine", "Backages: 3\r\n/data/a.txt\r\n", ""}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ListDestination,
+                         ::testing::Values(ListDestinationCase{"FirstDestinationLine",
+                                                               "a\r\nbackupto: @/store\r\nBackupTo: /x\r\n", "store"},
+                                           ListDestinationCase{"NoDestinationLine", "Backages: 3\r\n/data/a.txt\r\n",
+                                                               ""}),
+                         test::CaseName());
 
 TEST(ListDestinationShort, CompletesAShortDestination)
 {

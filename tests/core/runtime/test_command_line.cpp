@@ -30,8 +30,7 @@ const QString q = QStringLiteral("\"");
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSplit,
     ::testing::Values(
-        SplitCase{"Empty", {}, "", "", false},
-        SplitCase{"BackupShort", {"/B"}, "/B", "", true},
+        SplitCase{"Empty", {}, "", "", false}, SplitCase{"BackupShort", {"/B"}, "/B", "", true},
         SplitCase{"BackupAnyCase", {"/bACKUP", "/data/list.hxl"}, "/bACKUP", "/data/list.hxl", true},
         SplitCase{"StartupLower", {"/s"}, "/s", "", true},
         SplitCase{"Restore", {"/Restore", "/data/a.doc"}, "/Restore", "/data/a.doc", true},
@@ -52,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "-B" and a backslash are unknown switches: the rest is the argument.
         SplitCase{"DashB", {"-B", "/data/list.hxl"}, "-B", "/data/list.hxl", false},
         SplitCase{"BackslashB", {"\\B", "/data/list.hxl"}, "\\B", "/data/list.hxl", false},
-        SplitCase{"LeadingBackslashAlone", {"\\\\server\\share\\list.hxl"}, "\\\\server\\share\\list.hxl", "",
-                  false}),
+        SplitCase{"LeadingBackslashAlone", {"\\\\server\\share\\list.hxl"}, "\\\\server\\share\\list.hxl", "", false}),
     test::CaseName());
 
 } // namespace

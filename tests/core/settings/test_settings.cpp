@@ -17,8 +17,8 @@ using test::TestContext;
 
 TEST(ErrorBox, TextHasTheCommonForm)
 {
-    const Failure failure
-        = Failure::at(ErrorSite::ProgramStart, 150, FsError::make(4008, QStringLiteral("Path not found")));
+    const Failure failure =
+        Failure::at(ErrorSite::ProgramStart, 150, FsError::make(4008, QStringLiteral("Path not found")));
     EXPECT_EQ(errorBoxText(failure),
               QStringLiteral("Error 4008 in line 150\r\nPath not found\r\nin procedure Main of Module MHarbex"));
 }
@@ -30,7 +30,8 @@ TEST(ErrorBox, IsAnOkBoxWithTheProductTitle)
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages[0].buttons, MsgButtons::Ok);
     EXPECT_TRUE(t.dialogs.messages[0].title.isEmpty()); // the product name is filled in by the box
-    EXPECT_TRUE(t.dialogs.messages[0].text.endsWith(QStringLiteral("in procedure BackupFile of Class Module CPackage")));
+    EXPECT_TRUE(
+        t.dialogs.messages[0].text.endsWith(QStringLiteral("in procedure BackupFile of Class Module CPackage")));
     showFailure(t.dialogs, Failure{}); // nothing failed: no box
     EXPECT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(productName(), QStringLiteral("هاربكس"));

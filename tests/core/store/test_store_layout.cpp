@@ -51,19 +51,18 @@ TEST_P(PackageNames, AreBuiltFromTheItemsOwnName)
     EXPECT_TRUE(named.ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, PackageNames,
-    ::testing::Values(NameCase{"/data/Notes", 1, 0, "/b", "/b/Notes«0001»"},
-                      NameCase{"/home/u/.profile", 1, 0, "/b", "/b/«0001».profile"},
-                      NameCase{"/data/a.b.txt", 1, 0, "/b", "/b/a.b«0001».txt"},
-                      NameCase{"/data.old/Notes", 1, 0, "/b", "/b/Notes«0001»"},
-                      NameCase{"/data/Site/", 1, 0, "/b", "/b/Site«0001»"},
-                      NameCase{"/data/May.doc", store::kAnyCopy, 0, "/b", "/b/May«00??».doc"},
-                      NameCase{"/data/May.doc", 21, 0, "/b", "/b/May«0021».doc"},
-                      NameCase{"/old/May.doc", 1, 1, "/b/", "/b/May«0101».doc"},
-                      NameCase{"/old/May.doc", 99, 99, "/b", "/b/May«9999».doc"},
-                      NameCase{"/data/May.doc", 2, 0, "/", "/May«0002».doc"},
-                      NameCase{"/d/تقارير.doc", 3, 7, "/b", "/b/تقارير«0703».doc"}));
+INSTANTIATE_TEST_SUITE_P(Items, PackageNames,
+                         ::testing::Values(NameCase{"/data/Notes", 1, 0, "/b", "/b/Notes«0001»"},
+                                           NameCase{"/home/u/.profile", 1, 0, "/b", "/b/«0001».profile"},
+                                           NameCase{"/data/a.b.txt", 1, 0, "/b", "/b/a.b«0001».txt"},
+                                           NameCase{"/data.old/Notes", 1, 0, "/b", "/b/Notes«0001»"},
+                                           NameCase{"/data/Site/", 1, 0, "/b", "/b/Site«0001»"},
+                                           NameCase{"/data/May.doc", store::kAnyCopy, 0, "/b", "/b/May«00??».doc"},
+                                           NameCase{"/data/May.doc", 21, 0, "/b", "/b/May«0021».doc"},
+                                           NameCase{"/old/May.doc", 1, 1, "/b/", "/b/May«0101».doc"},
+                                           NameCase{"/old/May.doc", 99, 99, "/b", "/b/May«9999».doc"},
+                                           NameCase{"/data/May.doc", 2, 0, "/", "/May«0002».doc"},
+                                           NameCase{"/d/تقارير.doc", 3, 7, "/b", "/b/تقارير«0703».doc"}));
 
 struct RefusedCase {
     int copy;
@@ -79,8 +78,8 @@ class RefusedPackageNames : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedPackageNames, GiveNothingAndError1000)
 {
-    const Outcome<QString> named
-        = store::copyPath(QStringLiteral("/data/May.doc"), GetParam().copy, GetParam().slot, QStringLiteral("/b"));
+    const Outcome<QString> named =
+        store::copyPath(QStringLiteral("/data/May.doc"), GetParam().copy, GetParam().slot, QStringLiteral("/b"));
     EXPECT_EQ(named.value, QString());
     const QString text = errorBoxText(named.failure);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Error 1000 in line "))) << text.toStdString();
@@ -116,17 +115,13 @@ TEST_P(PackageNameParts, AreReadFromTheMarks)
     EXPECT_EQ(store::itemNameOf(name), qs(c.origin));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PackageNameParts,
-                         ::testing::Values(ParseCase{"/b/May«0002».doc", 2, "00", "/b/May.doc"},
-                                           ParseCase{"May«0123».doc", 23, "01", "May.doc"},
-                                           ParseCase{"May«00??».doc", 0, "00", "May.doc"},
-                                           ParseCase{"Site«0701»", 1, "07", "Site"},
-                                           ParseCase{"«0001».profile", 1, "00", ".profile"},
-                                           ParseCase{"May.doc", 0, "", ""},
-                                           ParseCase{"12»", 12, "", ""},
-                                           ParseCase{"1»", 0, "", ""},
-                                           ParseCase{"1234»", 34, "12", ""},
-                                           ParseCase{"a«b»c«0001».txt", 1, "00", "a.txt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, PackageNameParts,
+    ::testing::Values(ParseCase{"/b/May«0002».doc", 2, "00", "/b/May.doc"},
+                      ParseCase{"May«0123».doc", 23, "01", "May.doc"}, ParseCase{"May«00??».doc", 0, "00", "May.doc"},
+                      ParseCase{"Site«0701»", 1, "07", "Site"}, ParseCase{"«0001».profile", 1, "00", ".profile"},
+                      ParseCase{"May.doc", 0, "", ""}, ParseCase{"12»", 12, "", ""}, ParseCase{"1»", 0, "", ""},
+                      ParseCase{"1234»", 34, "12", ""}, ParseCase{"a«b»c«0001».txt", 1, "00", "a.txt"}));
 
 struct MarkCase {
     const char* name;
@@ -185,19 +180,20 @@ TEST_P(LocationEncoding, WritesPlainAsciiAndGivesTheExactBytesBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Locations, LocationEncoding,
-    ::testing::Values(
-        EncodingCase{"plain", QByteArrayLiteral("/data/Reports"), "/data/Reports"},
-        EncodingCase{"comma", QByteArrayLiteral("/data/Data, old"), "/data/Data, old"},
-        EncodingCase{"apostrophe", QByteArrayLiteral("/data/Bob's"), "/data/Bob'27's"},
-        EncodingCase{"arabic then plain", QByteArrayLiteral("/data/\xD8\xAA\xD9\x82\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xB1 2005"),
-                     "/data/'D8AAD982D8A7D8B1D98AD8B1' 2005"},
-        EncodingCase{"run at the very end", QByteArrayLiteral("/data/\xD8\xAA\xD9\x82\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xB1"),
-                     "/data/'D8AAD982D8A7D8B1D98AD8B1"},
-        EncodingCase{"latin accents", QByteArrayLiteral("/data/Caf\xC3\xA9s/cr\xC3\xA8me"),
-                     "/data/Caf'C3A9's/cr'C3A8'me"},
-        EncodingCase{"not UTF-8", QByteArrayLiteral("/data/\xE9t\xE9"), "/data/'E9't'E9"},
-        EncodingCase{"apostrophe beside accents", QByteArrayLiteral("/d/'\xC3\xA9'"), "/d/'27C3A927"},
-        EncodingCase{"line end in a name", QByteArrayLiteral("/d/a\r\nb"), "/d/a'0D0A'b"}));
+    ::testing::Values(EncodingCase{"plain", QByteArrayLiteral("/data/Reports"), "/data/Reports"},
+                      EncodingCase{"comma", QByteArrayLiteral("/data/Data, old"), "/data/Data, old"},
+                      EncodingCase{"apostrophe", QByteArrayLiteral("/data/Bob's"), "/data/Bob'27's"},
+                      EncodingCase{"arabic then plain",
+                                   QByteArrayLiteral("/data/\xD8\xAA\xD9\x82\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xB1 2005"),
+                                   "/data/'D8AAD982D8A7D8B1D98AD8B1' 2005"},
+                      EncodingCase{"run at the very end",
+                                   QByteArrayLiteral("/data/\xD8\xAA\xD9\x82\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xB1"),
+                                   "/data/'D8AAD982D8A7D8B1D98AD8B1"},
+                      EncodingCase{"latin accents", QByteArrayLiteral("/data/Caf\xC3\xA9s/cr\xC3\xA8me"),
+                                   "/data/Caf'C3A9's/cr'C3A8'me"},
+                      EncodingCase{"not UTF-8", QByteArrayLiteral("/data/\xE9t\xE9"), "/data/'E9't'E9"},
+                      EncodingCase{"apostrophe beside accents", QByteArrayLiteral("/d/'\xC3\xA9'"), "/d/'27C3A927"},
+                      EncodingCase{"line end in a name", QByteArrayLiteral("/d/a\r\nb"), "/d/a'0D0A'b"}));
 
 struct DecodingCase {
     const char* encoded;
@@ -292,7 +288,8 @@ TEST(CommentFile, UnreadableCommentIsEmptyAndTheDatesFallBack)
     };
     const Outcome<QString> unread = store::readComment(t.fs, package);
     EXPECT_EQ(unread.value, QString());
-    EXPECT_TRUE(errorBoxText(unread.failure).endsWith(QStringLiteral("in procedure PackageComment of Class Module CPackage")));
+    EXPECT_TRUE(
+        errorBoxText(unread.failure).endsWith(QStringLiteral("in procedure PackageComment of Class Module CPackage")));
     const Outcome<QDateTime> date = store::copyDate(t.fs, package, &t.pump);
     EXPECT_EQ(date.value, own);
     EXPECT_TRUE(date.failure);
@@ -329,24 +326,24 @@ TEST_P(CommentDates, AreReadFromFixedPositionsWithCarries)
     TestContext t;
     TestDir d;
     const QString package = d.file(qs("May«0001».doc"), "x", makeDate(2021, 1, 1, 12, 0, 0));
-    d.file(qs("May«0001».doc.hxc"), QByteArray("Backed Files Date Last Modified:") + GetParam().dateField
-                                        + QByteArray("+Original Location:/data\r\n"));
+    d.file(qs("May«0001».doc.hxc"),
+           QByteArray("Backed Files Date Last Modified:") + GetParam().dateField
+               + QByteArray("+Original Location:/data\r\n"));
     EXPECT_EQ(copyDate(t, package), GetParam().date);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, CommentDates,
-    ::testing::Values(CommentDateCase{"05/04/2005-14:03:27", makeDate(2005, 4, 5, 14, 3, 27)},
-                      CommentDateCase{"05/04/2005-14:03", makeDate(2005, 4, 5, 14, 3, 0)},
-                      CommentDateCase{"05/04/2005", makeDate(2005, 4, 5)},
-                      CommentDateCase{"05/13/2005-00:00:00", makeDate(2006, 1, 5)},
-                      CommentDateCase{"32/01/99", makeDate(1999, 2, 1)},
-                      CommentDateCase{"31/12/2029-25:61:61", makeDate(2030, 1, 1, 2, 2, 1)},
-                      CommentDateCase{"01/02/29-10:11:12", makeDate(2029, 2, 1)},
-                      CommentDateCase{"5x/04/30-12:00:00", makeDate(1930, 4, 5)},
-                      CommentDateCase{"garbage", makeDate(1999, 11, 30)},
-                      CommentDateCase{"01/01/1000-00:00:00", makeDate(1000, 1, 1)},
-                      CommentDateCase{"'3035'/04/2005-01:02:03", makeDate(2005, 4, 5, 1, 2, 3)}));
+INSTANTIATE_TEST_SUITE_P(Fields, CommentDates,
+                         ::testing::Values(CommentDateCase{"05/04/2005-14:03:27", makeDate(2005, 4, 5, 14, 3, 27)},
+                                           CommentDateCase{"05/04/2005-14:03", makeDate(2005, 4, 5, 14, 3, 0)},
+                                           CommentDateCase{"05/04/2005", makeDate(2005, 4, 5)},
+                                           CommentDateCase{"05/13/2005-00:00:00", makeDate(2006, 1, 5)},
+                                           CommentDateCase{"32/01/99", makeDate(1999, 2, 1)},
+                                           CommentDateCase{"31/12/2029-25:61:61", makeDate(2030, 1, 1, 2, 2, 1)},
+                                           CommentDateCase{"01/02/29-10:11:12", makeDate(2029, 2, 1)},
+                                           CommentDateCase{"5x/04/30-12:00:00", makeDate(1930, 4, 5)},
+                                           CommentDateCase{"garbage", makeDate(1999, 11, 30)},
+                                           CommentDateCase{"01/01/1000-00:00:00", makeDate(1000, 1, 1)},
+                                           CommentDateCase{"'3035'/04/2005-01:02:03", makeDate(2005, 4, 5, 1, 2, 3)}));
 
 TEST(CopyDate, LabelIsFoundWhateverItsCase)
 {
@@ -391,7 +388,8 @@ TEST(FolderDate, FailedWalkIsTheZeroDateWithItsFailure)
     };
     const Outcome<QDateTime> date = store::folderDate(t.fs, d.path(QStringLiteral("tree")), &t.pump);
     EXPECT_EQ(date.value, dateZero());
-    EXPECT_TRUE(errorBoxText(date.failure).endsWith(QStringLiteral("in procedure FolderDate of Class Module CPackage")));
+    EXPECT_TRUE(
+        errorBoxText(date.failure).endsWith(QStringLiteral("in procedure FolderDate of Class Module CPackage")));
 }
 
 // --- Recorded locations ---

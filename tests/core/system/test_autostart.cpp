@@ -1,6 +1,6 @@
 #include "TestContext.h"
-#include "core/system/Autostart.h"
 #include "core/runtime/ErrorBox.h"
+#include "core/system/Autostart.h"
 #include "core/util/PathBytes.h"
 
 #include <QFile>
@@ -64,10 +64,7 @@ protected:
         QFile f(entryPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QString storedCommand() const
-    {
-        return readAutostartCommand(fs, tc.ctx.folders, QStringLiteral("harbex")).value;
-    }
+    QString storedCommand() const { return readAutostartCommand(fs, tc.ctx.folders, QStringLiteral("harbex")).value; }
     std::optional<QString> startupSetting() const
     {
         const auto it = tc.settings.values.constFind(QStringLiteral("Startup"));
@@ -134,14 +131,12 @@ TEST_P(ProgramPathTest, CommandRunsExactlyTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramPathTest,
-    ::testing::Values(PathCase{"plain", "/usr/bin/harbex"},
-                      PathCase{"blank", "/opt/Harbex Tools/harbex"},
+    ::testing::Values(PathCase{"plain", "/usr/bin/harbex"}, PathCase{"blank", "/opt/Harbex Tools/harbex"},
                       PathCase{"shell_characters", "/opt/my $HOME/`id`/\"q\"/100%/harbex"},
                       PathCase{"field_code", "/opt/%f %u %%/harbex"},
                       PathCase{"backslashes", "/opt/a\\b\\\\c\\/harbex"},
                       PathCase{"line_break_and_tab", "/opt/line\nbreak\ttab/harbex"},
-                      PathCase{"leading_blank_folder", "/ x/harbex"},
-                      PathCase{"not_utf8", "/opt/\xff\xfe/harbex"},
+                      PathCase{"leading_blank_folder", "/ x/harbex"}, PathCase{"not_utf8", "/opt/\xff\xfe/harbex"},
                       PathCase{"arabic", "/opt/\xd9\x87\xd8\xa7\xd8\xb1\xd8\xa8\xd9\x83\xd8\xb3/harbex"}),
     [](const auto& p) { return std::string(p.param.label); });
 
@@ -294,8 +289,8 @@ TEST_F(AutostartTest, RelativeProgramPathIsRefused)
     switchTo(true);
     EXPECT_FALSE(QFile::exists(entryPath()));
     ASSERT_EQ(tc.dialogs.messages.size(), 1);
-    EXPECT_TRUE(tc.dialogs.messages[0].text.endsWith(
-        QStringLiteral("in procedure ApplicationSartup of Module MHarbex")));
+    EXPECT_TRUE(
+        tc.dialogs.messages[0].text.endsWith(QStringLiteral("in procedure ApplicationSartup of Module MHarbex")));
     EXPECT_TRUE(ticks.isEmpty());
 }
 
@@ -317,15 +312,15 @@ TEST_P(EntryReadTest, OnExactlyWithANonEmptyExec)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryReadTest,
-    ::testing::Values(
-        ReadCase{"exec", "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/harbex\" /S\n", true},
-        ReadCase{"blanks_and_crlf", "[Desktop Entry]\r\nExec = /usr/bin/harbex /S\r\n", true},
-        ReadCase{"empty_exec", "[Desktop Entry]\nType=Application\nExec=\n", false},
-        ReadCase{"blank_exec", "[Desktop Entry]\nExec=   \n", false},
-        ReadCase{"no_exec", "[Desktop Entry]\nType=Application\nName=Harbex\n", false},
-        ReadCase{"exec_in_other_group", "[Desktop Entry]\nName=Harbex\n[Desktop Action x]\nExec=harbex\n", false},
-        ReadCase{"commented_exec", "[Desktop Entry]\n#Exec=harbex\n", false},
-        ReadCase{"empty_file", "", false}),
+    ::testing::Values(ReadCase{"exec", "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/harbex\" /S\n", true},
+                      ReadCase{"blanks_and_crlf", "[Desktop Entry]\r\nExec = /usr/bin/harbex /S\r\n", true},
+                      ReadCase{"empty_exec", "[Desktop Entry]\nType=Application\nExec=\n", false},
+                      ReadCase{"blank_exec", "[Desktop Entry]\nExec=   \n", false},
+                      ReadCase{"no_exec", "[Desktop Entry]\nType=Application\nName=Harbex\n", false},
+                      ReadCase{"exec_in_other_group", "[Desktop Entry]\nName=Harbex\n[Desktop Action x]\nExec=harbex\n",
+                               false},
+                      ReadCase{"commented_exec", "[Desktop Entry]\n#Exec=harbex\n", false},
+                      ReadCase{"empty_file", "", false}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST(AutostartEntry, KeyFileEscapesAreUndoneOnRead)
@@ -356,7 +351,8 @@ TEST_F(AutostartTest, EntryWriteRefusesANameThatIsNoPlainFileName)
     Autostart autostart(tc.ctx);
     for (const QString& name : {QStringLiteral("../escape"), QStringLiteral(".."), QStringLiteral("a/b")}) {
         const Failure refused = autostart.writeEntry(name, QStringLiteral("\"/usr/bin/harbex\" /S"), true);
-        EXPECT_TRUE(errorBoxText(refused).endsWith(QStringLiteral("in procedure ApplicationSartup of Class Module CCommonAPI")));
+        EXPECT_TRUE(errorBoxText(refused).endsWith(
+            QStringLiteral("in procedure ApplicationSartup of Class Module CCommonAPI")));
         const Outcome<bool> exists = autostart.entryExists(name);
         EXPECT_FALSE(exists.value);
         EXPECT_TRUE(exists.ok());

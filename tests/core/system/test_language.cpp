@@ -43,19 +43,18 @@ TEST_P(LanguageChoice, ReadsOrAsks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LanguageChoice,
-    ::testing::Values(
-        // The default button (Enter) is No: English, and "0" is stored.
-        LanguageCase{"FirstStartDefault", std::nullopt, std::nullopt, false, "0"},
-        LanguageCase{"FirstStartYes", std::nullopt, MsgAnswer::Yes, true, "-1"},
-        LanguageCase{"StoredArabic", QStringLiteral("-1"), std::nullopt, true, "-1"},
-        LanguageCase{"StoredEnglish", QStringLiteral("0"), std::nullopt, false, "0"},
-        LanguageCase{"StoredWordTrue", QStringLiteral("True"), std::nullopt, true, "True"},
-        LanguageCase{"NotAvailableAnyCase", QStringLiteral("n/a"), MsgAnswer::No, false, "0"},
-        // A value that is no truth value counts as not chosen.
-        LanguageCase{"Unreadable", QStringLiteral("maybe"), MsgAnswer::Yes, true, "-1"}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageChoice,
+                         ::testing::Values(
+                             // The default button (Enter) is No: English, and "0" is stored.
+                             LanguageCase{"FirstStartDefault", std::nullopt, std::nullopt, false, "0"},
+                             LanguageCase{"FirstStartYes", std::nullopt, MsgAnswer::Yes, true, "-1"},
+                             LanguageCase{"StoredArabic", QStringLiteral("-1"), std::nullopt, true, "-1"},
+                             LanguageCase{"StoredEnglish", QStringLiteral("0"), std::nullopt, false, "0"},
+                             LanguageCase{"StoredWordTrue", QStringLiteral("True"), std::nullopt, true, "True"},
+                             LanguageCase{"NotAvailableAnyCase", QStringLiteral("n/a"), MsgAnswer::No, false, "0"},
+                             // A value that is no truth value counts as not chosen.
+                             LanguageCase{"Unreadable", QStringLiteral("maybe"), MsgAnswer::Yes, true, "-1"}),
+                         test::CaseName());
 
 TEST(LanguageSwitch, StoresTheOtherLanguage)
 {

@@ -1,7 +1,7 @@
-#include "core/BuildInfo.h"
 #include "TestContext.h"
-#include "core/system/RegistryStore.h"
+#include "core/BuildInfo.h"
 #include "core/system/KeyValueStore.h"
+#include "core/system/RegistryStore.h"
 #include "core/util/PathBytes.h"
 
 #include <QFile>
@@ -40,17 +40,15 @@ protected:
     {
         api.setValue(kLocalMachine, key, name, data);
     }
-    QString get(const QString& key, const QString& name)
-    {
-        return api.value(kLocalMachine, key, name);
-    }
+    QString get(const QString& key, const QString& name) { return api.value(kLocalMachine, key, name); }
 };
 
 TEST_F(RegistryTest, StoreFileLiesInTheCompanyFolderOfTheConfigHome)
 {
     set(kRun, QStringLiteral("harbex"), QStringLiteral("x"));
-    EXPECT_EQ(storeFile(), tc.ctx.folders.configHome + QLatin1Char('/')
-                               + QString::fromUtf8(BuildInfo::companyName) + QStringLiteral("/registry"));
+    EXPECT_EQ(storeFile(),
+              tc.ctx.folders.configHome + QLatin1Char('/') + QString::fromUtf8(BuildInfo::companyName)
+                  + QStringLiteral("/registry"));
     EXPECT_TRUE(QFile::exists(storeFile()));
 }
 
@@ -129,8 +127,7 @@ TEST_F(RegistryTest, EmptyDataDeletesTheValueAndStoresNoEmptyOne)
 
     EXPECT_EQ(get(kRun, QStringLiteral("harbex")), QString());
     QString data;
-    EXPECT_EQ(freshStore().readValue(kLocalMachine, kRun, QStringLiteral("harbex"), &data),
-              reg::kFileNotFound);
+    EXPECT_EQ(freshStore().readValue(kLocalMachine, kRun, QStringLiteral("harbex"), &data), reg::kFileNotFound);
     EXPECT_EQ(get(kRun, QStringLiteral("other")), QStringLiteral("kept"));
     EXPECT_EQ(freshStore().openKey(kLocalMachine, kRun), reg::kSuccess);
 }
@@ -194,8 +191,7 @@ TEST_P(DeleteValueTest, Status)
 {
     set(QStringLiteral("K\\A"), QStringLiteral("x"), QStringLiteral("1"));
     const DeleteValueCase& c = GetParam();
-    EXPECT_EQ(api.deleteValue(kLocalMachine, QString::fromUtf8(c.key), QString::fromUtf8(c.name)),
-              c.status);
+    EXPECT_EQ(api.deleteValue(kLocalMachine, QString::fromUtf8(c.key), QString::fromUtf8(c.name)), c.status);
     EXPECT_EQ(get(QStringLiteral("K\\A"), QStringLiteral("x")),
               c.status == reg::kSuccess ? QString() : QStringLiteral("1"));
 }
@@ -254,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GarbageStoreTest,
     ::testing::Values(
         GarbageCase{"text", QByteArray("this is not a store\n")},
-        GarbageCase{"binary", QByteArray("\x00\xff\x7f{\x01", 5)},
-        GarbageCase{"json_array", QByteArray("[1, 2, 3]")},
+        GarbageCase{"binary", QByteArray("\x00\xff\x7f{\x01", 5)}, GarbageCase{"json_array", QByteArray("[1, 2, 3]")},
         GarbageCase{"other_json", QByteArray("{\"roots\": {}}")},
         GarbageCase{"truncated", QByteArray("{\"format\": \"Harbex key-value store\", \"version\": 1, \"ro")},
         GarbageCase{"newer_version", QByteArray("{\"format\": \"Harbex key-value store\", \"version\": 2}")},

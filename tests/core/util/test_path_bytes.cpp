@@ -4,7 +4,6 @@
 
 #include <ostream>
 
-
 using namespace harbex;
 
 namespace {
@@ -58,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"surrogate-looking sequence", QByteArrayLiteral("\xED\xB2\x80"), units({0xDCED, 0xDCB2, 0xDC80})},
         BytesCase{"4-byte character", QByteArrayLiteral("/x/\xF0\x9F\x98\x80.txt"),
                   QStringLiteral("/x/") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(".txt")},
-        BytesCase{"beyond U+10FFFF", QByteArrayLiteral("\xF4\x90\x80\x80"),
-                  units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
+        BytesCase{"beyond U+10FFFF", QByteArrayLiteral("\xF4\x90\x80\x80"), units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
         BytesCase{"empty", QByteArray(), QString()}));
 
 TEST(PathBytes, EveryByteValueSurvivesTheTrip)

@@ -1,12 +1,12 @@
 #include "TestContext.h"
 #include "TestDir.h"
 
-#include "core/util/DateValues.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/store/ItemDate.h"
+#include "core/util/DateValues.h"
 #include "core/util/FileTree.h"
-#include "core/util/PathNames.h"
 #include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathSplitting,
                                            SplitCase{"/data", "data", "/", "data", ""},
                                            SplitCase{"/data//", "", "/data", "", ""},
                                            SplitCase{"/data/Site/", "Site", "/data", "Site", ""},
-                                           SplitCase{"/", "/", "", "/", ""},
-                                           SplitCase{"", "", "", "", ""},
+                                           SplitCase{"/", "/", "", "/", ""}, SplitCase{"", "", "", "", ""},
                                            SplitCase{"a.txt", "a.txt", "", "a", ".txt"},
                                            SplitCase{".profile", ".profile", "", "", ".profile"},
                                            SplitCase{"/home/u/.profile", ".profile", "/home/u", "", ".profile"},
@@ -97,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, QuoteRemoval,
                          ::testing::Values(QuoteCase{"\"\"", "\"\""}, QuoteCase{"\"a\"", "a"},
                                            QuoteCase{"\"\"\"", "\""}, QuoteCase{"\"\"a\"\"", "\"a\""},
                                            QuoteCase{"\"a", "\"a"}, QuoteCase{"a\"", "a\""},
-                                           QuoteCase{"\"/data/my file\"", "/data/my file"},
-                                           QuoteCase{"", ""}));
+                                           QuoteCase{"\"/data/my file\"", "/data/my file"}, QuoteCase{"", ""}));
 
 TEST(SortIgnoringCase, KeepsEqualTextsInOrder)
 {
@@ -109,8 +107,9 @@ TEST(SortIgnoringCase, KeepsEqualTextsInOrder)
     QStringList mixed{QStringLiteral("May«0002».doc"), QStringLiteral("may«0001».doc"),
                       QStringLiteral("Apr«0001».doc")};
     path::sortIgnoringCase(mixed);
-    EXPECT_EQ(mixed, (QStringList{QStringLiteral("Apr«0001».doc"), QStringLiteral("may«0001».doc"),
-                                  QStringLiteral("May«0002».doc")}));
+    EXPECT_EQ(mixed,
+              (QStringList{QStringLiteral("Apr«0001».doc"), QStringLiteral("may«0001».doc"),
+                           QStringLiteral("May«0002».doc")}));
 }
 
 // --- Sizes ---
@@ -133,9 +132,9 @@ TEST_P(SizeTexts, UseStrictThresholdsAndOneDecimal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, SizeTexts,
-                         ::testing::Values(SizeCase{0, "0Byte"}, SizeCase{1024, "1024Byte"},
-                                           SizeCase{1025, "1.0KByte"}, SizeCase{1048576, "1024.0KByte"},
-                                           SizeCase{1048577, "1.0MByte"}, SizeCase{1572864, "1.5MByte"},
+                         ::testing::Values(SizeCase{0, "0Byte"}, SizeCase{1024, "1024Byte"}, SizeCase{1025, "1.0KByte"},
+                                           SizeCase{1048576, "1024.0KByte"}, SizeCase{1048577, "1.0MByte"},
+                                           SizeCase{1572864, "1.5MByte"},
                                            SizeCase{3LL * 1024 * 1024 * 1024, "3072.0MByte"}));
 
 TEST(SizeTexts, UseTheLocalesDecimalSeparatorWithoutGrouping)
@@ -458,8 +457,8 @@ TEST(FixedDrive, AnswersTheVolumesKindAndFailsForAMissingFolder)
 
     const Outcome<bool> missing = path::isOnFixedDrive(fs, d.path(QStringLiteral("gone")));
     EXPECT_FALSE(missing.value);
-    EXPECT_TRUE(errorBoxText(missing.failure).endsWith(
-        QStringLiteral("in procedure FolderOnFixedDrive of Module MFileDosShell")));
+    EXPECT_TRUE(errorBoxText(missing.failure)
+                    .endsWith(QStringLiteral("in procedure FolderOnFixedDrive of Module MFileDosShell")));
 }
 
 TEST(TempPath, GivesTheFolderOrAFreshSubFolder)
@@ -493,7 +492,8 @@ TEST(TempPath, LinkInTheSharedFolderIsNotTakenForTheSubFolder)
     d.link(QStringLiteral("tmp/work"), elsewhere.path());
     const Outcome<QString> refused = path::tempPath(fs, QStringLiteral("work"), false);
     EXPECT_EQ(refused.value, QString());
-    EXPECT_TRUE(errorBoxText(refused.failure).endsWith(QStringLiteral("in procedure TempPath of Module MFileDosShell")));
+    EXPECT_TRUE(
+        errorBoxText(refused.failure).endsWith(QStringLiteral("in procedure TempPath of Module MFileDosShell")));
 }
 
 } // namespace
