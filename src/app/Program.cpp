@@ -128,6 +128,7 @@ public:
         m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
         m_ctx.settings = m_settings.get();
         m_progress = std::make_unique<ProgressView>(m_ctx, m_windows);
+        m_windows.progressReport = m_progress.get();
         m_windows.closeAll = [this] { closeAllWindows(); };
     }
 

@@ -17,6 +17,7 @@ class CancelRequest;
 class EditionTranslation;
 class MainWindow;
 class ProgressDialog;
+class ProgressReport;
 class TrayIcon;
 
 // The windows of one run, in the edition of the chosen interface language:
@@ -41,6 +42,10 @@ public:
 
     // The busy dialog is minimized: the tray icon stands for it.
     bool progressMinimized = false;
+
+    // The progress report of long jobs (the busy dialog or the tray icon, or
+    // standard output without a display), set by whoever owns it.
+    ProgressReport* progressReport = nullptr;
 
     // The request to stop the running job that the busy dialog and the tray
     // icon write.
