@@ -20,6 +20,7 @@
 #include "core/util/PosixFileSystem.h"
 #include "core/util/Wildcard.h"
 #include "gui/AboutBox.h"
+#include "gui/DesktopLauncher.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowLock.h"
 #include "gui/ProgressDialog.h"
@@ -124,6 +125,7 @@ public:
             m_dialogs = std::make_unique<QtDialogs>([this] { return m_windows.mainWidget(); });
         m_ctx.dialogs = m_dialogs.get();
         m_ctx.events = &m_pump;
+        m_ctx.launcher = &m_launcher;
         m_ctx.lock = &m_lock;
         m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
         m_ctx.settings = m_settings.get();
@@ -199,6 +201,7 @@ private:
     PosixFileSystem m_fs;
     std::unique_ptr<UserDialogs> m_dialogs;
     ThrottledPump m_pump;
+    QtDesktopLauncher m_launcher;
     std::unique_ptr<QtSettingsStore> m_settings;
     CancelRequest m_cancel;
     WindowSet m_windows{m_cancel};

@@ -201,6 +201,7 @@ TestContext::TestContext()
     ctx.events = &pump;
     ctx.lock = &lock;
     ctx.settings = &settings;
+    ctx.launcher = &launcher;
     list.destination = home.path() + QStringLiteral("/Backup");
     QDir().mkpath(list.destination);
     list.path = ctx.folders.defaultList();

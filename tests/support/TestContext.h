@@ -72,6 +72,15 @@ public:
     void setBusy(bool busy) override { calls.append(busy); }
 };
 
+// Keeps every target handed to the desktop; opens nothing.
+class RecordingLauncher : public DesktopLauncher {
+public:
+    QStringList paths;
+    QStringList webAddresses;
+    void openPath(const QString& path) override { paths.append(path); }
+    void openWebAddress(const QString& address) override { webAddresses.append(address); }
+};
+
 class MemorySettings : public SettingsStore {
 public:
     QMap<QString, QString> values;
@@ -129,6 +138,7 @@ struct TestContext {
     RecordingProgress progress;
     RecordingLock lock;
     MemorySettings settings;
+    RecordingLauncher launcher;
     CancelRequest cancel;
     Context ctx;
     BackupList list;

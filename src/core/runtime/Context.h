@@ -13,6 +13,7 @@ class UserDialogs;
 class EventPump;
 class WindowLock;
 class DestinationDrives;
+class DesktopLauncher;
 class SettingsStore;
 
 // The services the core works with, filled once by the program's entry (and
@@ -26,6 +27,7 @@ struct Context {
     UserDialogs* dialogs = nullptr;
     EventPump* events = nullptr;
     SettingsStore* settings = nullptr;
+    DesktopLauncher* launcher = nullptr;
     WindowLock* lock = nullptr;          // null: no main window
     DestinationDrives* drives = nullptr; // null: no main window
     bool headless = false;               // no display: message boxes and report lines are printed

@@ -98,6 +98,16 @@ public:
 // How long a job pauses so a reason can be read before it goes on.
 inline constexpr int kReadingPauseSeconds = 2;
 
+// Hands a file, a folder or a web address to the desktop, which opens it in
+// the program it associates with it (the web browser, the file manager, …).
+// Returns at once and reports nothing; never goes through a shell.
+class DesktopLauncher {
+public:
+    virtual ~DesktopLauncher() = default;
+    virtual void openPath(const QString& path) = 0;
+    virtual void openWebAddress(const QString& address) = 0;
+};
+
 // Locks and unlocks the main window around long work.
 class WindowLock {
 public:
