@@ -10,6 +10,7 @@
 #include "core/util/PathBytes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
@@ -212,13 +213,17 @@ TEST_F(ProgramTest, KilledInTheMiddleOfAFolderCopyKeepsTheStore)
     // Nothing reads the program's report while it runs, so once the pipe is
     // full (long before 5,000 report lines) it waits in the middle of the
     // copy, and is stopped there.
+    // It is stopped once the first files of the new copy are on disk.
     const QDir storeDir(store());
+    auto copyStarted = [&] {
+        const QStringList temp = storeDir.entryList({QStringLiteral(".harbex-new-*")}, QDir::Dirs | QDir::Hidden);
+        return !temp.isEmpty()
+            && QDirIterator(storeDir.filePath(temp.front()), QDir::Files, QDirIterator::Subdirectories).hasNext();
+    };
     QElapsedTimer waited;
     waited.start();
-    while (storeDir.entryList({QStringLiteral(".harbex-new-*")}, QDir::AllEntries | QDir::Hidden).isEmpty()
-           && waited.elapsed() < 60000)
+    while (!copyStarted() && waited.elapsed() < 60000)
         QThread::msleep(20);
-    QThread::msleep(300);
     ASSERT_EQ(p.state(), QProcess::Running) << "the copy ended before it could be stopped";
     ::kill(pid_t(p.processId()), SIGKILL);
     p.waitForFinished();

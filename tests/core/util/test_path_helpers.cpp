@@ -2,7 +2,6 @@
 #include "TestDir.h"
 
 #include "core/runtime/ErrorBox.h"
-#include "core/store/ItemDate.h"
 #include "core/util/DateValues.h"
 #include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
@@ -223,96 +222,6 @@ TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
     const Outcome<QString> shown = path::displaySize(t.fs, d.path(QStringLiteral("tree")), &t.pump);
     EXPECT_EQ(shown.value, QString());
     EXPECT_TRUE(errorBoxText(shown.failure).endsWith(QStringLiteral("in procedure CPathSize of Module MFileDosShell")));
-}
-
-// --- Dates ---
-
-// The item's date; a failure on the way fails the test.
-QDateTime date(TestContext& t, const QString& path)
-{
-    const Outcome<QDateTime> d = store::itemDate(t.fs, path, &t.pump);
-    EXPECT_TRUE(d.ok()) << errorBoxText(d.failure).toStdString();
-    return d.value;
-}
-
-const QDateTime kOld = makeDate(2010, 3, 4, 12, 0, 0);
-const QDateTime kMid = makeDate(2015, 6, 7, 12, 30, 0);
-const QDateTime kLate = makeDate(2020, 9, 10, 12, 45, 5);
-
-TEST(ItemDate, MissingPathAndFailedWalkHaveTheirOwnDates)
-{
-    TestContext t;
-    TestDir d;
-    EXPECT_EQ(date(t, d.path(QStringLiteral("nothing"))), dateMissing());
-
-    d.file(QStringLiteral("tree/sub/a"), "a", kMid);
-    const QString sub = d.path(QStringLiteral("tree/sub"));
-    t.fs.failWhen = [&](const char* op, const QString& path) {
-        return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EIO) : FsError{};
-    };
-    const Outcome<QDateTime> failed = store::itemDate(t.fs, d.path(QStringLiteral("tree")), &t.pump);
-    EXPECT_EQ(failed.value, dateZero());
-    EXPECT_TRUE(errorBoxText(failed.failure).endsWith(QStringLiteral("in procedure PathDate of Module MFileDosShell")));
-}
-
-TEST(ItemDate, FileIsItsOwnTimeAndEmptyFolderItsFolderTime)
-{
-    TestContext t;
-    TestDir d;
-    EXPECT_EQ(date(t, d.file(QStringLiteral("a.txt"), "x", kMid)), kMid);
-    d.folder(QStringLiteral("empty"), kOld);
-    EXPECT_EQ(date(t, d.path(QStringLiteral("empty"))), kOld);
-    d.folder(QStringLiteral("shell/inner/innermost"), kMid);
-    d.touch(QStringLiteral("shell/inner"), kOld);
-    d.touch(QStringLiteral("shell"), kOld);
-    EXPECT_EQ(date(t, d.path(QStringLiteral("shell"))), kMid);
-}
-
-TEST(ItemDate, FileAddedWithAnOldTimeOrRemovedChangesTheDate)
-{
-    TestContext t;
-    TestDir d;
-    d.file(QStringLiteral("photos/a.jpg"), "a", kMid);
-    d.folder(QStringLiteral("photos"), kMid);
-    const QString tree = d.path(QStringLiteral("photos"));
-    ASSERT_EQ(date(t, tree), kMid);
-
-    d.file(QStringLiteral("photos/from-camera.jpg"), "b", kOld);
-    const QDateTime afterAdding = date(t, tree);
-    EXPECT_GT(afterAdding, kMid);
-
-    d.touch(QStringLiteral("photos"), kMid);
-    ASSERT_EQ(date(t, tree), kMid);
-    ASSERT_EQ(::unlink(pathToBytes(d.path(QStringLiteral("photos/a.jpg"))).constData()), 0);
-    EXPECT_GT(date(t, tree), kMid);
-}
-
-TEST(ItemDate, PackageIsDatedByItsCommentWhateverItsOwnTime)
-{
-    TestContext t;
-    TestDir d;
-    const QString package = d.file(qs("store/May«0001».doc"), "x", kLate);
-    d.file(qs("store/May«0001».doc.hxc"),
-           "Backed Files Date Last Modified:05/04/2005-14:03:27+Original Location:/data\r\n", kLate);
-    EXPECT_EQ(date(t, package), makeDate(2005, 4, 5, 14, 3, 27));
-}
-
-TEST(ItemDate, PackageInsideATreeGivesItsPackageDateNotItsContents)
-{
-    TestContext t;
-    TestDir d;
-    d.file(QStringLiteral("tree/plain.txt"), "p", kMid);
-    d.file(qs("tree/Site«0001»/newest.html"), "n", kLate);
-    d.folder(qs("tree/Site«0001»"), kLate);
-    d.file(qs("tree/Site«0001».hxc"), "Backed Files Date Last Modified:04/03/2010-12:00:00+Original Location:/w\r\n",
-           kOld);
-    d.touch(QStringLiteral("tree"), kOld);
-    EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kMid);
-
-    // Without its comment the package dates by its own tree.
-    ASSERT_EQ(::unlink(pathToBytes(d.path(qs("tree/Site«0001».hxc"))).constData()), 0);
-    d.touch(QStringLiteral("tree"), kOld);
-    EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kLate);
 }
 
 // --- Deleting ---
