@@ -8,6 +8,16 @@
 
 #include <ostream>
 
+namespace harbex::test {
+
+// A text from a UTF-8 literal (tests build paths with Arabic and accented names).
+inline QString qs(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace harbex::test
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';

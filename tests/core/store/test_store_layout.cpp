@@ -17,13 +17,9 @@
 using namespace harbex;
 using harbex::test::TestContext;
 using harbex::test::TestDir;
+using harbex::test::qs;
 
 namespace {
-
-QString qs(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // --- Package names ---
 

@@ -21,13 +21,9 @@
 using namespace harbex;
 using harbex::test::TestContext;
 using harbex::test::TestDir;
+using harbex::test::qs;
 
 namespace {
-
-QString qs(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // --- Path splitting ---
 
