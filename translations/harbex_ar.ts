@@ -56,6 +56,29 @@
     </message>
 </context>
 <context>
+    <name>CopyDeletion</name>
+    <message>
+        <source>المجلد:</source>
+        <translation>المجلد:</translation>
+    </message>
+    <message>
+        <source>الملف:</source>
+        <translation>الملف:</translation>
+    </message>
+    <message>
+        <source>هل تريد بالتأكيد حذف النسخة رقم </source>
+        <translation>هل تريد بالتأكيد حذف النسخة رقم </translation>
+    </message>
+    <message>
+        <source>من </source>
+        <translation>من </translation>
+    </message>
+    <message>
+        <source>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</source>
+        <translation>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</translation>
+    </message>
+</context>
+<context>
     <name>Destination</name>
     <message>
         <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>
@@ -146,6 +169,37 @@
     <message>
         <source>Index &lt;&gt; 1</source>
         <translation>Index &lt;&gt; 1</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreJob</name>
+    <message>
+        <source>لا يوجد ملفات في قائمة الاستعادة</source>
+        <translation>لا يوجد تحديد في قائمة الاستعادة</translation>
+    </message>
+    <message>
+        <source>The copy has no usable name: </source>
+        <translation>لا تحمل النسخة اسماً صالحاً: </translation>
+    </message>
+    <message>
+        <source>The copy cannot be restored under this name: </source>
+        <translation>لا يمكن استعادة النسخة بهذا الاسم: </translation>
+    </message>
+    <message>
+        <source>لا يمكن نسخ المسار التالي إلى المجلد المحدد</source>
+        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد</translation>
+    </message>
+    <message>
+        <source>Restoring: </source>
+        <translation>Restoring: </translation>
+    </message>
+    <message>
+        <source>هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:</source>
+        <translation>هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:</translation>
+    </message>
+    <message>
+        <source>The present state could not be kept as a safety copy, so nothing was restored:</source>
+        <translation>تعذر حفظ الحالة الحالية في نسخة أمان، فلم تتم استعادة شيء:</translation>
     </message>
 </context>
 <context>

@@ -74,6 +74,18 @@ SiteName siteName(ErrorSite s)
         return site("GetBackupTo", kClass, "CPackage");
     case ErrorSite::AutostartEntry:
         return site("ApplicationSartup", kClass, "CCommonAPI");
+    case ErrorSite::RestoreList:
+        return site("ListRestoreFiles", kForm, "frmMain");
+    case ErrorSite::ListCopies:
+        return site("ListCopyes", kForm, "frmMain");
+    case ErrorSite::RestoreCopy:
+        return site("DoRestore", kForm, "frmMain");
+    case ErrorSite::RestoreToChosen:
+        return site("mnuRestoreToClick", kForm, "frmMain");
+    case ErrorSite::DeleteCopy:
+        return site("DoDelCopy", kForm, "frmMain");
+    case ErrorSite::DeleteAllCopies:
+        return site("DoDelFile", kForm, "frmMain");
     }
     return {};
 }

@@ -42,6 +42,13 @@ enum class ErrorSite {
     ListDestination,
     // The system services.
     AutostartEntry,
+    // The restore browser.
+    RestoreList,
+    ListCopies,
+    RestoreCopy,
+    RestoreToChosen,
+    DeleteCopy,
+    DeleteAllCopies,
 };
 
 struct SiteName {
