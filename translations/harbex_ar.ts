@@ -152,16 +152,16 @@
         <translation>The folder of the backup lists cannot be created: </translation>
     </message>
     <message>
-        <source>The restore view</source>
-        <translation>The restore view</translation>
-    </message>
-    <message>
         <source>Author name is &apos;%1&apos;</source>
         <translation>Author name is &apos;%1&apos;</translation>
     </message>
     <message>
         <source>Deleting temporary files</source>
         <translation>Deleting temporary files</translation>
+    </message>
+    <message>
+        <source>The restore view</source>
+        <translation>The restore view</translation>
     </message>
 </context>
 <context>
@@ -278,6 +278,67 @@
     <message>
         <source>Close</source>
         <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::RestorePane</name>
+    <message>
+        <source>Restore to orginal location</source>
+        <translation>استعادة إلى الموقع الأصلي</translation>
+    </message>
+    <message>
+        <source>Restore to selected location</source>
+        <translation>استعادة إلى موقع مختار</translation>
+    </message>
+    <message>
+        <source>Open selected file</source>
+        <translation>فتح الملف المحدد</translation>
+    </message>
+    <message>
+        <source>Delete selected backup</source>
+        <translation>حذف نسخة احتياطية</translation>
+    </message>
+    <message>
+        <source>Delete all backup for selected file</source>
+        <translation>حذف النسخ الاحتياطية لملف محدد</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::StoredCopiesModel</name>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>BackupName</source>
+        <translation>BackupName</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::StoredItemsModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Orginal Location</source>
+        <translation>Orginal Location</translation>
+    </message>
+    <message>
+        <source>SP</source>
+        <translation>SP</translation>
     </message>
 </context>
 <context>

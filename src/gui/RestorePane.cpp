@@ -1,11 +1,57 @@
 #include "gui/RestorePane.h"
 
+#include "core/restore/DeleteCopies.h"
+#include "core/restore/RestoreCopy.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/ErrorBox.h"
+#include "core/runtime/Interaction.h"
+#include "core/util/FileSystem.h"
+#include "gui/RestoreModels.h"
 #include "gui/WindowSet.h"
 
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace harbex {
+
+namespace {
+
+// Column widths in twips; 0 hides a column that only carries data.
+constexpr int kItemWidths[] = {2000, 1000, 10000, 0};
+constexpr int kCopyWidths[] = {500, 2000, 10000, 0};
+
+QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model, const int* widths, int columns)
+{
+    auto* view = new QTreeView(parent);
+    view->setObjectName(name);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setModel(model);
+    for (int c = 0; c < columns; ++c) {
+        if (widths[c] == 0)
+            view->setColumnHidden(c, true);
+        else
+            view->setColumnWidth(c, qMax(twips(widths[c]), view->header()->sectionSizeHint(c)));
+    }
+    // Both lists start sorted ascending by their first column.
+    view->header()->setSortIndicator(0, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+    return view;
+}
+
+} // namespace
 
 RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QWidget* parent)
     : QWidget(parent),
@@ -14,12 +60,39 @@ RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QW
       m_language(language)
 {
     setObjectName(QStringLiteral("restorePane"));
-    m_items = new QTreeView(this);
-    m_items->setObjectName(QStringLiteral("storedItemsView"));
-    m_items->setRootIsDecorated(false);
-    m_copies = new QTreeView(this);
-    m_copies->setObjectName(QStringLiteral("storedCopiesView"));
-    m_copies->setRootIsDecorated(false);
+    setLayoutDirection(directionOf(language));
+    m_itemsModel = new StoredItemsModel(this);
+    m_itemsModel->setIcons(style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_DirIcon));
+    m_copiesModel = new StoredCopiesModel(this);
+    m_items =
+        makeList(this, QStringLiteral("storedItemsView"), m_itemsModel, kItemWidths, StoredItemsModel::ColumnCount);
+    m_copies =
+        makeList(this, QStringLiteral("storedCopiesView"), m_copiesModel, kCopyWidths, StoredCopiesModel::ColumnCount);
+    m_items->installEventFilter(this);
+    m_copies->installEventFilter(this);
+    connect(m_items->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { currentItemChanged(current); });
+
+    // The commands, also in the lists' context menu.
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("restoreMenu"));
+    auto command = [this](const char* name, const QString& text, void (RestorePane::*slot)()) {
+        QAction* action = m_menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    command("restoreAction", tr("Restore to orginal location"), &RestorePane::restoreToOriginalLocation);
+    command("restoreToAction", tr("Restore to selected location"), &RestorePane::restoreToSelectedLocation);
+    command("openCopyAction", tr("Open selected file"), &RestorePane::openSelectedCopy);
+    m_menu->addSeparator();
+    command("deleteCopyAction", tr("Delete selected backup"), &RestorePane::deleteSelectedCopy);
+    command("deleteCopiesAction", tr("Delete all backup for selected file"), &RestorePane::deleteAllCopies);
+    for (QTreeView* view : {m_items, m_copies}) {
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& at) { m_menu->popup(view->viewport()->mapToGlobal(at)); });
+    }
+
     // The two lists share the height half and half.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,40 +103,222 @@ RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QW
 
 RestorePane::~RestorePane() = default;
 
-// The lists are filled by the restore browser; until then they stay empty.
 void RestorePane::setStoreFolder(const QString& destination)
 {
     m_storeFolder = destination;
+    m_storeSet = true;
     rebuildItems();
+}
+
+void RestorePane::showListingFailure(const Failure& failure)
+{
+    // A store folder that is not there (yet) simply holds nothing.
+    if (failure && m_ctx.fs->info(m_storeFolder).exists())
+        showFailure(*m_ctx.dialogs, failure);
 }
 
 void RestorePane::rebuildItems()
 {
+    if (!m_storeSet || m_listing)
+        return;
+    m_listing = true;
+    const Outcome<QList<restore::StoredItem>> listed = restore::listStoredItems(*m_ctx.fs, m_ctx.events, m_storeFolder);
+    m_itemsModel->setItems(listed.value);
+    m_listing = false;
+    showListingFailure(listed.failure);
+    if (m_itemsModel->rowCount() > 0)
+        makeItemCurrent(0);
+    else
+        m_copiesModel->setCopies({});
+}
+
+void RestorePane::makeItemCurrent(int row)
+{
+    const QModelIndex index = m_itemsModel->index(row, 0);
+    if (m_items->currentIndex().row() == row && m_items->selectionModel()->isRowSelected(row, {})) {
+        listCopies(); // already current: its copies may have changed
+    } else {
+        m_items->selectionModel()->setCurrentIndex(index,
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_items->scrollTo(index);
+}
+
+void RestorePane::currentItemChanged(const QModelIndex& current)
+{
+    Q_UNUSED(current);
+    if (!m_listing)
+        listCopies();
+}
+
+void RestorePane::listCopies()
+{
+    const restore::StoredItem* item = currentItem();
+    if (!item) {
+        m_copiesModel->setCopies({});
+        return;
+    }
+    const Outcome<QList<restore::StoredCopy>> listed =
+        restore::listCopies(*m_ctx.fs, m_ctx.events, m_storeFolder, *item);
+    m_copiesModel->setCopies(listed.value);
+    showListingFailure(listed.failure);
+    // Copy 1 is current when there is one; otherwise no copy is.
+    const int first = m_copiesModel->rowOfKey(QStringLiteral("N01"));
+    if (first >= 0) {
+        const QModelIndex index = m_copiesModel->index(first, 0);
+        m_copies->selectionModel()->setCurrentIndex(index,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_copies->scrollTo(index);
+    } else {
+        m_copies->selectionModel()->clear();
+    }
 }
 
 void RestorePane::selectItemFor(const QString& itemPath)
 {
-    Q_UNUSED(itemPath);
+    const int row = restore::indexOfItemFor(m_itemsModel->items(), itemPath);
+    if (row >= 0)
+        makeItemCurrent(row);
+}
+
+void RestorePane::selectCopy(const QString& copyPath)
+{
+    const QList<restore::StoredItem>& items = m_itemsModel->items();
+    const restore::StoredItem* item = restore::itemOfCopy(items, copyPath);
+    if (!item)
+        return;
+    makeItemCurrent(int(item - items.constData()));
+    for (int r = 0; r < m_copiesModel->rowCount(); ++r) {
+        if (m_copiesModel->copy(r).path == copyPath) {
+            m_copies->selectionModel()->setCurrentIndex(
+                m_copiesModel->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            break;
+        }
+    }
+}
+
+void RestorePane::selectLastCopy()
+{
+    const int rows = m_copiesModel->rowCount();
+    if (rows < 2)
+        return;
+    const QModelIndex last = m_copiesModel->index(rows - 1, 0);
+    m_copies->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_copies->scrollTo(last);
+}
+
+const restore::StoredItem* RestorePane::currentItem() const
+{
+    const QModelIndex current = m_items->currentIndex();
+    if (!current.isValid() || !m_items->selectionModel()->isRowSelected(current.row(), {}))
+        return nullptr;
+    return &m_itemsModel->item(current.row());
+}
+
+const restore::StoredCopy* RestorePane::currentCopy() const
+{
+    const QModelIndex current = m_copies->currentIndex();
+    if (!current.isValid() || !m_copies->selectionModel()->isRowSelected(current.row(), {}))
+        return nullptr;
+    return &m_copiesModel->copy(current.row());
 }
 
 void RestorePane::restoreToOriginalLocation()
 {
+    restoreCurrentCopy(false);
 }
 
 void RestorePane::restoreToSelectedLocation()
 {
+    restoreCurrentCopy(true);
+}
+
+void RestorePane::restoreCurrentCopy(bool chooseLocation)
+{
+    if (m_listing || m_running || !m_windows.progressReport)
+        return;
+    // The job works on its own copies of the rows: the lists may change
+    // while it gives the windows their turns.
+    const restore::StoredItem* current = currentItem();
+    const restore::StoredCopy* selected = currentCopy();
+    const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
+    const std::optional<restore::StoredCopy> copy = selected ? std::optional(*selected) : std::nullopt;
+    const restore::RestoreRequest request{m_storeFolder, item ? &*item : nullptr, copy ? &*copy : nullptr,
+                                          m_copiesModel->copies(), chooseLocation};
+    m_running = true;
+    const restore::RestoreResult result =
+        restore::RestoreJob(m_ctx, *m_windows.progressReport, m_windows.cancel()).run(request);
+    m_running = false;
+    using Status = restore::RestoreResult::Status;
+    if (result.status != Status::Restored && result.status != Status::Failed && result.status != Status::Cancelled)
+        return;
+    // A safety copy is listed at once; then the last copy row is current.
+    if (!result.safetyCopy.isEmpty())
+        listCopies();
+    selectLastCopy();
 }
 
 void RestorePane::openSelectedCopy()
 {
+    const restore::StoredCopy* copy = currentCopy();
+    if (!copy) {
+        showMessage(*m_ctx.dialogs, restore::RestoreJob::noCopySelectedText());
+        return;
+    }
+    if (m_ctx.launcher)
+        m_ctx.launcher->openPath(copy->path);
 }
 
 void RestorePane::deleteSelectedCopy()
 {
+    if (m_listing || m_running)
+        return;
+    const restore::StoredItem* current = currentItem();
+    const restore::StoredCopy* selected = currentCopy();
+    const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
+    const std::optional<restore::StoredCopy> copy = selected ? std::optional(*selected) : std::nullopt;
+    const int rows = m_copiesModel->rowCount();
+    m_running = true;
+    const restore::DeleteResult result =
+        restore::CopyDeletion(m_ctx).deleteCopy(item ? &*item : nullptr, copy ? &*copy : nullptr, true);
+    m_running = false;
+    if (result.status != restore::DeleteResult::Status::Done)
+        return;
+    // The last copy of an item takes the item with it.
+    if (rows > 1)
+        listCopies();
+    else
+        rebuildItems();
 }
 
 void RestorePane::deleteAllCopies()
 {
+    if (m_listing || m_running)
+        return;
+    const restore::StoredItem* current = currentItem();
+    const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
+    const QList<restore::StoredCopy> copies = m_copiesModel->copies();
+    m_running = true;
+    const restore::DeleteResult result = restore::CopyDeletion(m_ctx).deleteAllCopies(item ? &*item : nullptr, copies);
+    m_running = false;
+    if (result.status == restore::DeleteResult::Status::Done)
+        rebuildItems();
+}
+
+bool RestorePane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        if (watched == m_items) {
+            deleteAllCopies();
+            return true;
+        }
+        if (watched == m_copies) {
+            deleteSelectedCopy();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace harbex

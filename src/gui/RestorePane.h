@@ -1,21 +1,28 @@
 #pragma once
 
+#include "core/restore/StoredItems.h"
 #include "gui/Editions.h"
 
 #include <QWidget>
 
+class QAction;
+class QMenu;
+class QModelIndex;
 class QTreeView;
 
 namespace harbex {
 
 struct Context;
+class StoredCopiesModel;
+class StoredItemsModel;
 class WindowSet;
 
 // The right half of the main window: the restore lists of the destination's
 // store. The upper list shows the stored items, the lower one the copies
 // (generations) of the current item; the commands restore, open and delete
 // copies. The main window owns the QActions of these commands and connects
-// them to the slots here.
+// them to the slots here; the lists' context menu offers them as well, and
+// the Delete key deletes in either list.
 class RestorePane : public QWidget {
     Q_OBJECT
 public:
@@ -24,13 +31,31 @@ public:
 
     QTreeView* storedItemsView() const { return m_items; }
     QTreeView* storedCopiesView() const { return m_copies; }
+    StoredItemsModel* storedItems() const { return m_itemsModel; }
+    StoredCopiesModel* storedCopies() const { return m_copiesModel; }
+    QMenu* contextMenu() const { return m_menu; }
 
     // The destination whose store the lists show; the lists are rebuilt.
     void setStoreFolder(const QString& destination);
-    // Rebuilds both lists from the store (after a backup run, a deletion).
+    QString storeFolder() const { return m_storeFolder; }
+    // Rebuilds both lists from the store (after a backup run, a deletion):
+    // the first item becomes current and its copies are listed, with copy 1
+    // current when there is one. Nothing is listed before a store folder is
+    // set; a call while the lists are being rebuilt does nothing.
     void rebuildItems();
-    // Selects the stored item of a backup-list path and lists its copies.
+    // Selects the stored item of a backup-list path and lists its copies;
+    // nothing changes when no item matches.
     void selectItemFor(const QString& itemPath);
+    // Selects the item of a stored copy's path and that copy.
+    void selectCopy(const QString& copyPath);
+    // Lists the copies of the current item again.
+    void listCopies();
+    // Makes the last copy row current, when there are two rows or more.
+    void selectLastCopy();
+
+    // The current item and copy, or nullptr.
+    const restore::StoredItem* currentItem() const;
+    const restore::StoredCopy* currentCopy() const;
 
 public slots:
     void restoreToOriginalLocation();
@@ -39,13 +64,27 @@ public slots:
     void deleteSelectedCopy();
     void deleteAllCopies();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void restoreCurrentCopy(bool chooseLocation);
+    void currentItemChanged(const QModelIndex& current);
+    void makeItemCurrent(int row);
+    void showListingFailure(const Failure& failure);
+
     Context& m_ctx;
     WindowSet& m_windows;
     Language m_language;
     QString m_storeFolder;
+    bool m_storeSet = false;
+    bool m_listing = false; // the lists are being rebuilt
+    bool m_running = false; // a command is running
     QTreeView* m_items = nullptr;
     QTreeView* m_copies = nullptr;
+    StoredItemsModel* m_itemsModel = nullptr;
+    StoredCopiesModel* m_copiesModel = nullptr;
+    QMenu* m_menu = nullptr;
 };
 
 } // namespace harbex

@@ -1,0 +1,350 @@
+#include "StoreBuilder.h"
+#include "TableCases.h"
+#include "WindowHarness.h"
+
+#include "core/restore/StoredItems.h"
+#include "gui/ProgressDialog.h"
+#include "gui/RestoreModels.h"
+#include "gui/RestorePane.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace harbex {
+namespace {
+
+using test::day;
+using test::StoreBuilder;
+using test::TestDir;
+
+constexpr QChar kLri = QChar(0x2066);
+constexpr QChar kPdi = QChar(0x2069);
+
+// The restore lists of one edition over a store built in code.
+struct PaneHarness : test::WindowHarness {
+    explicit PaneHarness(Language language = Language::English) : WindowHarness(language)
+    {
+        pane = std::make_unique<RestorePane>(t.ctx, windows, language);
+        pane->resize(900, 600);
+    }
+
+    TestDir src;
+    StoreBuilder store{t, src};
+    QString docs = src.folder("docs");
+    std::unique_ptr<RestorePane> pane;
+
+    StoredItemsModel& items() { return *pane->storedItems(); }
+    StoredCopiesModel& copies() { return *pane->storedCopies(); }
+    QString itemText(int row, int column) { return items().index(row, column).data().toString(); }
+    QString copyText(int row, int column) { return copies().index(row, column).data().toString(); }
+    QStringList copyKeys()
+    {
+        QStringList keys;
+        for (const restore::StoredCopy& c : copies().copies())
+            keys.append(c.key);
+        return keys;
+    }
+    QString currentKey() { return pane->currentCopy() ? pane->currentCopy()->key : QString(); }
+    QString currentItemName() { return pane->currentItem() ? pane->currentItem()->itemName : QString(); }
+
+    // May.doc with three copies, Notes.txt with copies 2 and 3 only, and a
+    // folder Site.
+    void sampleStore()
+    {
+        for (int n = 1; n <= 3; ++n)
+            store.fileCopy(QStringLiteral("May«000%1».doc").arg(n), "may " + QByteArray::number(n), day(n), docs);
+        store.fileCopy("Notes«0002».txt", "n2", day(2), docs);
+        store.fileCopy("Notes«0003».txt", "n3", day(1), docs);
+        store.folderCopy("Site«0001»", {{"index.html", "<p>"}}, day(4), docs);
+    }
+    void pressDelete(QTreeView* view) { QTest::keyClick(view, Qt::Key_Delete); }
+};
+
+TEST(RestorePane, NothingIsListedBeforeAStoreIsSet)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->rebuildItems();
+    EXPECT_EQ(h.items().rowCount(), 0);
+    h.pane->setStoreFolder(h.store.store());
+    EXPECT_EQ(h.items().rowCount(), 3);
+}
+
+// After a rebuild the first item (sorted by name) is current, its copies
+// are listed, and copy 1 is current.
+TEST(RestorePane, RebuildListsTheFirstItemsCopiesWithCopyOneCurrent)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    ASSERT_EQ(h.items().rowCount(), 3);
+    EXPECT_EQ(h.itemText(0, StoredItemsModel::Name), QChar(0x2068) + QStringLiteral("May") + kPdi);
+    EXPECT_EQ(h.itemText(0, StoredItemsModel::Type), kLri + QStringLiteral(".doc") + kPdi);
+    EXPECT_EQ(h.itemText(0, StoredItemsModel::Location), kLri + h.docs + kPdi);
+    EXPECT_EQ(h.itemText(2, StoredItemsModel::Type), "Folder");
+    EXPECT_EQ(h.currentItemName(), "May.doc");
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03"}));
+    EXPECT_EQ(h.currentKey(), "N01");
+    EXPECT_EQ(h.copyText(0, StoredCopiesModel::BackupName), kLri + h.store.inStore("May«0001».doc") + kPdi);
+    EXPECT_TRUE(h.copyText(0, StoredCopiesModel::Date).startsWith(kLri));
+    EXPECT_TRUE(h.pane->storedItemsView()->isColumnHidden(StoredItemsModel::Slot));
+    EXPECT_TRUE(h.pane->storedCopiesView()->isColumnHidden(StoredCopiesModel::BackupName));
+    EXPECT_EQ(h.items().headerData(StoredItemsModel::Location, Qt::Horizontal).toString(), "Orginal Location");
+}
+
+TEST(RestorePane, AnItemWithoutCopyOneHasNoCurrentCopy)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->selectItemFor(h.docs + "/Notes.txt");
+    EXPECT_EQ(h.currentItemName(), "Notes.txt");
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N02", "N03"}));
+    EXPECT_EQ(h.pane->currentCopy(), nullptr);
+    // The commands then act as if nothing were selected.
+    h.pane->restoreToOriginalLocation();
+    EXPECT_EQ(h.t.dialogs.texts(), QStringList{"لا يوجد ملفات في قائمة الاستعادة"});
+    EXPECT_FALSE(h.src.exists(h.docs + "/Notes.txt"));
+}
+
+struct SelectCase {
+    const char* name;
+    const char* entry; // "@" stands for the docs folder
+    const char* current;
+};
+
+class SelectItem : public ::testing::TestWithParam<SelectCase> {};
+
+// A click on a backup-list entry selects its stored item; an entry without
+// copies changes nothing.
+TEST_P(SelectItem, FollowsTheBackupList)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->selectItemFor(h.docs + "/Notes.txt");
+    QString entry = QString::fromUtf8(GetParam().entry);
+    entry.replace(QLatin1Char('@'), h.docs);
+    h.pane->selectItemFor(entry);
+    EXPECT_EQ(h.currentItemName(), QString::fromUtf8(GetParam().current));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, SelectItem,
+                         ::testing::Values(SelectCase{"File", "@/May.doc", "May.doc"},
+                                           SelectCase{"Folder", "@/Site/", "Site"},
+                                           SelectCase{"Rule", "@/Site/*", "Site"},
+                                           SelectCase{"NoCopies", "@/June.doc", "Notes.txt"},
+                                           SelectCase{"OtherFolder", "/elsewhere/May.doc", "Notes.txt"}),
+                         test::CaseName());
+
+// Clicking a header sorts by that column, then the other way round; the
+// current item stays current.
+TEST(RestorePane, ClickingAHeaderSortsAndKeepsTheCurrentItem)
+{
+    PaneHarness h;
+    h.store.fileCopy("b«0001».zip", "b", day(1), h.docs);
+    h.store.fileCopy("a«0001».txt", "a", day(1), h.docs);
+    h.store.fileCopy("c«0001».doc", "c", day(1), h.docs);
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->show();
+    QTreeView* view = h.pane->storedItemsView();
+    h.pane->selectItemFor(h.docs + "/b.zip");
+    auto types = [&] {
+        QStringList out;
+        for (const restore::StoredItem& i : h.items().items())
+            out.append(i.type);
+        return out;
+    };
+    QHeaderView* header = view->header();
+    const QPoint typeHeader(header->sectionViewportPosition(StoredItemsModel::Type) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, typeHeader);
+    EXPECT_EQ(types(), (QStringList{".doc", ".txt", ".zip"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, typeHeader);
+    EXPECT_EQ(types(), (QStringList{".zip", ".txt", ".doc"}));
+    EXPECT_EQ(h.currentItemName(), "b.zip");
+    EXPECT_EQ(view->currentIndex().row(), 0);
+}
+
+// Dates and sizes sort by their values, not by their texts.
+TEST(RestorePane, CopiesSortByDateAndSizeValues)
+{
+    PaneHarness h;
+    h.store.fileCopy("May«0001».doc", QByteArray(900, 'x'), makeDate(2024, 1, 10), h.docs);
+    h.store.fileCopy("May«0002».doc", QByteArray(90, 'x'), makeDate(2023, 12, 2), h.docs);
+    h.store.fileCopy("May«0003».doc", QByteArray(9000, 'x'), makeDate(2024, 2, 1), h.docs);
+    h.pane->setStoreFolder(h.store.store());
+    h.copies().sort(StoredCopiesModel::Date, Qt::AscendingOrder);
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N02", "N01", "N03"}));
+    EXPECT_EQ(h.currentKey(), "N01");
+    h.copies().sort(StoredCopiesModel::Size, Qt::DescendingOrder);
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N03", "N01", "N02"}));
+}
+
+TEST(RestorePane, TheDeleteKeyInTheCopiesListDeletesTheCurrentCopy)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->storedCopiesView()->selectionModel()->setCurrentIndex(
+        h.copies().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(h.currentKey(), "N02");
+    h.pressDelete(h.pane->storedCopiesView());
+    ASSERT_EQ(h.t.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.t.dialogs.messages.at(0).text.contains("[N02]"));
+    EXPECT_FALSE(h.src.exists(h.store.inStore("May«0002».doc")));
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N03"})); // the gap stays
+    EXPECT_EQ(h.currentKey(), "N01");
+    EXPECT_EQ(h.currentItemName(), "May.doc");
+}
+
+TEST(RestorePane, DeletingTheOnlyCopyRebuildsBothLists)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->selectItemFor(h.docs + "/Site/");
+    h.pane->deleteSelectedCopy();
+    EXPECT_EQ(h.items().rowCount(), 2);
+    EXPECT_EQ(h.currentItemName(), "May.doc");
+}
+
+TEST(RestorePane, TheDeleteKeyInTheItemsListDeletesAllCopiesOfTheItem)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pressDelete(h.pane->storedItemsView());
+    ASSERT_EQ(h.t.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.t.dialogs.messages.at(0).text.endsWith("\r\nMay"));
+    EXPECT_EQ(h.items().rowCount(), 2);
+    EXPECT_EQ(h.currentItemName(), "Notes.txt");
+    EXPECT_FALSE(h.src.exists(h.store.inStore("May«0001».doc")));
+}
+
+TEST(RestorePane, AnsweringNoKeepsEverything)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    const QStringList before = h.store.names();
+    h.t.dialogs.answers = {MsgAnswer::No, MsgAnswer::No};
+    h.pressDelete(h.pane->storedCopiesView());
+    h.pressDelete(h.pane->storedItemsView());
+    EXPECT_EQ(h.store.names(), before);
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03"}));
+}
+
+// After a restore the last copy row is current; a safety copy made by it is
+// listed at once.
+TEST(RestorePane, RestoringSelectsTheLastCopyAndListsTheSafetyCopy)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->restoreToOriginalLocation();
+    EXPECT_EQ(h.src.read(h.docs + "/May.doc"), "may 1");
+    EXPECT_EQ(h.currentKey(), "N03");
+
+    h.src.file(h.docs + "/May.doc", "mine", day(9));
+    h.pane->storedCopiesView()->selectionModel()->setCurrentIndex(
+        h.copies().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    h.pane->restoreToOriginalLocation();
+    EXPECT_EQ(h.src.read(h.docs + "/May.doc"), "may 2");
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03", "U01"}));
+    EXPECT_EQ(h.currentKey(), "U01");
+    EXPECT_EQ(h.src.read(h.store.inStore("May«0021».doc")), "mine");
+    EXPECT_FALSE(h.windows.progressDialog->isVisible()); // closed after its pause
+}
+
+TEST(RestorePane, RestoringToASelectedLocationUsesTheTypedName)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    const QString elsewhere = h.src.folder("elsewhere");
+    FileDialogResult chosen;
+    chosen.accepted = true;
+    chosen.paths = {elsewhere + "/Kept.doc"};
+    h.t.dialogs.fileAnswers.push_back(chosen);
+    h.pane->restoreToSelectedLocation();
+    EXPECT_EQ(h.src.read(elsewhere + "/Kept.doc"), "may 1");
+    EXPECT_FALSE(h.src.exists(elsewhere + "/May.doc"));
+}
+
+TEST(RestorePane, OpeningACopyHandsItToTheDesktop)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->openSelectedCopy();
+    EXPECT_EQ(h.t.launcher.paths, QStringList{h.store.inStore("May«0001».doc")});
+    h.pane->selectItemFor(h.docs + "/Notes.txt");
+    h.pane->openSelectedCopy();
+    EXPECT_EQ(h.t.launcher.paths.size(), 1);
+    EXPECT_EQ(h.t.dialogs.texts(), QStringList{"لا يوجد ملفات في قائمة الاستعادة"});
+}
+
+TEST(RestorePane, AStoredCopyPathSelectsItsItemAndCopy)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->selectCopy(h.store.inStore("Notes«0003».txt"));
+    EXPECT_EQ(h.currentItemName(), "Notes.txt");
+    EXPECT_EQ(h.currentKey(), "N03");
+}
+
+TEST(RestorePane, AnEmptyOrMissingStoreLeavesBothListsEmpty)
+{
+    PaneHarness h;
+    h.pane->setStoreFolder(h.store.store());
+    EXPECT_EQ(h.items().rowCount(), 0);
+    EXPECT_EQ(h.copies().rowCount(), 0);
+    h.pane->setStoreFolder(h.src.path("no such store"));
+    EXPECT_EQ(h.items().rowCount(), 0);
+    EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
+}
+
+struct EditionCase {
+    const char* name;
+    Language language;
+    Qt::LayoutDirection direction;
+    QString restoreText;
+    QString deleteAllText;
+    QString noCopyText;
+};
+
+class PaneEditions : public ::testing::TestWithParam<EditionCase> {};
+
+// Both editions: the commands in the edition's language and direction; the
+// column captions are English in both.
+TEST_P(PaneEditions, CommandsAndMessagesFollowTheEdition)
+{
+    const EditionCase& c = GetParam();
+    PaneHarness h(c.language);
+    h.pane->setStoreFolder(h.store.store());
+    EXPECT_EQ(h.pane->layoutDirection(), c.direction);
+    EXPECT_EQ(h.pane->contextMenu()->findChild<QAction*>("restoreAction")->text(), c.restoreText);
+    EXPECT_EQ(h.pane->contextMenu()->findChild<QAction*>("deleteCopiesAction")->text(), c.deleteAllText);
+    EXPECT_EQ(h.pane->contextMenu()->actions().size(), 6); // five commands and a separator
+    EXPECT_EQ(h.items().headerData(StoredItemsModel::Name, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(h.copies().headerData(StoredCopiesModel::No, Qt::Horizontal).toString(), "No");
+    h.pane->deleteSelectedCopy();
+    EXPECT_EQ(h.t.dialogs.texts(), QStringList{c.noCopyText});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, PaneEditions,
+    ::testing::Values(EditionCase{"English", Language::English, Qt::LeftToRight, "Restore to orginal location",
+                                  "Delete all backup for selected file", "لا يوجد ملفات في قائمة الاستعادة"},
+                      EditionCase{"Arabic", Language::Arabic, Qt::RightToLeft, "استعادة إلى الموقع الأصلي",
+                                  "حذف النسخ الاحتياطية لملف محدد", "لا يوجد تحديد في قائمة الاستعادة"}),
+    test::CaseName());
+
+} // namespace
+} // namespace harbex
