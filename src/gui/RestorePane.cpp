@@ -17,17 +17,24 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace harbex {
 
 namespace {
 
-// Column widths in twips; 0 hides a column that only carries data.
-constexpr int kItemWidths[] = {2000, 1000, 10000, 0};
-constexpr int kCopyWidths[] = {500, 2000, 10000, 0};
+// Column widths in twips (0 hides a column that only carries data), and the
+// widest text a column must show whole.
+struct ColumnWidth {
+    int twipsWide;
+    const char* widest;
+};
+constexpr ColumnWidth kItemWidths[] = {{2000, ""}, {1000, "Folder"}, {10000, ""}, {0, ""}};
+constexpr ColumnWidth kCopyWidths[] = {{500, "U00"}, {2000, ""}, {10000, ""}, {0, ""}};
 
-QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model, const int* widths, int columns)
+QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model, const ColumnWidth* widths,
+                    int columns)
 {
     auto* view = new QTreeView(parent);
     view->setObjectName(name);
@@ -39,15 +46,23 @@ QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* mo
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setModel(model);
-    for (int c = 0; c < columns; ++c) {
-        if (widths[c] == 0)
-            view->setColumnHidden(c, true);
-        else
-            view->setColumnWidth(c, qMax(twips(widths[c]), view->header()->sectionSizeHint(c)));
-    }
+    // The captions stand at the start of their columns, the right side in
+    // the right-to-left edition.
+    const bool rightToLeft = view->layoutDirection() == Qt::RightToLeft;
+    view->header()->setDefaultAlignment(Qt::AlignVCenter
+                                        | (rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft));
     // Both lists start sorted ascending by their first column.
     view->header()->setSortIndicator(0, Qt::AscendingOrder);
     view->setSortingEnabled(true);
+    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
+    for (int c = 0; c < columns; ++c) {
+        if (widths[c].twipsWide == 0) {
+            view->setColumnHidden(c, true);
+            continue;
+        }
+        const int text = view->fontMetrics().horizontalAdvance(QString::fromLatin1(widths[c].widest)) + padding;
+        view->setColumnWidth(c, std::max({twips(widths[c].twipsWide), view->header()->sectionSizeHint(c), text}));
+    }
     return view;
 }
 
