@@ -159,10 +159,6 @@
         <source>Deleting temporary files</source>
         <translation>Deleting temporary files</translation>
     </message>
-    <message>
-        <source>The restore view</source>
-        <translation>The restore view</translation>
-    </message>
 </context>
 <context>
     <name>RecentFiles</name>

@@ -12,11 +12,13 @@
 #include "core/runtime/Interaction.h"
 #include "core/runtime/RunStatus.h"
 #include "core/settings/SettingsStore.h"
+#include "core/store/StoreLayout.h"
 #include "core/system/Autostart.h"
 #include "core/system/Language.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
 #include "core/util/PosixFileSystem.h"
 #include "core/util/Wildcard.h"
 #include "gui/AboutBox.h"
@@ -26,6 +28,7 @@
 #include "gui/ProgressDialog.h"
 #include "gui/ProgressView.h"
 #include "gui/QtDialogs.h"
+#include "gui/RestorePane.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
@@ -35,6 +38,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -197,6 +201,7 @@ private:
     }
     void showMainWindow();
     StartResult openInteractive(const CommandLine& line);
+    StartResult openRestoreView(const CommandLine& line);
 
     PosixFileSystem m_fs;
     std::unique_ptr<UserDialogs> m_dialogs;
@@ -255,6 +260,38 @@ StartResult Program::openInteractive(const CommandLine& line)
     return {true, RunStatus::Ok};
 }
 
+// "/R" and "/Restore [PATH]": the main window as the restore view, on the
+// item of PATH (a stored copy's path: its store and that copy). The window
+// stays open: from here on the run is an interactive one.
+StartResult Program::openRestoreView(const CommandLine& line)
+{
+    m_ctx.unattended = false;
+    m_windows.trayIcon->unload();
+    if (m_ctx.headless) {
+        printTo(stderr,
+                QByteArrayLiteral("harbex: there is no display to show the restore view on; "
+                                  "use a switch such as /B to run without one (see harbex --help)\n"));
+        return {false, RunStatus::Unusable};
+    }
+    QString argument = line.argument;
+    if (!argument.isEmpty() && !argument.startsWith(kSep)) {
+        char* here = ::getcwd(nullptr, 0);
+        if (here)
+            argument = joinPath(pathFromBytes(QByteArray(here)), argument);
+        ::free(here);
+    }
+    loadList(m_ctx.folders.defaultList());
+    const bool copyGiven = store::isCopyName(path::fileName(argument));
+    showMainWindow();
+    RestorePane* pane = m_windows.mainWindow->restorePane();
+    pane->setStoreFolder(copyGiven ? path::parentPath(argument) : m_list.destination);
+    if (copyGiven)
+        pane->selectCopy(path::withoutTrailingSeparator(argument));
+    else if (!argument.isEmpty())
+        pane->selectItemFor(argument);
+    return {true, RunStatus::Ok};
+}
+
 StartResult Program::start(const QStringList& arguments)
 {
     m_pump.yield();
@@ -308,7 +345,7 @@ StartResult Program::start(const QStringList& arguments)
         }
         noteRun(BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}));
     } else if (line.isRestore()) {
-        notAvailableYet(QCoreApplication::translate("Program", "The restore view"));
+        return openRestoreView(line);
     } else if (line.isAuthor()) {
         showMessage(*m_ctx.dialogs,
                     QCoreApplication::translate("Program", "Author name is '%1'")

@@ -2,10 +2,12 @@
 
 #include "core/document/BackupListModel.h"
 #include "core/runtime/Context.h"
+#include "gui/RestorePane.h"
 #include "gui/WindowSet.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace harbex {
@@ -31,7 +33,12 @@ MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
     m_backupListView->setRootIsDecorated(false);
     m_backupListView->setUniformRowHeights(true);
     m_backupListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setCentralWidget(m_backupListView);
+    // The backup list on the left half, the restore lists on the right.
+    auto* halves = new QSplitter(this);
+    halves->addWidget(m_backupListView);
+    m_restorePane = new RestorePane(ctx, windows, language, halves);
+    halves->addWidget(m_restorePane);
+    setCentralWidget(halves);
 }
 
 MainWindow::~MainWindow() = default;

@@ -11,6 +11,7 @@ namespace harbex {
 struct Context;
 class WindowSet;
 class BackupListModel;
+class RestorePane;
 
 // The main window in the edition of the interface language. For now it
 // shows the open backup list; closing it saves the list and ends the program
@@ -24,6 +25,7 @@ public:
     Language language() const { return m_language; }
     void setList(BackupListModel* list);
     QTreeView* backupListView() const { return m_backupListView; }
+    RestorePane* restorePane() const { return m_restorePane; }
 
 signals:
     void closeRequested();
@@ -36,6 +38,7 @@ private:
     WindowSet& m_windows;
     Language m_language;
     QTreeView* m_backupListView = nullptr;
+    RestorePane* m_restorePane = nullptr;
 };
 
 } // namespace harbex

@@ -119,11 +119,19 @@ TEST_F(ProgramTest, HelpAndVersion)
 
 TEST_F(ProgramTest, FunctionsNotBuiltYetSaySo)
 {
-    for (const QStringList& args : {QStringList{QStringLiteral("/D")}, QStringList{QStringLiteral("/R")}}) {
+    for (const QStringList& args : {QStringList{QStringLiteral("/D")}}) {
         const ProcessRun r = harbex(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.err.contains("is not available yet")) << r.err.constData();
     }
+}
+
+// The restore view is a window: without a display it cannot be shown.
+TEST_F(ProgramTest, RestoreViewWithoutADisplayEndsWithAHint)
+{
+    const ProcessRun r = harbex({QStringLiteral("/Restore"), src.path("a.doc")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("no display to show the restore view on")) << r.err.constData();
 }
 
 TEST_F(ProgramTest, BackupOfAListReportsOnStandardOutput)
