@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <cerrno>
+
 namespace harbex::restore {
 
 namespace {
@@ -152,7 +154,11 @@ Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* even
         out.value.append(item);
         copiesOf.append(QStringList{name});
     }
+    for (qsizetype i = 0; i < out.value.size(); ++i)
+        out.value[i].copyNames = copiesOf.at(i);
 
+    // Many items come from the same few folders: each is looked for once.
+    QHash<QString, bool> folderThere;
     for (qsizetype i = 0; i < out.value.size(); ++i) {
         StoredItem& item = out.value[i];
         item.location = store::kUnknownFolder;
@@ -166,7 +172,10 @@ Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* even
                 continue; // written before every copy kept a comment of its own
             // The recorded folder, as long as it is still there.
             const QString folder = store::decodeLocation(comment.value.mid(label + kLocationLabel.size()));
-            if (!folder.isEmpty() && fs.info(folder).isFolder())
+            auto known = folderThere.constFind(folder);
+            if (known == folderThere.constEnd())
+                known = folderThere.insert(folder, !folder.isEmpty() && fs.info(folder).isFolder());
+            if (*known)
                 item.location = folder;
             break;
         }
@@ -180,15 +189,32 @@ Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, c
                                       const StoredItem& item)
 {
     Outcome<QList<StoredCopy>> out;
-    const CopyNames copies = copyNamesIn(fs, events, storeFolder, ErrorSite::ListCopies);
-    if (copies.failure) {
-        out.failure = copies.failure;
+    // The names the item's copies can have: every number of its series, and
+    // any other name it was listed with (copy digits that are no number).
+    QStringList names = item.copyNames;
+    if (item.slot >= 0) {
+        for (int n = 1; n <= 99; ++n) {
+            const QString path = store::copyPath(item.itemName, n, item.slot, storeFolder).value;
+            const QString name = path::fileName(path);
+            if (!path.isEmpty() && !names.contains(name))
+                names.append(name);
+        }
+    }
+    QStringList present;
+    for (const QString& name : names) {
+        const QString path = joinPath(storeFolder, name);
+        const DirEntry entry{name, fs.linkInfo(path)};
+        if (isStoredCopyName(name) && mayBeCopy(fs, storeFolder, entry) && store::slotOf(name) == item.slotDigits
+            && store::itemNameOf(name) == item.itemName)
+            present.append(name);
+    }
+    if (present.isEmpty() && !fs.info(storeFolder).isFolder()) {
+        out.failure = Failure::at(ErrorSite::ListCopies, 10, FsError::fromErrno(ENOENT));
         return out;
     }
+    path::sortIgnoringCase(present);
     QStringList keys;
-    for (const QString& name : copies.names) {
-        if (store::slotOf(name) != item.slotDigits || store::itemNameOf(name) != item.itemName)
-            continue;
+    for (const QString& name : present) {
         StoredCopy copy;
         copy.number = store::copyNumberOf(name);
         copy.key = copyKey(copy.number);

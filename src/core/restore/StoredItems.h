@@ -20,13 +20,14 @@ namespace restore {
 inline const QString kFolderType = QStringLiteral("Folder");
 
 struct StoredItem {
-    QString name;       // a file: its name without the extension; a folder: its whole name
-    QString type;       // kFolderType, or a file's extension with its dot ("" when none)
-    QString location;   // the folder it was backed up from, or "??"
-    int slot = 0;       // the location slot; -1 when the name's slot digits are no number
-    QString itemName;   // the item's own name, extension included
-    QString firstCopy;  // the first of its copies in the store's sorted order
-    QString slotDigits; // the slot as the copies' names hold it (two characters)
+    QString name;          // a file: its name without the extension; a folder: its whole name
+    QString type;          // kFolderType, or a file's extension with its dot ("" when none)
+    QString location;      // the folder it was backed up from, or "??"
+    int slot = 0;          // the location slot; -1 when the name's slot digits are no number
+    QString itemName;      // the item's own name, extension included
+    QString firstCopy;     // the first of its copies in the store's sorted order
+    QString slotDigits;    // the slot as the copies' names hold it (two characters)
+    QStringList copyNames; // the names of its copies in the store when it was listed
 
     bool isFolder() const { return type == kFolderType; }
     // The item's path where it was backed up from; "" when that is unknown.
@@ -63,7 +64,9 @@ Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* even
 
 // The copies of an item as the store folder holds them now, in the order of
 // their names; of two copies whose names give the same key only the first is
-// listed. Each with its size and date.
+// listed. Each with its size and date. Only the item's own names are looked
+// at (every copy number of its series, and the names it was listed with),
+// so a click on an item costs the same in a store of any size.
 Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, const QString& storeFolder,
                                       const StoredItem& item);
 
