@@ -85,10 +85,24 @@ FsError TempCleaner::cleanFolder(const QString& folder, bool keepVbFiles)
     top.children.reserve(size_t(listing.value.size()));
     for (DirEntry& e : listing.value)
         top.children.push_back(Node{std::move(e.name), e.info, {}, {}, false, false, false});
+    // The files first, then each sub-folder in turn: walked, then at once
+    // deleted or cleaned, so that little time passes between the look at an
+    // entry and its deletion.
     std::vector<FileId> above{idOf(top.info)};
-    for (Node& child : top.children)
-        assess(child, joinPath(folder, child.name), top.info.device, above);
-    cleanInside(top, folder, keepVbFiles);
+    for (Node& child : top.children) {
+        if (!child.info.isFolder())
+            assess(child, joinPath(folder, child.name), top.info.device, above);
+    }
+    cleanFiles(top, folder, keepVbFiles);
+    for (Node& sub : top.children) {
+        if (!sub.info.isFolder())
+            continue;
+        const QString subPath = joinPath(folder, sub.name);
+        assess(sub, subPath, top.info.device, above);
+        cleanSubfolder(sub, subPath, keepVbFiles);
+        sub.children = {}; // done with: the memory goes back at once
+        yieldTurn();
+    }
     return {};
 }
 
@@ -144,6 +158,18 @@ void TempCleaner::assess(Node& node, const QString& path, quint64 device, std::v
 
 void TempCleaner::cleanInside(Node& folder, const QString& path, bool keepVbFiles)
 {
+    cleanFiles(folder, path, keepVbFiles);
+    for (Node& sub : folder.children) {
+        if (sub.info.isFolder()) {
+            cleanSubfolder(sub, joinPath(path, sub.name), keepVbFiles);
+            yieldTurn();
+        }
+    }
+}
+
+// The entries of a folder that are not folders, one by one, each announced.
+void TempCleaner::cleanFiles(Node& folder, const QString& path, bool keepVbFiles)
+{
     for (Node& entry : folder.children) {
         if (entry.info.isFolder() || entry.removed)
             continue;
@@ -153,35 +179,50 @@ void TempCleaner::cleanInside(Node& folder, const QString& path, bool keepVbFile
         }
         const QString entryPath = joinPath(path, entry.name);
         m_report.deleting(entryPath);
-        const QString stays = entry.stays.isEmpty() ? removeEntry(entry, entryPath) : entry.stays;
+        QString stays = entry.stays;
+        if (stays.isEmpty()) {
+            const EntryInfo now = m_fs.linkInfo(entryPath);
+            if (!now.exists())
+                entry.removed = true; // someone else removed it meanwhile
+            else if (!sameEntry(now, entry.info))
+                stays = inUse(); // replaced or changed since the walk
+            else
+                stays = removeEntry(entry, entryPath);
+        }
         if (!stays.isEmpty()) {
             m_report.kept(entryPath, stays);
             ++m_outcome.kept;
         }
         yieldTurn();
     }
-    for (Node& sub : folder.children) {
-        if (!sub.info.isFolder() || sub.removed)
-            continue;
-        const QString subPath = joinPath(path, sub.name);
-        if (!sub.stays.isEmpty()) {
-            m_report.folderKept(subPath, sub.stays);
-            ++m_outcome.kept;
-        } else if (!sub.whole || !removeWhole(sub, subPath)) {
-            const EntryInfo now = m_fs.linkInfo(subPath);
-            if (now.isFolder() && now.device == sub.info.device && now.inode == sub.info.inode) {
-                cleanInside(sub, subPath, keepVbFiles);
-            } else if (now.exists()) {
-                m_report.folderKept(subPath, inUse()); // replaced since the walk
-                ++m_outcome.kept;
-            }
-        }
-        yieldTurn();
+}
+
+// A sub-folder goes whole when all of it may go; otherwise it is cleaned
+// inside and stays.
+void TempCleaner::cleanSubfolder(Node& sub, const QString& path, bool keepVbFiles)
+{
+    if (sub.removed)
+        return;
+    if (!sub.stays.isEmpty()) {
+        m_report.folderKept(path, sub.stays);
+        ++m_outcome.kept;
+        return;
+    }
+    if (sub.whole && removeWhole(sub, path))
+        return;
+    const EntryInfo now = m_fs.linkInfo(path);
+    if (now.isFolder() && now.device == sub.info.device && now.inode == sub.info.inode) {
+        cleanInside(sub, path, keepVbFiles);
+    } else if (now.exists()) {
+        m_report.folderKept(path, inUse()); // replaced since the walk
+        ++m_outcome.kept;
     }
 }
 
 // Deletes a folder with everything in it, silently; stops at the first entry
-// that does not go (the caller then cleans the folder entry by entry).
+// that does not go (the caller then cleans the folder entry by entry). Each
+// folder is looked at once more before anything in it goes: one that was
+// replaced (by a link, say) or changed since the walk is not touched.
 bool TempCleaner::removeWhole(Node& folder, const QString& path)
 {
     if (!sameEntry(m_fs.linkInfo(path), folder.info))
@@ -216,13 +257,6 @@ bool TempCleaner::removeWhole(Node& folder, const QString& path)
 // when it is gone.
 QString TempCleaner::removeEntry(Node& entry, const QString& path)
 {
-    const EntryInfo now = m_fs.linkInfo(path);
-    if (!now.exists()) {
-        entry.removed = true; // someone else removed it meanwhile
-        return {};
-    }
-    if (!sameEntry(now, entry.info))
-        return inUse(); // replaced or changed since the walk
     const FsError error = m_fs.removeFile(path);
     if (error && error.code != ENOENT)
         return error.text;

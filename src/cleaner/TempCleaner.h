@@ -66,7 +66,8 @@ struct CleanerOutcome {
 // hour; only the user's own entries go; sockets, pipes and devices are never
 // touched; a link is removed as a link, never followed; the cleaner never
 // crosses into another file system; it never deletes a folder it was asked to
-// clean. Every entry is looked at once more just before it goes, and stays if
+// clean. Each folder is listed once; every file announced, and every folder
+// that goes whole, is looked at once more just before it goes, and stays if
 // it changed since.
 class TempCleaner {
 public:
@@ -103,6 +104,8 @@ private:
 
     void assess(Node& node, const QString& path, quint64 device, std::vector<FileId>& above);
     void cleanInside(Node& folder, const QString& path, bool keepVbFiles);
+    void cleanFiles(Node& folder, const QString& path, bool keepVbFiles);
+    void cleanSubfolder(Node& sub, const QString& path, bool keepVbFiles);
     bool removeWhole(Node& folder, const QString& path);
     QString removeEntry(Node& entry, const QString& path);
     bool changedRecently(const EntryInfo& info) const;
