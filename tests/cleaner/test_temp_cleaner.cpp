@@ -551,9 +551,9 @@ TEST(TempCleanerRun, AsRootSharedFoldersAreLeftAlone)
     TempCleaner cleaner(own.fs, report, nullptr, std::move(facts));
     cleaner.run({{shared.tmp.path(), true, {}}, {own.tmp.path(), false, {}}});
 
-    EXPECT_EQ(report.lines,
-              (QStringList{QStringLiteral("passed over shared: shared by every user; left alone when Harbex runs as root"),
-                           QStringLiteral("deleting own/old.tmp")}));
+    EXPECT_EQ(report.lines, (QStringList{QStringLiteral("passed over shared: shared by every user; "
+                                                        "left alone when Harbex runs as root"),
+                                         QStringLiteral("deleting own/old.tmp")}));
     EXPECT_EQ(treeOf(shared.tmp.path()), (QStringList{"service.sock.lock", "sub/", "sub/old.tmp"}));
     EXPECT_TRUE(treeOf(own.tmp.path()).isEmpty());
 }
