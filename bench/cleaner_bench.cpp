@@ -3,9 +3,9 @@
 // its turns), and prints what went. Not a test: bench/cleaner_bench.sh runs
 // it on a generated tree. It cleans only the folder it is given.
 
-#include "cleaner/TempCleaner.h"
-#include "startup/Interaction.h"
-#include "util/PosixFileSystem.h"
+#include "core/cleaner/TempCleaner.h"
+#include "core/util/EventPump.h"
+#include "core/util/PosixFileSystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

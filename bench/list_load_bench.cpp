@@ -2,14 +2,14 @@
 // and prints how long loading and saving took. Not a test: run it by hand,
 // bench/list_load_bench.sh does.
 
-#include "document/BackupListModel.h"
-#include "document/ListFile.h"
-#include "startup/AppValues.h"
-#include "startup/Context.h"
-#include "startup/Interaction.h"
-#include "startup/Settings.h"
-#include "util/PathBytes.h"
-#include "util/PosixFileSystem.h"
+#include "core/document/BackupList.h"
+#include "core/document/ListFile.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/Interaction.h"
+#include "core/settings/SettingsStore.h"
+#include "core/util/EventPump.h"
+#include "core/util/PathBytes.h"
+#include "core/util/PosixFileSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,20 +22,14 @@ using namespace harbex;
 
 namespace {
 
-struct Quiet : UserDialogs, ProgramExit, EventPump, BusyReport, WindowLock, SettingsStore {
+struct Quiet : UserDialogs, EventPump, SettingsStore {
     MsgAnswer message(const MessageBoxRequest& r) override
     {
         std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
         return r.defaultAnswer;
     }
     FileDialogResult fileDialog(const FileDialogRequest&) override { return {}; }
-    [[noreturn]] void exitNow(int status) override { std::exit(status); }
     void yield() override {}
-    void Msg(const QString&, const QString&, const QString&, bool, bool, bool) override {}
-    void Report(const QString&, bool) override {}
-    void BusyHide(bool) override {}
-    void Wait(int) override {}
-    void Ready(bool) override {}
     bool read(const QString&, std::optional<QString>* v) const override
     {
         v->reset();
@@ -69,28 +63,24 @@ int main(int argc, char** argv)
     out.close();
 
     Quiet quiet;
-    AppValues values;
     PosixFileSystem fs;
     Context ctx;
-    ctx.app = &values;
     ctx.fs = &fs;
     ctx.dialogs = &quiet;
-    ctx.exit = &quiet;
     ctx.events = &quiet;
-    ctx.busy = &quiet;
-    ctx.lock = &quiet;
     ctx.settings = &quiet;
-    values.sListFile = listPath;
 
-    BackupListModel model;
+    BackupList backupList;
+    backupList.path = listPath;
     QElapsedTimer timer;
     timer.start();
-    GetList(ctx, model);
+    const QList<Failure> failures = ListFile::load(ctx, backupList);
     const qint64 loadMs = timer.elapsed();
-    values.bListChanged = true;
+    backupList.changed = true;
     timer.restart();
-    FileSave(ctx, model);
+    const Failure saved = ListFile::save(ctx, backupList);
     const qint64 saveMs = timer.elapsed();
-    std::printf("%d entries: load %lld ms, save %lld ms (%d in the list)\n", entries, loadMs, saveMs, model.count());
-    return model.count() == entries ? 0 : 1;
+    const int count = backupList.entries.count();
+    std::printf("%d entries: load %lld ms, save %lld ms (%d in the list)\n", entries, loadMs, saveMs, count);
+    return count == entries && failures.isEmpty() && !saved ? 0 : 1;
 }

@@ -37,33 +37,28 @@ QStringList RecordingDialogs::texts() const
     return out;
 }
 
-void RecordingBusy::Msg(const QString& sTitle, const QString& sMsg, const QString& sSubMsg, bool bWait,
-                        bool bUnload, bool bShowReport)
+void RecordingProgress::show(const ProgressStep& step)
 {
-    Q_UNUSED(bUnload);
-    Q_UNUSED(bShowReport);
-    Report(sTitle + QStringLiteral(": ") + sMsg + QStringLiteral(" - ") + sSubMsg, bWait);
+    appendLine(step.title + QStringLiteral(": ") + step.message + QStringLiteral(" - ") + step.detail);
 }
 
-void RecordingBusy::Report(const QString& sLine, bool bWait)
+void RecordingProgress::appendLine(const QString& line)
 {
-    lines.append(sLine);
-    if (bWait)
-        ++waits;
+    lines.append(line);
     if (onLine)
-        onLine(sLine);
+        onLine(line);
 }
 
-void RecordingBusy::BusyHide(bool bWait)
+void RecordingProgress::finish(bool pause)
 {
-    Q_UNUSED(bWait);
-    ++hides;
+    Q_UNUSED(pause);
+    ++finishes;
 }
 
-void RecordingBusy::Wait(int iSeconds)
+void RecordingProgress::pause(int seconds)
 {
-    Q_UNUSED(iSeconds);
-    ++waits;
+    Q_UNUSED(seconds);
+    ++pauses;
 }
 
 bool MemorySettings::read(const QString& key, std::optional<QString>* value) const
@@ -86,8 +81,8 @@ bool MemorySettings::write(const QString& key, const QString& value)
     return true;
 }
 
-#define HARBEX_FAILING(op, path)                                                                             \
-    if (const FsError e = check(op, path))                                                                   \
+#define HARBEX_FAILING(op, path)                                                                                       \
+    if (const FsError e = check(op, path))                                                                             \
         return e;
 
 FsResult<QList<DirEntry>> FailingFileSystem::list(const QString& folder) const
@@ -171,8 +166,7 @@ TempHome::TempHome()
 {
     for (const char* name : kHomeVariables) {
         const QByteArray key(name);
-        m_saved.insert(key, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                                            : std::nullopt);
+        m_saved.insert(key, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
     }
     const QByteArray root = QFile::encodeName(m_dir.path());
     qputenv("HOME", root);
@@ -193,24 +187,24 @@ TempHome::~TempHome()
 
 AppFolders TempHome::folders(const QString& programPath) const
 {
-    return AppFolders::fromEnvironment(QProcessEnvironment::systemEnvironment(), programPath);
+    AppFolders f = AppFolders::fromEnvironment(QProcessEnvironment::systemEnvironment(), programPath);
+    // The program's own data (the translations) as the build made it.
+    f.shareDir = QStringLiteral(HARBEX_BUILD_SHARE_DIR);
+    return f;
 }
 
 TestContext::TestContext()
 {
-    ctx.app = &app;
     ctx.folders = home.folders();
     ctx.fs = &fs;
     ctx.dialogs = &dialogs;
-    ctx.exit = &exit;
     ctx.events = &pump;
-    ctx.busy = &busy;
     ctx.lock = &lock;
     ctx.settings = &settings;
-    app.sBackupTo = home.path() + QStringLiteral("/Backup");
-    QDir().mkpath(app.sBackupTo);
-    app.sListFile = ctx.folders.defaultList();
-    app.sListTempFile = ctx.folders.listTempFile();
+    ctx.launcher = &launcher;
+    list.destination = home.path() + QStringLiteral("/Backup");
+    QDir().mkpath(list.destination);
+    list.path = ctx.folders.defaultList();
 }
 
 } // namespace harbex::test

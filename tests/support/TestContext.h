@@ -1,11 +1,13 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "startup/AppValues.h"
-#include "startup/Context.h"
-#include "startup/Interaction.h"
-#include "startup/Settings.h"
-#include "util/PosixFileSystem.h"
+#include "core/document/BackupList.h"
+#include "core/runtime/CancelRequest.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/Interaction.h"
+#include "core/settings/SettingsStore.h"
+#include "core/util/EventPump.h"
+#include "core/util/PosixFileSystem.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,16 +20,6 @@
 #include <optional>
 
 namespace harbex::test {
-
-// Thrown by ThrowingExit: the program would have ended here.
-struct ExitCalled {
-    int status;
-};
-
-class ThrowingExit : public ProgramExit {
-public:
-    [[noreturn]] void exitNow(int status) override { throw ExitCalled{status}; }
-};
 
 // Answers message boxes with their default button unless an answer is queued,
 // and keeps every request for the test to look at.
@@ -46,7 +38,7 @@ public:
 };
 
 // Counts the turns given to the message loop; a hook can act at a chosen turn
-// (setting bCancel there, for instance).
+// (asking for a stop there, for instance).
 class CountingPump : public EventPump {
 public:
     int turns = 0;
@@ -60,24 +52,33 @@ public:
 };
 
 // Keeps every report line; never pauses.
-class RecordingBusy : public BusyReport {
+class RecordingProgress : public ProgressReport {
 public:
     QStringList lines; // as the busy dialog's report would show them
-    int hides = 0;
-    int waits = 0;
+    int finishes = 0;
+    int pauses = 0;
     std::function<void(const QString&)> onLine;
 
-    void Msg(const QString& sTitle, const QString& sMsg, const QString& sSubMsg, bool bWait, bool bUnload,
-             bool bShowReport) override;
-    void Report(const QString& sLine, bool bWait) override;
-    void BusyHide(bool bWait) override;
-    void Wait(int iSeconds) override;
+    void show(const ProgressStep& step) override;
+    void appendLine(const QString& line) override;
+    void finish(bool pause) override;
+    void pause(int seconds) override;
 };
 
+// Keeps every lock (true) and unlock (false) of the main window.
 class RecordingLock : public WindowLock {
 public:
     QList<bool> calls;
-    void Ready(bool bEnabled) override { calls.append(bEnabled); }
+    void setBusy(bool busy) override { calls.append(busy); }
+};
+
+// Keeps every target handed to the desktop; opens nothing.
+class RecordingLauncher : public DesktopLauncher {
+public:
+    QStringList paths;
+    QStringList webAddresses;
+    void openPath(const QString& path) override { paths.append(path); }
+    void openWebAddress(const QString& address) override { webAddresses.append(address); }
 };
 
 class MemorySettings : public SettingsStore {
@@ -101,8 +102,7 @@ public:
     FsError removeFile(const QString& path) override;
     FsError removeEmptyFolder(const QString& path) override;
     FsError rename(const QString& from, const QString& to) override;
-    FsError copyFile(const QString& from, const QString& to, Replace replace,
-                     const ChunkCallback& onChunk) override;
+    FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
@@ -110,10 +110,7 @@ public:
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
 
 private:
-    FsError check(const char* op, const QString& path) const
-    {
-        return failWhen ? failWhen(op, path) : FsError{};
-    }
+    FsError check(const char* op, const QString& path) const { return failWhen ? failWhen(op, path) : FsError{}; }
 };
 
 // A temporary HOME with the XDG folders inside it, set in the process
@@ -130,19 +127,21 @@ private:
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
-// Everything a core test needs: a temporary HOME, the values, and fakes for
-// every interface, wired into one Context.
+// Everything a core test needs: a temporary HOME, fakes for every
+// interface wired into one Context, the progress report and cancel request a
+// job takes, and an open list whose destination is home + "/Backup".
 struct TestContext {
     TempHome home;
-    AppValues app;
     FailingFileSystem fs;
     RecordingDialogs dialogs;
-    ThrowingExit exit;
     CountingPump pump;
-    RecordingBusy busy;
+    RecordingProgress progress;
     RecordingLock lock;
     MemorySettings settings;
+    RecordingLauncher launcher;
+    CancelRequest cancel;
     Context ctx;
+    BackupList list;
 
     TestContext();
     TestContext(const TestContext&) = delete;

@@ -1,6 +1,6 @@
 #include "TestDir.h"
 
-#include "util/PathBytes.h"
+#include "core/util/PathBytes.h"
 
 #include <QDir>
 
@@ -20,8 +20,7 @@ namespace {
 void check(bool ok, const char* what, const QString& path)
 {
     if (!ok)
-        throw std::runtime_error(std::string(what) + " failed for " + path.toStdString() + ": "
-                                 + std::strerror(errno));
+        throw std::runtime_error(std::string(what) + " failed for " + path.toStdString() + ": " + std::strerror(errno));
 }
 
 void makeParents(const QString& path)
@@ -46,8 +45,7 @@ void setTime(const QString& path, const QDateTime& modified)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(epochOfWallClock(modified));
     times[1].tv_nsec = 0;
-    check(::utimensat(AT_FDCWD, pathToBytes(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0, "utimensat",
-          path);
+    check(::utimensat(AT_FDCWD, pathToBytes(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0, "utimensat", path);
 }
 
 } // namespace

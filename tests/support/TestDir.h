@@ -20,8 +20,7 @@ public:
 
     // Creates the file (and its folders) with the content; a valid date sets
     // its last-modified time (a wall-clock reading, as Harbex's dates are).
-    QString file(const QString& rel, const QByteArray& content = QByteArray(),
-                 const QDateTime& modified = QDateTime());
+    QString file(const QString& rel, const QByteArray& content = QByteArray(), const QDateTime& modified = QDateTime());
     QString folder(const QString& rel, const QDateTime& modified = QDateTime());
     QString link(const QString& rel, const QString& target);
     void touch(const QString& rel, const QDateTime& modified);

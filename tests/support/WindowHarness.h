@@ -1,32 +1,54 @@
 #pragma once
 
 // For window tests: the window set of one run in one edition, the progress
-// module over it, and a recorder in place of the program's end.
+// view over it with a pause clock the test steps, and a recorder in place of
+// the program's end.
 
 #include "TestContext.h"
 
-#include "progress/MBusyDialog.h"
-#include "system/WindowSet.h"
+#include "gui/ProgressView.h"
+#include "gui/WindowSet.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
 namespace harbex::test {
 
+// A pause clock that moves only while a pause hands the events their turn:
+// each turn handles what is pending and moves the clock on by what was asked.
+class SteppedPauseClock : public PauseClock {
+public:
+    qint64 now = 0;
+    qint64 startedAt = 0;
+    QList<qint64> waits; // every stretch a pause asked for
+    void start() override { startedAt = now; }
+    qint64 elapsedMs() const override { return now - startedAt; }
+    void handleEventsFor(qint64 ms) override
+    {
+        waits.append(ms);
+        QCoreApplication::processEvents();
+        now += ms;
+    }
+};
+
 struct WindowHarness {
     explicit WindowHarness(Language language = Language::English, bool unattended = false)
     {
-        t.app.bArabic = language == Language::Arabic;
-        t.app.bUnattended = unattended;
-        CreateForms(t.ctx, windows);
-        windows.unloadAll = [this] { ++unloadAllCalls; };
-        report = std::make_unique<MBusyDialog>(t.ctx, windows);
-        t.ctx.busy = report.get();
+        t.ctx.unattended = unattended;
+        windows.create(t.ctx, language);
+        windows.closeAll = [this] { ++closeAllCalls; };
+        auto stepped = std::make_unique<SteppedPauseClock>();
+        clock = stepped.get();
+        report = std::make_unique<ProgressView>(t.ctx, windows, std::move(stepped));
+        windows.progressReport = report.get();
     }
 
     TestContext t;
-    WindowSet windows;
-    std::unique_ptr<MBusyDialog> report;
-    int unloadAllCalls = 0;
+    WindowSet windows{t.cancel};
+    SteppedPauseClock* clock = nullptr;
+    std::unique_ptr<ProgressView> report;
+    int closeAllCalls = 0;
 };
 
 } // namespace harbex::test

@@ -1,0 +1,363 @@
+#include "app/Program.h"
+
+#include "core/BuildInfo.h"
+#include "core/document/BackupList.h"
+#include "core/document/ListFile.h"
+#include "core/engine/BackupRun.h"
+#include "core/engine/Destination.h"
+#include "core/runtime/CancelRequest.h"
+#include "core/runtime/CommandLine.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/ErrorBox.h"
+#include "core/runtime/Interaction.h"
+#include "core/runtime/RunStatus.h"
+#include "core/settings/SettingsStore.h"
+#include "core/system/Autostart.h"
+#include "core/system/Language.h"
+#include "core/util/EventPump.h"
+#include "core/util/FileTree.h"
+#include "core/util/PathBytes.h"
+#include "core/util/PosixFileSystem.h"
+#include "core/util/Wildcard.h"
+#include "gui/AboutBox.h"
+#include "gui/DesktopLauncher.h"
+#include "gui/MainWindow.h"
+#include "gui/MainWindowLock.h"
+#include "gui/ProgressDialog.h"
+#include "gui/ProgressView.h"
+#include "gui/QtDialogs.h"
+#include "gui/TrayIcon.h"
+#include "gui/WindowSet.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace harbex {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: harbex [switch] [path]\n"
+    "\n"
+    "Without a switch Harbex opens a backup list in its main window: the default\n"
+    "list, the list (.hxl) given as path, or a one-item list for the file given.\n"
+    "\n"
+    "Switches (letter case does not matter):\n"
+    "  /B, /Backup [list.hxl | path]  back up the default list, the list given,\n"
+    "                                 or one file, folder or folder rule (\"dir/*\")\n"
+    "  /S, /Startup                   back up the default list when backup at\n"
+    "                                 logon is switched on; otherwise do nothing\n"
+    "  /R, /Restore [path]            open the restore view\n"
+    "  /D, /Dele Temp                 delete temporary files\n"
+    "  /Author                        show the author's name\n"
+    "  --help                         show this text\n"
+    "  --version                      show the version\n"
+    "\n"
+    "Exit status: 0 the job went through, 1 some item or file failed,\n"
+    "2 the command line or the list could not be used.\n";
+
+void printTo(FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt's own notices go to standard error as usual, but for the one about a
+// missing XDG_RUNTIME_DIR, which every run from cron would otherwise mail.
+void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// What the start leaves to the caller.
+struct StartResult {
+    bool runEventLoop = false;
+    RunStatus status = RunStatus::Ok;
+};
+
+// Gives the message loop a turn, at most every few milliseconds: long walks
+// call this after every file, and the interface needs no more to stay alive.
+class ThrottledPump : public EventPump {
+public:
+    void yield() override
+    {
+        if (m_sinceLast.isValid() && m_sinceLast.elapsed() < kIntervalMs)
+            return;
+        QCoreApplication::processEvents();
+        m_sinceLast.start();
+    }
+
+private:
+    static constexpr qint64 kIntervalMs = 15;
+    QElapsedTimer m_sinceLast;
+};
+
+// The application: owns the services, the windows and the open list of one
+// run, dispatches the command line and ends the program.
+class Program {
+public:
+    Program()
+    {
+        m_ctx.folders = AppFolders::fromEnvironment(QProcessEnvironment::systemEnvironment(),
+                                                    QCoreApplication::applicationFilePath());
+        m_ctx.fs = &m_fs;
+        const QString platform = QGuiApplication::platformName();
+        m_ctx.headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+        if (m_ctx.headless)
+            m_dialogs = std::make_unique<PrintedDialogs>();
+        else
+            m_dialogs = std::make_unique<QtDialogs>([this] { return m_windows.mainWidget(); });
+        m_ctx.dialogs = m_dialogs.get();
+        m_ctx.events = &m_pump;
+        m_ctx.launcher = &m_launcher;
+        m_ctx.lock = &m_lock;
+        m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
+        m_ctx.settings = m_settings.get();
+        m_progress = std::make_unique<ProgressView>(m_ctx, m_windows);
+        m_windows.progressReport = m_progress.get();
+        m_windows.closeAll = [this] { closeAllWindows(); };
+    }
+
+    StartResult start(const QStringList& arguments);
+
+    // Ends the program at once with the run's status.
+    [[noreturn]] void exitNow(RunStatus status)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // Settings are written through at once, so nothing is left to flush;
+        // the windows go with the process.
+        ::_exit(int(status));
+    }
+
+    // Closes every window, then ends the program with the run's status.
+    void closeAllWindows()
+    {
+        if (m_closing)
+            return;
+        m_closing = true;
+        if (m_windows.progressDialog)
+            m_windows.progressDialog->unload();
+        if (m_windows.trayIcon)
+            m_windows.trayIcon->unload();
+        if (m_windows.aboutBox)
+            m_windows.aboutBox->close();
+        if (m_windows.mainWindow)
+            m_windows.mainWindow->hide();
+        exitNow(m_status);
+    }
+
+private:
+    void noteStatus(RunStatus status) { m_status = worse(m_status, status); }
+    void failStart(const Failure& failure)
+    {
+        showFailure(*m_ctx.dialogs, failure);
+        noteStatus(RunStatus::Unusable);
+    }
+    static Failure pathNotFound(int line)
+    {
+        return Failure::at(ErrorSite::ProgramStart, line,
+                           FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
+    }
+    bool isExistingFile(const QString& path) const { return m_fs.info(path).isFile(); }
+    void notAvailableYet(const QString& what)
+    {
+        showMessage(
+            *m_ctx.dialogs,
+            QCoreApplication::translate("Program", "%1 is not available yet in this version of Harbex.").arg(what));
+        noteStatus(RunStatus::Unusable);
+    }
+    void loadList(const QString& path)
+    {
+        m_list.path = path;
+        for (const Failure& f : ListFile::load(m_ctx, m_list))
+            showFailure(*m_ctx.dialogs, f);
+    }
+    void noteRun(const RunResult& result)
+    {
+        noteStatus(result.status);
+        if (result.destinationMissing)
+            exitNow(m_status); // a run cannot go on without its destination
+    }
+    void showMainWindow();
+    StartResult openInteractive(const CommandLine& line);
+
+    PosixFileSystem m_fs;
+    std::unique_ptr<UserDialogs> m_dialogs;
+    ThrottledPump m_pump;
+    QtDesktopLauncher m_launcher;
+    std::unique_ptr<QtSettingsStore> m_settings;
+    CancelRequest m_cancel;
+    WindowSet m_windows{m_cancel};
+    MainWindowLock m_lock{m_windows};
+    std::unique_ptr<ProgressView> m_progress;
+    BackupList m_list;
+    Context m_ctx;
+    RunStatus m_status = RunStatus::Ok;
+    bool m_closing = false;
+};
+
+void Program::showMainWindow()
+{
+    MainWindow* main = m_windows.mainWindow;
+    main->setList(&m_list.entries);
+    QObject::connect(main, &MainWindow::closeRequested, main, [this] {
+        if (!m_ctx.unattended)
+            showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
+        m_windows.closeAllWindows();
+    });
+    main->showMaximized();
+    if (m_windows.aboutBox)
+        m_windows.aboutBox->close(); // the splash goes once the main window has loaded
+}
+
+StartResult Program::openInteractive(const CommandLine& line)
+{
+    const QString& argument = line.argument;
+    if (!argument.isEmpty() && wildcardMatch(argument, u"*.hxl")) {
+        if (!isExistingFile(argument)) {
+            failStart(pathNotFound(150));
+            return {false, m_status};
+        }
+        loadList(argument);
+    } else if (!argument.isEmpty()) {
+        if (!isExistingFile(argument)) {
+            failStart(pathNotFound(160));
+            return {false, m_status};
+        }
+        // A one-item list for the file given.
+        path::removeTree(m_fs, m_ctx.folders.oneFileList());
+        loadList(m_ctx.folders.oneFileList());
+        for (const Failure& f : addToList(m_ctx, m_list, argument))
+            showFailure(*m_ctx.dialogs, f);
+        m_list.changed = true;
+        showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
+    } else {
+        loadList(m_ctx.folders.defaultList());
+    }
+    showMainWindow();
+    return {true, RunStatus::Ok};
+}
+
+StartResult Program::start(const QStringList& arguments)
+{
+    m_pump.yield();
+    const bool arabic = chooseLanguage(m_ctx);
+    m_windows.create(m_ctx, arabic ? Language::Arabic : Language::English);
+    m_pump.yield();
+
+    CommandLine line = CommandLine::split(arguments);
+    m_ctx.unattended = line.isUnattended();
+    if (!m_ctx.folders.ensureDataDir()) {
+        failStart(Failure::at(
+            ErrorSite::ProgramStart, 70,
+            FsError::make(EACCES,
+                          QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: ")
+                              + m_ctx.folders.dataDir)));
+        return {false, m_status};
+    }
+    if (m_ctx.unattended) {
+        m_windows.trayIcon->load();
+    } else if (m_ctx.headless && !line.isAuthor()) {
+        printTo(stderr,
+                QByteArrayLiteral("harbex: there is no display to show the main window on; "
+                                  "use a switch such as /B to run without one (see harbex --help)\n"));
+        return {false, RunStatus::Unusable};
+    } else if (!m_ctx.headless) {
+        m_windows.aboutBox->show();
+    }
+
+    m_list.destination = defaultDestination(m_ctx);
+    if (line.isStartup() && line.argument.isEmpty()) {
+        if (!Autostart(m_ctx).isEnabled())
+            return {false, RunStatus::Ok}; // backup at logon is switched off: nothing to do
+        line.switchWord = QStringLiteral("/Backup");
+    }
+    m_list.copies = settingNumber(m_ctx, setting::kCopies);
+
+    if (line.isBackup()) {
+        QString listPath;
+        if (!line.argument.isEmpty() && wildcardMatch(line.argument, u"*.hxl")) {
+            if (!isExistingFile(line.argument)) {
+                failStart(pathNotFound(150));
+                return {false, m_status};
+            }
+            listPath = line.argument;
+        } else if (!line.argument.isEmpty()) {
+            noteRun(backUpOnePath(m_ctx, *m_progress, m_cancel, line.argument, m_list.destination, m_list.copies));
+            return {false, m_status};
+        } else {
+            listPath = m_ctx.folders.defaultList();
+            m_pump.yield();
+        }
+        noteRun(BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}));
+    } else if (line.isRestore()) {
+        notAvailableYet(QCoreApplication::translate("Program", "The restore view"));
+    } else if (line.isAuthor()) {
+        showMessage(*m_ctx.dialogs,
+                    QCoreApplication::translate("Program", "Author name is '%1'")
+                        .arg(QString::fromUtf8(BuildInfo::authorName)));
+        return {false, RunStatus::Ok};
+    } else if (line.isDeleteTemp()) {
+        notAvailableYet(QCoreApplication::translate("Program", "Deleting temporary files"));
+    } else {
+        return openInteractive(line);
+    }
+    return {false, m_status};
+}
+
+} // namespace
+
+int runHarbex(int argc, char** argv)
+{
+    if (argc == 2 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "--version") == 0)) {
+        if (qstrcmp(argv[1], "--help") == 0)
+            printTo(stdout, QByteArray(kUsage));
+        else
+            printTo(stdout, QByteArray("harbex ") + BuildInfo::fullVersion + "\n");
+        return 0;
+    }
+    // Without a display the program runs on the offscreen platform: message
+    // boxes are printed and take their default button, report lines go to
+    // standard output.
+    if (!displayAvailable() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The report goes out line by line, so a log shows how far a run came
+    // even when it is stopped hard.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    g_qtHandler = qInstallMessageHandler(filterQtMessages);
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(pathFromBytes(QByteArray(argv[i])));
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromUtf8(BuildInfo::companyName));
+    QCoreApplication::setApplicationName(QString::fromUtf8(BuildInfo::executableName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildInfo::fullVersion));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto program = std::make_unique<Program>();
+    const StartResult result = program->start(arguments);
+    if (!result.runEventLoop)
+        program->exitNow(result.status);
+    return app.exec();
+}
+
+} // namespace harbex

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/document/BackupListModel.h"
+
+#include <QString>
+
+namespace harbex {
+
+// The open backup list: its file, the destination and copies count its
+// headers give, whether it differs from the file, and its entries.
+struct BackupList {
+    QString path;         // the list file
+    QString destination;  // "BackupTo:", without a trailing separator
+    int copies = 3;       // "Backages:": generations kept per item
+    bool changed = false; // the list, its destination or its copies count differs from the file
+    BackupListModel entries;
+};
+
+} // namespace harbex

@@ -1,0 +1,263 @@
+#include "core/document/ListFile.h"
+
+#include "core/document/BackupList.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/Interaction.h"
+#include "core/store/ItemDate.h"
+#include "core/store/StoreLayout.h"
+#include "core/util/DateValues.h"
+#include "core/util/EventPump.h"
+#include "core/util/FileSystem.h"
+#include "core/util/FileTree.h"
+#include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
+#include "core/util/TreeScan.h"
+#include "core/util/Wildcard.h"
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+namespace harbex {
+
+namespace {
+
+constexpr qint64 kMaxListBytes = qint64(1) << 30;
+constexpr int kHeaderLength = 10; // the key, the colon and one blank
+
+const QString kRuleSuffix = QStringLiteral("/*");
+
+bool isHeader(const QString& line, QLatin1String key)
+{
+    return line.size() > key.size() && line.at(key.size()) == QLatin1Char(':')
+        && QStringView(line).left(key.size()).compare(key, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+ListLine classifyListLine(const QString& line)
+{
+    ListLine l;
+    l.text = line;
+    const bool destination = isHeader(line, QLatin1String("BackupTo"));
+    if (destination || isHeader(line, QLatin1String("Backages"))) {
+        l.kind = destination ? ListLine::Kind::Destination : ListLine::Kind::Copies;
+        if (line.size() >= kHeaderLength)
+            l.value = line.mid(kHeaderLength);
+        return l;
+    }
+    l.kind = line.isEmpty() ? ListLine::Kind::Empty : ListLine::Kind::Item;
+    return l;
+}
+
+FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path)
+{
+    FsResult<QStringList> result;
+    const FsResult<QByteArray> bytes = fs.readFile(path, kMaxListBytes);
+    if (!bytes.ok()) {
+        result.error = bytes.error;
+        return result;
+    }
+    const QByteArray& data = bytes.value;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = data.size();
+        qsizetype stop = end;
+        if (stop > start && data.at(stop - 1) == '\r')
+            --stop;
+        result.value.append(pathFromBytes(data.mid(start, stop - start)));
+        start = end + 1;
+    }
+    return result;
+}
+
+std::optional<qint16> parseCopies(const QString& value)
+{
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    const double rounded = std::nearbyint(number); // the default rounding: a half to even
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(rounded);
+}
+
+void applyCopiesLine(const ListLine& line, qint16& copies)
+{
+    if (!line.value)
+        return;
+    if (const std::optional<qint16> parsed = parseCopies(*line.value))
+        copies = *parsed;
+}
+
+QString completeShortDestination(const QString& value)
+{
+    if (value.size() >= 3)
+        return value;
+    return joinPath(value, QStringLiteral("/Backup"));
+}
+
+QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths)
+{
+    QByteArray out;
+    out += "BackupTo: " + pathToBytes(backupTo) + "\r\n";
+    out += "Backages: " + QByteArray::number(copies) + "\r\n";
+    for (const QString& p : paths)
+        out += pathToBytes(p) + "\r\n";
+    return out;
+}
+
+QList<Failure> ListFile::load(Context& ctx, BackupList& list)
+{
+    QList<Failure> failures;
+    if (!ctx.fs->info(list.path).exists()) {
+        if (const FsError e = ctx.fs->writeFile(list.path, QByteArray(), false)) {
+            failures.append(Failure::at(ErrorSite::ListLoad, 10, e));
+            return failures;
+        }
+    }
+    const FsResult<QStringList> lines = readListLines(*ctx.fs, list.path);
+    if (!lines.ok()) {
+        failures.append(Failure::at(ErrorSite::ListLoad, 20, lines.error));
+        return failures; // the entries stay as they were
+    }
+    BackupListModel& entries = list.entries;
+    entries.suspendDisplay();
+    entries.clear();
+    for (const QString& text : lines.value) {
+        ctx.events->yield();
+        const ListLine line = classifyListLine(text);
+        switch (line.kind) {
+        case ListLine::Kind::Destination:
+            if (line.value) {
+                list.destination = completeShortDestination(*line.value);
+                if (ctx.drives)
+                    ctx.drives->selectDriveOf(list.destination);
+            }
+            break;
+        case ListLine::Kind::Copies: {
+            qint16 copies = qint16(list.copies);
+            applyCopiesLine(line, copies);
+            list.copies = copies;
+            break;
+        }
+        case ListLine::Kind::Item:
+            failures += addToList(ctx, list, line.text);
+            break;
+        case ListLine::Kind::Empty:
+            break;
+        }
+    }
+    entries.resumeDisplay();
+    if (ctx.drives) {
+        ctx.drives->selectDriveOf(list.destination);
+        if (!ctx.drives->showCopies(list.copies))
+            failures.append(
+                Failure::at(ErrorSite::ListLoad, 40, FsError::make(EINVAL, ListFile::tr("Invalid property value"))));
+    }
+    return failures;
+}
+
+Failure ListFile::save(Context& ctx, BackupList& list)
+{
+    if (!list.changed)
+        return {};
+    const QByteArray bytes = listFileBytes(list.destination, list.copies, list.entries.paths());
+    if (const FsError e = ctx.fs->writeFile(list.path, bytes, true)) {
+        // The old file is whole, and the list stays marked as changed so that
+        // the next save tries again.
+        return Failure::at(ErrorSite::ListSave, 30, e);
+    }
+    list.changed = false;
+    return {};
+}
+
+namespace {
+
+// Size and date of a folder entry from one walk of its tree.
+void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, QList<Failure>& failures)
+{
+    const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events);
+    if (tree.ok() && !store::holdsCopyMarks(path)) {
+        qint64 bytes = 0;
+        for (const TreeNode& node : tree.nodes)
+            bytes += node.info.isFile() ? node.info.size : 0;
+        entry.size = path::sizeText(bytes);
+        const Outcome<QDateTime> date = store::treeDate(*ctx.fs, tree, ctx.events);
+        if (date.failure)
+            failures.append(date.failure);
+        entry.date = formatGeneralDate(date.value);
+        return;
+    }
+    const Outcome<QString> size = path::displaySize(*ctx.fs, path, ctx.events);
+    if (size.failure)
+        failures.append(size.failure);
+    entry.size = size.value;
+    const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+    if (date.failure)
+        failures.append(date.failure);
+    entry.date = formatGeneralDate(date.value);
+}
+
+} // namespace
+
+EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& destination)
+{
+    EntryOutcome out;
+    const Outcome<int> slot = store::slotFor(*ctx.fs, ctx.events, itemPath, destination);
+    if (slot.failure)
+        out.failures.append(slot.failure);
+
+    const bool rule = itemPath.endsWith(kRuleSuffix);
+    BackupEntry entry;
+    entry.path = itemPath;
+    QString path = itemPath;
+    if (rule) {
+        entry.name = ListFile::tr("files in ") + path::fileName(path::parentPath(itemPath));
+        entry.icon = QStringLiteral("Rule");
+        entry.type = QStringLiteral("Rule");
+    } else {
+        const EntryInfo info = ctx.fs->info(itemPath);
+        if (!info.exists())
+            return out;
+        entry.name = path::baseName(itemPath);
+        if (itemPath.endsWith(kSep)) {
+            const FsResult<QList<DirEntry>> inside =
+                info.isFolder() ? ctx.fs->list(itemPath) : FsResult<QList<DirEntry>>{};
+            if (info.isFolder() && inside.ok() && !inside.value.isEmpty()) {
+                path.chop(1);
+                entry.icon = QStringLiteral("Folder");
+                entry.type = QStringLiteral("Folder");
+                describeFolder(ctx, entry, path, out.failures);
+            }
+        } else if (info.isFile() && !path::fileName(itemPath).startsWith(QLatin1Char('.'))) {
+            entry.icon = QStringLiteral("File");
+            entry.type = path::suffix(itemPath);
+            entry.size = path::sizeText(info.size);
+            const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+            if (date.failure)
+                out.failures.append(date.failure);
+            entry.date = formatGeneralDate(date.value);
+        }
+    }
+    entry.slot = slot.value >= 0 ? store::slotText(slot.value) : QString();
+    entry.location = path::parentPath(path);
+    out.entry = entry;
+    return out;
+}
+
+QList<Failure> addToList(Context& ctx, BackupList& list, const QString& path)
+{
+    if (list.entries.containsPath(path))
+        return {};
+    EntryOutcome made = makeEntry(ctx, path, list.destination);
+    if (made.entry)
+        list.entries.addEntry(*made.entry);
+    return made.failures;
+}
+
+} // namespace harbex

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/document/BackupListModel.h"
+#include "core/util/Failure.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace harbex {
+
+struct BackupList;
+struct Context;
+class FileSystem;
+
+// The backup list file (.hxl): "BackupTo: " + destination, "Backages: " +
+// copies count, then one stored path per line, every line ended by CR LF.
+// Header lines may stand anywhere, in any letter case; the last one wins.
+
+struct ListLine {
+    enum class Kind { Empty, Destination, Copies, Item };
+    Kind kind = Kind::Empty;
+    QString text;                 // the whole line
+    std::optional<QString> value; // a header's value: the line from its 11th character
+};
+
+// One line by the reader's rules: a header key followed by a colon (letter
+// case ignored), otherwise an item when not empty.
+ListLine classifyListLine(const QString& line);
+
+// The lines of a list file: LF ends a line, a CR before it is dropped, every
+// other byte is kept (commas, quotes, leading blanks, bytes that are not
+// UTF-8).
+FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path);
+
+// A copies count as the header gives it: the number rounded to a whole number
+// (a half to the even neighbour); nullopt for no number or one outside 16 bits.
+std::optional<qint16> parseCopies(const QString& value);
+
+// Sets copies from a "Backages:" line whose value is a usable number; any
+// other value leaves it as it was.
+void applyCopiesLine(const ListLine& line, qint16& copies);
+
+// A destination shorter than three characters is completed with "/Backup".
+QString completeShortDestination(const QString& value);
+
+// The bytes of a list file in the writer's order.
+QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths);
+
+// Reading and writing the open list's file.
+class ListFile {
+    Q_DECLARE_TR_FUNCTIONS(ListFile)
+
+public:
+    // Loads the list's file into its entries (creating an empty file when
+    // none exists) and sets its destination and copies count from the
+    // headers, showing them in the drive box when there is one. The failures
+    // met on the way, in order: a file that could not be read leaves the
+    // entries as they were.
+    static QList<Failure> load(Context& ctx, BackupList& list);
+    // Writes the list to its file when it changed, atomically: a failed save
+    // leaves the old file whole and the list marked as changed.
+    static Failure save(Context& ctx, BackupList& list);
+};
+
+// The entry of a stored path as the list shows it: its kind, size, date,
+// folder and location slot in the destination. nullopt for a path that names
+// nothing (rules stay whatever they name).
+struct EntryOutcome {
+    std::optional<BackupEntry> entry;
+    QList<Failure> failures;
+};
+EntryOutcome makeEntry(Context& ctx, const QString& path, const QString& destination);
+
+// Builds the entry of a stored path and appends it; nothing happens for a
+// path already in the list or one that names nothing. The failures met on
+// the way.
+QList<Failure> addToList(Context& ctx, BackupList& list, const QString& path);
+
+} // namespace harbex

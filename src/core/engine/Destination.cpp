@@ -1,0 +1,62 @@
+#include "core/engine/Destination.h"
+
+#include "core/document/ListFile.h"
+#include "core/runtime/Context.h"
+#include "core/runtime/Interaction.h"
+#include "core/settings/SettingsStore.h"
+#include "core/util/EventPump.h"
+#include "core/util/FileSystem.h"
+#include "core/util/PathBytes.h"
+
+#include <QCoreApplication>
+
+namespace harbex {
+
+QString defaultDestination(Context& ctx)
+{
+    const QString fallback = joinPath(ctx.folders.home, QStringLiteral("Backup"));
+    const QString path = settingText(ctx, setting::kDestination.name(), fallback);
+    if (path.isEmpty())
+        return fallback;
+    if (ctx.fs->info(path).isFolder())
+        return path;
+    if (ctx.fs->makeFolder(path).ok())
+        return path;
+    return fallback;
+}
+
+Outcome<std::optional<QString>> listDestination(Context& ctx, const QString& listPath)
+{
+    if (!ctx.fs->info(listPath).exists()) {
+        if (const FsError e = ctx.fs->writeFile(listPath, QByteArray(), false))
+            return {std::nullopt, Failure::at(ErrorSite::ListDestination, 10, e)};
+    }
+    const FsResult<QStringList> lines = readListLines(*ctx.fs, listPath);
+    if (!lines.ok())
+        return {std::nullopt, Failure::at(ErrorSite::ListDestination, 20, lines.error)};
+    for (const QString& text : lines.value) {
+        ctx.events->yield();
+        const ListLine line = classifyListLine(text);
+        if (line.kind != ListLine::Kind::Destination)
+            continue;
+        if (!line.value)
+            return {};
+        return {completeShortDestination(*line.value), {}};
+    }
+    return {};
+}
+
+bool checkDestination(Context& ctx, const QString& destination)
+{
+    if (ctx.fs->info(destination).isFolder())
+        return true;
+    MessageBoxRequest r =
+        MessageBoxRequest::ok(QCoreApplication::translate("Destination", "فشلت العملية بسبب عدم توفر مجلد النسخ إلى:")
+                                  + QStringLiteral("\r\n") + destination,
+                              MsgIcon::Warning);
+    r.rightToLeft = true;
+    ctx.dialogs->message(r);
+    return false;
+}
+
+} // namespace harbex

@@ -1,0 +1,210 @@
+// Copying packages into the store and back out of it.
+
+#include "core/engine/TreeCopy.h"
+
+#include "core/runtime/CancelRequest.h"
+#include "core/runtime/Interaction.h"
+#include "core/store/StoreLayout.h"
+#include "core/util/EventPump.h"
+#include "core/util/FileSystem.h"
+#include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
+#include "core/util/TreeScan.h"
+
+#include <QSet>
+
+#include <cerrno>
+
+namespace harbex {
+
+namespace {
+
+// One walk of a tree copied into a target folder.
+struct TreeWriter {
+    FileSystem& fs;
+    ProgressReport& progress;
+    EventPump* events;
+    const CancelRequest* cancel;
+    const FailureSink& onFailure;
+    FileSystem::Replace replace;
+    bool merge;         // an existing target folder is filled, not refused
+    bool announceFiles; // each file is shown as the current step as it is copied
+    ErrorSite site;
+    TreeCopy::Result outcome{};
+    QSet<QString> failedFolders{}; // relative paths whose contents are not copied
+
+    bool insideFailedFolder(const QString& relPath) const
+    {
+        for (qsizetype slash = relPath.lastIndexOf(kSep); slash > 0; slash = relPath.lastIndexOf(kSep, slash - 1)) {
+            if (failedFolders.contains(relPath.left(slash)))
+                return true;
+        }
+        return false;
+    }
+
+    void showFailure(const FsError& e, int line)
+    {
+        if (onFailure)
+            onFailure(Failure::at(site, line, e));
+    }
+
+    FsError makeFolder(const QString& target)
+    {
+        const FsError e = fs.makeFolder(target);
+        if (e.code == EEXIST && merge && fs.info(target).isFolder())
+            return {};
+        return e;
+    }
+
+    void fileFailed(const TreeNode& node, const FsError& e)
+    {
+        outcome.failedFiles.append(node.path);
+        progress.appendLine(TreeCopy::tr("\tFailed: ") + node.path + QStringLiteral(" - ") + e.text);
+    }
+
+    // Copies the tree into target. With subFolders false only the files
+    // directly in the root are copied.
+    void run(const QString& target, const TreeScan& tree, bool subFolders)
+    {
+        for (const TreeFailure& f : tree.failures) {
+            outcome.failedFolders.append(f.path);
+            showFailure(f.error, 10);
+        }
+        QList<const TreeNode*> folders;
+        for (const TreeNode& node : tree.nodes) {
+            if (node.depth > 1 && !subFolders)
+                continue;
+            if (insideFailedFolder(node.relPath))
+                continue;
+            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
+            switch (node.info.kind) {
+            case EntryKind::Folder:
+                if (node.depth > 0 && !subFolders)
+                    break;
+                if (const FsError e = makeFolder(to)) {
+                    if (node.depth == 0) {
+                        outcome.failedFolders.append(node.path);
+                        showFailure(e, 20);
+                        return;
+                    }
+                    failedFolders.insert(node.relPath);
+                    outcome.failedFolders.append(node.path);
+                    showFailure(e, 20);
+                } else {
+                    folders.append(&node);
+                }
+                break;
+            case EntryKind::File:
+                if (cancel && cancel->isRequested()) {
+                    outcome.cancelled = true;
+                    return;
+                }
+                copyFile(node, to);
+                if (events)
+                    events->yield();
+                break;
+            case EntryKind::Symlink:
+                // Links are stored as links: never followed, so no loop and
+                // nothing from outside the tree.
+                if (const FsError e = fs.copyLink(node.path, to))
+                    fileFailed(node, e);
+                break;
+            case EntryKind::Special:
+                progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
+                break;
+            case EntryKind::Missing:
+                break;
+            }
+        }
+        // Folders get their own permission bits and time after their contents,
+        // deepest first, so that writing into them is over and the time stays.
+        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
+            const TreeNode& node = **it;
+            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
+            fs.setPermissions(to, node.info.mode);
+            fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec);
+        }
+    }
+
+    void copyFile(const TreeNode& node, const QString& to)
+    {
+        if (announceFiles)
+            progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
+        const FsError e = fs.copyFile(node.path, to, replace, [this] {
+            if (events)
+                events->yield();
+        });
+        if (e.ok()) {
+            ++outcome.filesCopied;
+            return;
+        }
+        fileFailed(node, e);
+        showFailure(e, 30);
+    }
+};
+
+} // namespace
+
+TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
+                   FailureSink onFailure)
+    : m_fs(fs),
+      m_progress(progress),
+      m_events(events),
+      m_cancel(cancel),
+      m_onFailure(std::move(onFailure))
+{
+}
+
+Failure TreeCopy::copyFile(const QString& target, const QString& source)
+{
+    m_progress.show({tr("Backing:"), source, QString(), true});
+    const FsError e = m_fs.copyFile(source, target, FileSystem::Replace::InPlace, [this] {
+        if (m_events)
+            m_events->yield();
+    });
+    return e ? Failure::at(ErrorSite::CopyFile, 20, e) : Failure{};
+}
+
+TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders)
+{
+    TreeWriter writer{m_fs, m_progress,           m_events, m_cancel, m_onFailure, FileSystem::Replace::InPlace, false,
+                      true, ErrorSite::CopyFolder};
+    writer.run(target, tree, subFolders);
+    return writer.outcome;
+}
+
+bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, bool quiet)
+{
+    if (!quiet)
+        m_progress.show({tr("Restoring: "), copy, QString(), true});
+    const QString name = path::fileName(store::itemNameOf(copy));
+    // A stored name that would leave the target folder is never extracted.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(kSep)) {
+        if (m_onFailure)
+            m_onFailure(Failure::at(ErrorSite::ExtractCopy, 20,
+                                    FsError::make(EINVAL, tr("The copy has no usable name: ") + copy)));
+        return false;
+    }
+    const QString target = joinPath(targetFolder, name);
+    const EntryInfo info = m_fs.info(copy);
+    if (info.isFolder()) {
+        const TreeScan tree = scanTree(m_fs, copy, true, m_events);
+        TreeWriter writer{m_fs,     m_progress,  m_events,
+                          m_cancel, m_onFailure, FileSystem::Replace::Atomically,
+                          true,     false,       ErrorSite::ExtractCopy};
+        writer.run(target, tree, true);
+        return writer.outcome.failedFiles.isEmpty() && writer.outcome.failedFolders.isEmpty();
+    }
+    const FsError e = m_fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] {
+        if (m_events)
+            m_events->yield();
+    });
+    if (e) {
+        if (m_onFailure)
+            m_onFailure(Failure::at(ErrorSite::ExtractCopy, 30, e));
+        return false;
+    }
+    return true;
+}
+
+} // namespace harbex

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/runtime/AppFolders.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace harbex {
+
+class FileSystem;
+class UserDialogs;
+class EventPump;
+class WindowLock;
+class DestinationDrives;
+class DesktopLauncher;
+class SettingsStore;
+
+// The services the core works with, filled once by the program's entry (and
+// by tests with fakes): the file system, the user's dialogs, the message
+// loop, the settings, and the main window's lock and drive box where there is
+// a main window. Jobs take their own inputs (the job, the progress report,
+// the cancel request) on top of these.
+struct Context {
+    AppFolders folders;
+    FileSystem* fs = nullptr;
+    UserDialogs* dialogs = nullptr;
+    EventPump* events = nullptr;
+    SettingsStore* settings = nullptr;
+    DesktopLauncher* launcher = nullptr;
+    WindowLock* lock = nullptr;          // null: no main window
+    DestinationDrives* drives = nullptr; // null: no main window
+    bool headless = false;               // no display: message boxes and report lines are printed
+    bool unattended = false;             // started with /B, /S, /R or /D
+    // Shows the state of the autostart entry in the main window's menu tick;
+    // empty while there is no main window.
+    std::function<void(bool)> autostartCheckMark;
+    // Shows the captions of the recent-list menu entries 1-3 ("" hides one).
+    std::function<void(const QStringList&)> recentFilesMenu;
+};
+
+} // namespace harbex

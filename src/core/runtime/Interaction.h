@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace harbex {
+
+// The small interfaces through which the core reaches the user. The windows
+// implement them; runs without a display print instead; tests answer them.
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+enum class MsgIcon { None, Information, Warning, Critical, Question };
+
+struct MessageBoxRequest {
+    QString text;
+    QString title; // empty: the product name
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgAnswer defaultAnswer = MsgAnswer::Ok; // Yes for a Yes/No question unless set
+    MsgIcon icon = MsgIcon::None;
+    std::optional<bool> rightToLeft; // unset: from the text's own direction
+
+    static MessageBoxRequest ok(QString text, MsgIcon icon = MsgIcon::None)
+    {
+        MessageBoxRequest r;
+        r.text = std::move(text);
+        r.icon = icon;
+        return r;
+    }
+    static MessageBoxRequest yesNo(QString text, MsgAnswer defaultAnswer = MsgAnswer::Yes)
+    {
+        MessageBoxRequest r;
+        r.text = std::move(text);
+        r.buttons = MsgButtons::YesNo;
+        r.defaultAnswer = defaultAnswer;
+        r.icon = MsgIcon::Question;
+        return r;
+    }
+    bool isRightToLeft() const { return rightToLeft.value_or(text.isRightToLeft()); }
+};
+
+// What a file dialog is asked to do (prepared by fileDialogRequest for its kinds).
+struct FileDialogRequest {
+    enum class Mode { OpenFiles, OpenFile, SaveFile, ChooseFolder };
+    int kind = -1;
+    Mode mode = Mode::OpenFile;
+    QString title;
+    QStringList nameFilters; // "description (pattern)"
+    QString startFolder;
+    QString fileName;
+    bool confirmOverwrite = false;
+};
+
+struct FileDialogResult {
+    bool accepted = false; // false: cancelled, reported as a failure to the caller
+    QStringList paths;     // the chosen files, or the chosen folder
+    QString folder;        // the folder the dialog was in
+    QString typedText;     // what the user typed (a pattern, for instance)
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    virtual MsgAnswer message(const MessageBoxRequest& request) = 0;
+    virtual FileDialogResult fileDialog(const FileDialogRequest& request) = 0;
+};
+
+// One step of a long job as the progress report shows it: a title, a
+// message and a detail line, logged as the report line
+// "title: message - detail".
+struct ProgressStep {
+    QString title;
+    QString message;
+    QString detail;
+    bool showReport = true; // the running report stays in view
+};
+
+// The progress report of long jobs: the busy dialog (or the tray icon that
+// stands in for it), or standard output when there is no display.
+class ProgressReport {
+public:
+    virtual ~ProgressReport() = default;
+    // Shows the step's three lines, logs them as one report line and brings
+    // the report into view.
+    virtual void show(const ProgressStep& step) = 0;
+    // Appends one line to the running report and brings it into view.
+    virtual void appendLine(const QString& line) = 0;
+    // The end of a job: a "Done" line and a full bar, an optional pause, and
+    // the report closes unless the user asked to keep it.
+    virtual void finish(bool pause) = 0;
+    // Keeps the interface alive for a while, so the user can read the report;
+    // nothing happens where no one could read it.
+    virtual void pause(int seconds) = 0;
+};
+
+// How long a job pauses so a reason can be read before it goes on.
+inline constexpr int kReadingPauseSeconds = 2;
+
+// Hands a file, a folder or a web address to the desktop, which opens it in
+// the program it associates with it (the web browser, the file manager, …).
+// Returns at once and reports nothing; never goes through a shell.
+class DesktopLauncher {
+public:
+    virtual ~DesktopLauncher() = default;
+    virtual void openPath(const QString& path) = 0;
+    virtual void openWebAddress(const QString& address) = 0;
+};
+
+// Locks and unlocks the main window around long work.
+class WindowLock {
+public:
+    virtual ~WindowLock() = default;
+    virtual void setBusy(bool busy) = 0;
+};
+
+// The main window's destination drive box, as the list loader uses it.
+class DestinationDrives {
+public:
+    virtual ~DestinationDrives() = default;
+    // Selects the drive entry that holds the given destination, running the
+    // box's own handling, if the box offers such a drive.
+    virtual void selectDriveOf(const QString& destination) = 0;
+    // Shows the copies count in the scroll bar and label; false when the bar
+    // refuses the number.
+    virtual bool showCopies(int copies) = 0;
+};
+
+} // namespace harbex

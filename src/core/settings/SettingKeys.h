@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+namespace harbex::setting {
+
+// Every key of the per-user settings, with its type and its value when the
+// key is missing. Values are stored as text; truth values as "-1" and "0".
+
+struct Text {
+    const char* key;
+    const char* fallback;
+    QString name() const { return QString::fromLatin1(key); }
+    QString fallbackText() const { return QString::fromUtf8(fallback); }
+};
+
+struct Number {
+    const char* key;
+    int fallback;
+    QString name() const { return QString::fromLatin1(key); }
+};
+
+struct Truth {
+    const char* key;
+    bool fallback;
+    QString name() const { return QString::fromLatin1(key); }
+};
+
+// The interface language: "-1" Arabic, "0" English; "N/A" (missing) means
+// that no choice was made yet and the question is asked.
+inline constexpr Text kLanguage{"Arabic", "N/A"};
+// Generations kept per item until a list says otherwise.
+inline constexpr Number kCopies{"Backages", 3};
+// The default destination; missing or empty means home + "/Backup".
+inline constexpr Text kDestination{"BackupTo", ""};
+// The last state the logon start was switched to (the entry itself is the truth).
+inline constexpr Truth kAutostart{"Startup", false};
+
+// The recent lists, "RecentFile1" (the newest) to "RecentFile4".
+inline constexpr int kRecentFiles = 4;
+inline constexpr int kRecentShown = 3; // shown in the File menu
+inline QString recentFileKey(int position)
+{
+    return QStringLiteral("RecentFile") + QString::number(position);
+}
+
+// Truth values as the settings store them.
+inline QString truthText(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+} // namespace harbex::setting

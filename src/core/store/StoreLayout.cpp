@@ -1,0 +1,116 @@
+#include "core/store/StoreLayout.h"
+
+#include "core/store/CommentFile.h"
+#include "core/util/EventPump.h"
+#include "core/util/FileSystem.h"
+#include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
+#include "core/util/Wildcard.h"
+
+#include <QCoreApplication>
+
+namespace harbex::store {
+
+namespace {
+
+// The two digits of a copy number or slot, if both are ASCII digits.
+int twoDigits(QStringView text)
+{
+    if (text.size() != 2)
+        return -1;
+    const char16_t hi = text[0].unicode();
+    const char16_t lo = text[1].unicode();
+    if (hi < u'0' || hi > u'9' || lo < u'0' || lo > u'9')
+        return -1;
+    return (hi - u'0') * 10 + (lo - u'0');
+}
+
+Outcome<QString> refused(const QString& why)
+{
+    return {QString(), Failure::at(ErrorSite::CopyPath, 10, FsError::make(1000, why))};
+}
+
+} // namespace
+
+Outcome<QString> copyPath(const QString& itemPath, int copyNumber, int slot, const QString& destination)
+{
+    if (copyNumber != kAnyCopy && (copyNumber < 1 || copyNumber > 99))
+        return refused(QCoreApplication::translate("StoreLayout", "Invalid copy number"));
+    if (slot < 0 || slot > kMaxSlot)
+        return refused(QCoreApplication::translate("StoreLayout", "Invalid location slot"));
+    const QString number = copyNumber == kAnyCopy ? QStringLiteral("??") : slotText(copyNumber);
+    const QString name =
+        path::baseName(itemPath) + kOpenMark + slotText(slot) + number + kCloseMark + path::suffix(itemPath);
+    return {joinPath(destination, name), {}};
+}
+
+int copyNumberOf(const QString& name)
+{
+    const qsizetype close = name.lastIndexOf(kCloseMark);
+    if (close < 2)
+        return 0;
+    const int n = twoDigits(QStringView(name).mid(close - 2, 2));
+    return n < 0 ? 0 : n;
+}
+
+QString slotOf(const QString& name)
+{
+    const qsizetype close = name.lastIndexOf(kCloseMark);
+    if (close < 4)
+        return QString();
+    return name.mid(close - 4, 2);
+}
+
+QString itemNameOf(const QString& name)
+{
+    const qsizetype open = name.indexOf(kOpenMark);
+    const qsizetype close = name.lastIndexOf(kCloseMark);
+    if (open < 0 || close < open)
+        return QString();
+    return name.left(open) + name.mid(close + 1);
+}
+
+bool isCopyName(const QString& name)
+{
+    static const QString pattern =
+        QStringLiteral("*") + kOpenMark + QStringLiteral("????") + kCloseMark + QStringLiteral("*");
+    return wildcardMatch(name, pattern);
+}
+
+bool holdsCopyMarks(const QString& name)
+{
+    static const QString pattern =
+        QStringLiteral("*") + kOpenMark + QStringLiteral("*") + kCloseMark + QStringLiteral("*");
+    return wildcardMatch(name, pattern);
+}
+
+Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination)
+{
+    // A rule is placed by the folder whose files it takes.
+    QString item = itemPath;
+    if (item.endsWith(QLatin1String("/*")))
+        item.chop(2);
+    const QString location = path::parentPath(item);
+    Failure firstFailure;
+    for (int slot = 0; slot <= kMaxSlot; ++slot) {
+        if (events)
+            events->yield();
+        const QString candidate = copyPath(item, 1, slot, destination).value;
+        // A dangling link still holds the name.
+        if (!fs.linkInfo(candidate).exists())
+            return {slot, firstFailure};
+        const Outcome<QString> recorded = recordedFolder(fs, candidate);
+        if (!firstFailure)
+            firstFailure = recorded.failure;
+        if (recorded.value == location)
+            return {slot, firstFailure};
+    }
+    return {-1, firstFailure};
+}
+
+QString slotText(int slot)
+{
+    return QString::number(slot).rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace harbex::store

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/util/FsError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace harbex {
+
+enum class EntryKind {
+    Missing,
+    File,
+    Folder,
+    Symlink, // only reported where links are not followed
+    Special, // sockets, FIFOs, devices
+};
+
+struct EntryInfo {
+    EntryKind kind = EntryKind::Missing;
+    qint64 size = 0;
+    qint64 mtimeSec = 0;  // seconds since the epoch
+    qint32 mtimeNsec = 0; // nanoseconds within that second
+    quint32 mode = 0;     // permission bits (07777)
+    qint64 ctimeSec = 0;  // last status change, seconds since the epoch
+    qint32 ctimeNsec = 0;
+    quint64 device = 0; // the file system that holds the entry
+    quint64 inode = 0;  // (device, inode) names the file itself, whatever its path
+    quint32 owner = 0;  // user id
+    quint32 group = 0;  // group id
+    quint64 links = 0;  // hard links to the file
+
+    bool exists() const { return kind != EntryKind::Missing; }
+    bool isFile() const { return kind == EntryKind::File; }
+    bool isFolder() const { return kind == EntryKind::Folder; }
+};
+
+struct DirEntry {
+    QString name;
+    EntryInfo info; // of the entry itself: links are not followed
+};
+
+struct VolumeInfo {
+    QString root;   // mount point
+    QString device; // block device or source
+    QString fsType; // file-system type
+    bool ready = false;
+    bool fixed = false;   // local, non-removable block device
+    qint64 bytesFree = 0; // free to an ordinary user
+    qint64 bytesTotal = 0;
+};
+
+// Called between the chunks of a large copy, so that the caller can keep the
+// interface alive.
+using ChunkCallback = std::function<void()>;
+
+// The one service through which Harbex touches the file system. The program
+// makes one (PosixFileSystem); tests put a decorator in front of it to make
+// chosen operations fail.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Follows a link at the path itself.
+    virtual EntryInfo info(const QString& path) const = 0;
+    // Does not follow a link at the path itself.
+    virtual EntryInfo linkInfo(const QString& path) const = 0;
+    // The entries of a folder in the order the file system lists them, with
+    // "." and ".." left out. Each entry is described without following links.
+    virtual FsResult<QList<DirEntry>> list(const QString& folder) const = 0;
+
+    virtual FsError makeFolder(const QString& path) = 0; // one level
+    virtual FsError removeFile(const QString& path) = 0; // a file, link or special entry
+    virtual FsError removeEmptyFolder(const QString& path) = 0;
+    // Renames in place; an existing file at the target is replaced, an existing
+    // folder is not.
+    virtual FsError rename(const QString& from, const QString& to) = 0;
+
+    enum class Replace {
+        InPlace,    // write into the target directly (a new file in a package being built)
+        Atomically, // write beside the target, then rename over it (the target stays whole on failure)
+    };
+    // Copies a regular file's bytes to the target (replacing a file there),
+    // then its permission bits and last-modified time. The data goes through
+    // the kernel in large chunks; onChunk runs between them. A failed copy
+    // leaves no partial target behind.
+    virtual FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) = 0;
+    // Creates at the target a symbolic link with the same text as the link at from.
+    virtual FsError copyLink(const QString& from, const QString& to) = 0;
+    virtual FsError setModified(const QString& path, qint64 sec, qint32 nsec) = 0;
+    // Sets the permission bits (07777) of a file or folder; links are left alone.
+    virtual FsError setPermissions(const QString& path, quint32 mode) = 0;
+
+    virtual FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const = 0;
+    // Writes the whole file. With atomic, the bytes go to a temporary file
+    // beside the target, are flushed and then renamed over it, so the target is
+    // either the old file or the new one.
+    virtual FsError writeFile(const QString& path, const QByteArray& data, bool atomic) = 0;
+
+    virtual FsResult<VolumeInfo> volume(const QString& path) const = 0;
+    // Flushes the file system that holds the path to its device.
+    virtual FsError syncVolume(const QString& path) = 0;
+    virtual QString tempPath() const = 0;
+    // The path with links and "." / ".." resolved, or empty when it does not exist.
+    virtual QString canonicalPath(const QString& path) const = 0;
+    // The longest file name the folder's file system accepts, in bytes.
+    virtual qint64 maxNameLength(const QString& folder) const = 0;
+};
+
+} // namespace harbex

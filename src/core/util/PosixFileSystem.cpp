@@ -1,0 +1,543 @@
+#include "core/util/PosixFileSystem.h"
+
+#include "core/util/PathBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace harbex {
+
+FsError FsError::fromErrno(int errnoValue)
+{
+    if (errnoValue == 0)
+        return {};
+    return FsError{errnoValue, QString::fromLocal8Bit(std::strerror(errnoValue))};
+}
+
+namespace {
+
+constexpr qint64 kChunkBytes = 8 * 1024 * 1024;
+
+EntryKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(mode))
+        return EntryKind::Symlink;
+    return EntryKind::Special;
+}
+
+EntryInfo fromStat(const struct stat& st)
+{
+    EntryInfo e;
+    e.kind = kindOf(st.st_mode);
+    e.size = qint64(st.st_size);
+    e.mtimeSec = qint64(st.st_mtim.tv_sec);
+    e.mtimeNsec = qint32(st.st_mtim.tv_nsec);
+    e.mode = quint32(st.st_mode & 07777);
+    e.ctimeSec = qint64(st.st_ctim.tv_sec);
+    e.ctimeNsec = qint32(st.st_ctim.tv_nsec);
+    e.device = quint64(st.st_dev);
+    e.inode = quint64(st.st_ino);
+    e.owner = quint32(st.st_uid);
+    e.group = quint32(st.st_gid);
+    e.links = quint64(st.st_nlink);
+    return e;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int release()
+    {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t w = ::write(fd, data, size_t(qMin<qint64>(size, kChunkBytes)));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += w;
+        size -= w;
+    }
+    return true;
+}
+
+// Copies the bytes from in to out, through the kernel where it can.
+bool copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
+{
+    bool useKernel = true;
+    qint64 done = 0;
+    while (useKernel) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(kChunkBytes), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM
+                    || errno == ETXTBSY)) {
+                useKernel = false; // fall back to read and write
+                break;
+            }
+            return false;
+        }
+        if (n == 0)
+            return true;
+        done += n;
+        if (onChunk && done < size)
+            onChunk();
+    }
+    QByteArray buffer(int(qMin<qint64>(kChunkBytes, 1024 * 1024)), Qt::Uninitialized);
+    for (;;) {
+        const ssize_t r = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0)
+            return true;
+        if (!writeAll(out, buffer.constData(), r))
+            return false;
+        done += r;
+        if (onChunk && done < size && done % kChunkBytes < r)
+            onChunk();
+    }
+}
+
+QByteArray parentOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// A temporary file beside the target, named so that no package or list
+// pattern matches it.
+int openTempBeside(const QByteArray& target, QByteArray* tempName)
+{
+    QByteArray name = parentOf(target) + "/.harbex-tmp-" + nameOf(target).left(180) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        *tempName = name;
+    return fd;
+}
+
+QString readSysText(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).trimmed();
+}
+
+bool isNetworkOrMemoryFs(const QString& type)
+{
+    static const char* const kTypes[] = {"nfs",     "nfs4",      "cifs",           "smb3",  "smbfs", "ncpfs",
+                                         "afs",     "9p",        "fuse.sshfs",     "sshfs", "davfs", "fuse.davfs",
+                                         "ceph",    "glusterfs", "fuse.glusterfs", "tmpfs", "ramfs", "devtmpfs",
+                                         "iso9660", "udf",       "fuse.rclone",    "proc",  "sysfs"};
+    for (const char* t : kTypes) {
+        if (type == QLatin1String(t))
+            return true;
+    }
+    return false;
+}
+
+// Whether a block device (its name under /sys/class/block) is local and not
+// removable: USB sticks, card readers and optical drives are not.
+bool blockDeviceIsFixed(const QString& devName, int depth = 0)
+{
+    if (depth > 4)
+        return true;
+    const QString sys = QStringLiteral("/sys/class/block/") + devName;
+    const QString real = QFileInfo(sys).canonicalFilePath();
+    if (real.isEmpty())
+        return true; // not a block device we can look at: a local file system
+    if (real.contains(QLatin1String("/usb")) || devName.startsWith(QLatin1String("sr")))
+        return false;
+    // A partition's "removable" flag sits on its whole disk, one level up.
+    QString disk = real;
+    if (QFile::exists(real + QStringLiteral("/partition")))
+        disk = QFileInfo(real).path();
+    if (readSysText(disk + QStringLiteral("/removable")) == QLatin1String("1"))
+        return false;
+    // Device-mapper and RAID devices are as fixed as what they are built on.
+    const QDir slaves(real + QStringLiteral("/slaves"));
+    const QStringList below = slaves.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& s : below) {
+        if (!blockDeviceIsFixed(s, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+EntryInfo PosixFileSystem::info(const QString& path) const
+{
+    struct stat st {};
+    if (::stat(pathToBytes(path).constData(), &st) != 0)
+        return {};
+    return fromStat(st);
+}
+
+EntryInfo PosixFileSystem::linkInfo(const QString& path) const
+{
+    struct stat st {};
+    if (::lstat(pathToBytes(path).constData(), &st) != 0)
+        return {};
+    return fromStat(st);
+}
+
+FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
+{
+    FsResult<QList<DirEntry>> result;
+    const int fd = ::open(pathToBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        result.error = FsError::fromErrno(errno);
+        ::close(fd);
+        return result;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (!d) {
+            if (errno != 0)
+                result.error = FsError::fromErrno(errno);
+            break;
+        }
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat st {};
+        DirEntry entry;
+        entry.name = pathFromBytes(QByteArray(name));
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            entry.info = fromStat(st);
+        else if (errno != ENOENT) {
+            result.error = FsError::fromErrno(errno);
+            break;
+        } else {
+            continue; // vanished between readdir and stat
+        }
+        result.value.append(std::move(entry));
+    }
+    ::closedir(dir);
+    return result;
+}
+
+FsError PosixFileSystem::makeFolder(const QString& path)
+{
+    if (::mkdir(pathToBytes(path).constData(), 0777) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::removeFile(const QString& path)
+{
+    if (::unlink(pathToBytes(path).constData()) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::removeEmptyFolder(const QString& path)
+{
+    if (::rmdir(pathToBytes(path).constData()) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::rename(const QString& from, const QString& to)
+{
+    if (::rename(pathToBytes(from).constData(), pathToBytes(to).constData()) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk)
+{
+    const QByteArray src = pathToBytes(from);
+    const QByteArray dst = pathToBytes(to);
+    Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return FsError::fromErrno(errno);
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0)
+        return FsError::fromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return FsError::fromErrno(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return FsError::fromErrno(EINVAL);
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+
+    QByteArray written = dst;
+    int outFd = -1;
+    if (replace == Replace::Atomically) {
+        outFd = openTempBeside(dst, &written);
+    } else {
+        outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (outFd < 0 && errno == EACCES) {
+            // A read-only file of that name is replaced, as a copy overwrites.
+            ::unlink(dst.constData());
+            outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        }
+    }
+    if (outFd < 0)
+        return FsError::fromErrno(errno);
+    Fd out(outFd);
+
+    int failure = 0;
+    if (!copyData(in.fd, out.fd, qint64(st.st_size), onChunk))
+        failure = errno ? errno : EIO;
+    if (!failure && ::fchmod(out.fd, st.st_mode & 07777) != 0)
+        failure = errno;
+    if (!failure) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(out.fd, times) != 0)
+            failure = errno;
+    }
+    if (!failure && replace == Replace::Atomically && ::fdatasync(out.fd) != 0)
+        failure = errno;
+    if (::close(out.release()) != 0 && !failure)
+        failure = errno;
+    if (!failure && replace == Replace::Atomically && ::rename(written.constData(), dst.constData()) != 0)
+        failure = errno;
+    if (failure) {
+        ::unlink(written.constData());
+        return FsError::fromErrno(failure);
+    }
+    return {};
+}
+
+FsError PosixFileSystem::copyLink(const QString& from, const QString& to)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(pathToBytes(from).constData(), target.data(), size_t(target.size()));
+    if (n < 0)
+        return FsError::fromErrno(errno);
+    target.truncate(n);
+    const QByteArray dst = pathToBytes(to);
+    if (::symlink(target.constData(), dst.constData()) != 0) {
+        if (errno != EEXIST)
+            return FsError::fromErrno(errno);
+        struct stat st {};
+        if (::lstat(dst.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return FsError::fromErrno(EEXIST);
+        if (::unlink(dst.constData()) != 0 || ::symlink(target.constData(), dst.constData()) != 0)
+            return FsError::fromErrno(errno);
+    }
+    struct stat st {};
+    if (::lstat(pathToBytes(from).constData(), &st) == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, dst.constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return {};
+}
+
+FsError PosixFileSystem::setModified(const QString& path, qint64 sec, qint32 nsec)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(sec);
+    times[1].tv_nsec = nsec;
+    if (::utimensat(AT_FDCWD, pathToBytes(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::setPermissions(const QString& path, quint32 mode)
+{
+    if (::fchmodat(AT_FDCWD, pathToBytes(path).constData(), mode_t(mode & 07777), 0) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsResult<QByteArray> PosixFileSystem::readFile(const QString& path, qint64 maxBytes) const
+{
+    FsResult<QByteArray> result;
+    Fd fd(::open(pathToBytes(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        result.error = FsError::fromErrno(EISDIR);
+        return result;
+    }
+    QByteArray buffer;
+    char chunk[65536];
+    while (buffer.size() < maxBytes) {
+        const ssize_t r = ::read(fd.fd, chunk, size_t(qMin<qint64>(sizeof chunk, maxBytes - buffer.size())));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = FsError::fromErrno(errno);
+            return result;
+        }
+        if (r == 0)
+            break;
+        buffer.append(chunk, r);
+    }
+    result.value = std::move(buffer);
+    return result;
+}
+
+FsError PosixFileSystem::writeFile(const QString& path, const QByteArray& data, bool atomic)
+{
+    const QByteArray dst = pathToBytes(path);
+    if (!atomic) {
+        Fd fd(::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (fd.fd < 0)
+            return FsError::fromErrno(errno);
+        if (!writeAll(fd.fd, data.constData(), data.size()))
+            return FsError::fromErrno(errno);
+        if (::close(fd.release()) != 0)
+            return FsError::fromErrno(errno);
+        return {};
+    }
+    QByteArray temp;
+    Fd fd(openTempBeside(dst, &temp));
+    if (fd.fd < 0)
+        return FsError::fromErrno(errno);
+    // The new file keeps the permissions of the one it replaces.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(dst.constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int failure = 0;
+    if (!writeAll(fd.fd, data.constData(), data.size()))
+        failure = errno;
+    if (!failure && ::fchmod(fd.fd, mode) != 0)
+        failure = errno;
+    if (!failure && ::fsync(fd.fd) != 0)
+        failure = errno;
+    if (::close(fd.release()) != 0 && !failure)
+        failure = errno;
+    if (!failure && ::rename(temp.constData(), dst.constData()) != 0)
+        failure = errno;
+    if (failure) {
+        ::unlink(temp.constData());
+        return FsError::fromErrno(failure);
+    }
+    return {};
+}
+
+FsResult<VolumeInfo> PosixFileSystem::volume(const QString& path) const
+{
+    FsResult<VolumeInfo> result;
+    const QByteArray bytes = pathToBytes(path);
+    struct statvfs vfs {};
+    if (::statvfs(bytes.constData(), &vfs) != 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    VolumeInfo& v = result.value;
+    v.ready = true;
+    v.bytesFree = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+    v.bytesTotal = qint64(vfs.f_blocks) * qint64(vfs.f_frsize);
+
+    // QStorageInfo takes a QString path; hand it the nearest ancestor whose
+    // name is plain text so that no byte is altered on the way.
+    QString probe = canonicalPath(path);
+    if (probe.isEmpty())
+        probe = path;
+    while (probe.size() > 1 && pathToBytes(probe) != probe.toUtf8())
+        probe = QFileInfo(probe).path();
+    const QStorageInfo storage(probe);
+    v.root = storage.rootPath();
+    v.device = QString::fromUtf8(storage.device());
+    v.fsType = QString::fromUtf8(storage.fileSystemType());
+    if (isNetworkOrMemoryFs(v.fsType)) {
+        v.fixed = false;
+    } else if (v.device.startsWith(QLatin1String("/dev/"))) {
+        const QString real = QFileInfo(v.device).canonicalFilePath();
+        v.fixed = blockDeviceIsFixed(QFileInfo(real.isEmpty() ? v.device : real).fileName());
+    } else {
+        v.fixed = true; // overlay, zfs and other local pools
+    }
+    return result;
+}
+
+FsError PosixFileSystem::syncVolume(const QString& path)
+{
+    Fd fd(::open(pathToBytes(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0)
+        return FsError::fromErrno(errno);
+    if (::syncfs(fd.fd) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+QString PosixFileSystem::tempPath() const
+{
+    return QDir::tempPath();
+}
+
+QString PosixFileSystem::canonicalPath(const QString& path) const
+{
+    char* real = ::realpath(pathToBytes(path).constData(), nullptr);
+    if (!real)
+        return {};
+    const QString result = pathFromBytes(QByteArray(real));
+    ::free(real);
+    return result;
+}
+
+qint64 PosixFileSystem::maxNameLength(const QString& folder) const
+{
+    const long n = ::pathconf(pathToBytes(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? qint64(n) : 255;
+}
+
+} // namespace harbex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/util/FileSystem.h"
+
+namespace harbex {
+
+// The file-system service on POSIX systems: std::filesystem is avoided for the
+// hot paths because every path must keep its exact bytes (pathToBytes).
+class PosixFileSystem : public FileSystem {
+public:
+    EntryInfo info(const QString& path) const override;
+    EntryInfo linkInfo(const QString& path) const override;
+    FsResult<QList<DirEntry>> list(const QString& folder) const override;
+
+    FsError makeFolder(const QString& path) override;
+    FsError removeFile(const QString& path) override;
+    FsError removeEmptyFolder(const QString& path) override;
+    FsError rename(const QString& from, const QString& to) override;
+
+    FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
+    FsError copyLink(const QString& from, const QString& to) override;
+    FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
+    FsError setPermissions(const QString& path, quint32 mode) override;
+
+    FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
+    FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
+
+    FsResult<VolumeInfo> volume(const QString& path) const override;
+    FsError syncVolume(const QString& path) override;
+    QString tempPath() const override;
+    QString canonicalPath(const QString& path) const override;
+    qint64 maxNameLength(const QString& folder) const override;
+};
+
+} // namespace harbex

@@ -1,0 +1,164 @@
+#include "gui/TrayIcon.h"
+
+#include "core/runtime/CancelRequest.h"
+#include "core/runtime/Context.h"
+#include "gui/AboutBox.h"
+#include "gui/ProgressDialog.h"
+#include "gui/TrayFrames.h"
+#include "gui/WindowSet.h"
+
+#include <QCursor>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+
+namespace harbex {
+
+namespace {
+
+constexpr int kTimerMs = 1000;
+
+} // namespace
+
+TrayIcon::TrayIcon(Context& ctx, WindowSet& windows, Language language)
+    : m_ctx(ctx),
+      m_windows(windows),
+      m_menu(std::make_unique<QMenu>())
+{
+    Q_UNUSED(language); // the tooltip comes with the edition's translation
+    setObjectName(QStringLiteral("trayIcon"));
+
+    const std::array<QPixmap, kTrayFrameCount> frames = trayFrames();
+    for (size_t i = 0; i < m_pictures.size(); ++i)
+        m_pictures[i] = QIcon(frames[i]);
+
+    // The menu keeps its English captions in both editions.
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    m_menu->setTitle(QStringLiteral("prop1"));
+    m_maximize = m_menu->addAction(tr("Maximize"));
+    m_maximize->setObjectName(QStringLiteral("maximizeAction"));
+    m_cancel = m_menu->addAction(tr("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelAction"));
+    m_exit = m_menu->addAction(tr("Exit"));
+    m_exit->setObjectName(QStringLiteral("exitAction"));
+    m_menu->setDefaultAction(m_maximize);
+    connect(m_maximize, &QAction::triggered, this, &TrayIcon::restoreWindows);
+    connect(m_cancel, &QAction::triggered, this, &TrayIcon::cancelJob);
+    connect(m_exit, &QAction::triggered, this, &TrayIcon::exitProgram);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("animationTimer"));
+    m_timer->setInterval(kTimerMs);
+    connect(m_timer, &QTimer::timeout, this, &TrayIcon::advanceFrame);
+}
+
+TrayIcon::~TrayIcon() = default;
+
+QIcon TrayIcon::currentIcon() const
+{
+    return m_pictures[size_t(m_shownPicture)];
+}
+
+void TrayIcon::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_cancel->setVisible(!m_ctx.unattended);
+    m_nextFrame = 1;
+    showPicture(0);
+    startAnimation();
+    m_timer->start();
+    hideProgramWindows();
+}
+
+void TrayIcon::hideProgramWindows()
+{
+    if (QWidget* main = m_windows.mainWidget())
+        main->hide();
+    if (m_windows.progressDialog && m_windows.progressDialog->isLoaded())
+        m_windows.progressDialog->window()->hide();
+    if (m_windows.aboutBox)
+        m_windows.aboutBox->hide();
+}
+
+void TrayIcon::startAnimation()
+{
+    m_animated = true;
+    m_toolTip = tr("Please Wait Harbex In Use");
+    if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(this);
+        connect(m_tray, &QSystemTrayIcon::activated, this, &TrayIcon::handleActivation);
+    }
+    if (m_tray) {
+        m_tray->setIcon(currentIcon());
+        m_tray->setToolTip(m_toolTip);
+        m_tray->show();
+    }
+}
+
+void TrayIcon::showPicture(int index)
+{
+    m_shownPicture = index;
+    if (m_tray)
+        m_tray->setIcon(currentIcon());
+}
+
+void TrayIcon::advanceFrame()
+{
+    if (!m_animated)
+        return;
+    showPicture(m_nextFrame - 1);
+    m_nextFrame = m_nextFrame % kTrayFrameCount + 1;
+}
+
+void TrayIcon::unload()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    m_animated = false;
+    m_timer->stop();
+    if (m_tray)
+        m_tray->hide();
+    m_menu->hide();
+    if (m_ctx.unattended)
+        m_windows.closeAllWindows();
+}
+
+void TrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        restoreWindows();
+        break;
+    case QSystemTrayIcon::Context:
+        m_menu->popup(QCursor::pos());
+        break;
+    default:
+        break;
+    }
+}
+
+void TrayIcon::cancelJob()
+{
+    m_windows.cancel().request(CancelRequest::Cause::TrayCancel);
+}
+
+void TrayIcon::exitProgram()
+{
+    m_windows.closeAllWindows();
+}
+
+void TrayIcon::restoreWindows()
+{
+    m_windows.progressMinimized = false;
+    if (QWidget* main = m_windows.mainWidget())
+        main->showMaximized();
+    if (m_windows.progressDialog && m_windows.progressDialog->isLoaded())
+        m_windows.progressDialog->window()->showNormal();
+    if (!m_ctx.unattended)
+        unload();
+}
+
+} // namespace harbex

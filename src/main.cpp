@@ -1,6 +1,0 @@
-#include "startup/Program.h"
-
-int main(int argc, char** argv)
-{
-    return harbex::runHarbex(argc, argv);
-}

@@ -1,0 +1,426 @@
+#include "TableCases.h"
+#include "TestContext.h"
+#include "TestDir.h"
+
+#include "core/document/BackupList.h"
+#include "core/document/ListFile.h"
+#include "core/engine/BackupRun.h"
+#include "core/engine/TreeCopy.h"
+#include "core/store/StoreLayout.h"
+#include "core/util/DateValues.h"
+#include "core/util/PathBytes.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace harbex {
+namespace {
+
+using test::TestContext;
+using test::TestDir;
+
+QDateTime day(int d, int hour = 12)
+{
+    return makeDate(2024, 3, d, hour, 0, 0);
+}
+
+class BackupRunTest : public ::testing::Test {
+protected:
+    TestContext t;
+    TestDir src;
+
+    RunResult result;
+
+    QString store() const { return t.list.destination; }
+    QString inStore(const QString& name) const { return store() + QLatin1Char('/') + name; }
+
+    // The names in the store, sorted.
+    QStringList storeNames() const
+    {
+        QStringList names =
+            QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    QByteArray readStore(const QString& name) const { return src.read(inStore(name)); }
+
+    void runList(const QList<QString>& items, int copies = 3)
+    {
+        QByteArray bytes = "BackupTo: " + pathToBytes(store()) + "\r\nBackages: " + QByteArray::number(copies) + "\r\n";
+        for (const QString& item : items)
+            bytes += pathToBytes(item) + "\r\n";
+        src.file("list.hxl", bytes);
+        run(src.path("list.hxl"));
+    }
+    void run(const QString& listPath) { result = BackupRun(t.ctx, t.progress, t.cancel).run({listPath, store(), 3}); }
+
+    bool reported(const QString& line) const { return t.progress.lines.contains(line); }
+};
+
+TEST_F(BackupRunTest, FirstRunCopiesAndWritesTheComment)
+{
+    const QString file = src.file("docs/May.doc", "v1", day(1));
+    runList({file});
+    EXPECT_EQ(storeNames(), (QStringList{"May«0001».doc", "May«0001».doc.hxc"}));
+    EXPECT_EQ(readStore("May«0001».doc"), "v1");
+    EXPECT_EQ(readStore("May«0001».doc.hxc"),
+              "Backed Files Date Last Modified:01/03/2024-12:00:00+Original Location:" + pathToBytes(src.path("docs"))
+                  + "\r\n");
+    EXPECT_TRUE(reported(QStringLiteral("Backing: ") + file));
+    EXPECT_TRUE(reported(QStringLiteral("\tDone.")));
+    EXPECT_EQ(t.progress.finishes, 1);
+    EXPECT_EQ(result.status, RunStatus::Ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(pathToBytes(inStore("May«0001».doc")).constData(), &st), 0);
+    EXPECT_EQ(qint64(st.st_mtim.tv_sec), test::epochOfWallClock(day(1)));
+}
+
+TEST_F(BackupRunTest, UnchangedItemIsSkipped)
+{
+    const QString file = src.file("a.txt", "v1", day(1));
+    runList({file});
+    t.progress.lines.clear();
+    runList({file});
+    EXPECT_EQ(t.progress.lines, (QStringList{"No change since last backup for the path:", file}));
+    EXPECT_EQ(storeNames(), (QStringList{"a«0001».txt", "a«0001».txt.hxc"}));
+}
+
+struct RenumberCase {
+    const char* name;
+    int copies;
+    int runs;
+    QStringList contents; // of copy 1, 2, ... after the runs
+};
+
+class Renumbering : public BackupRunTest, public ::testing::WithParamInterface<RenumberCase> {};
+
+TEST_P(Renumbering, KeepsTheNewestCopies)
+{
+    const RenumberCase& c = GetParam();
+    for (int run = 1; run <= c.runs; ++run) {
+        const QString file = src.file("a.txt", "v" + QByteArray::number(run), day(run));
+        runList({file}, c.copies);
+    }
+    QStringList found;
+    for (int n = 1; n <= 9; ++n) {
+        const QString name = QStringLiteral("a«00%1».txt").arg(n, 2, 10, QLatin1Char('0'));
+        if (src.exists(inStore(name)))
+            found.append(QString::fromLatin1(readStore(name)));
+    }
+    EXPECT_EQ(found, c.contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Renumbering,
+                         ::testing::Values(RenumberCase{"OneCopy", 1, 3, {"v3"}},
+                                           RenumberCase{"ThreeCopiesFourthRun", 3, 4, {"v4", "v3", "v2"}},
+                                           RenumberCase{"TwoRuns", 3, 2, {"v2", "v1"}}),
+                         test::CaseName());
+
+TEST_F(BackupRunTest, LoweringTheCopiesCountLeavesHigherCopiesAlone)
+{
+    QString file;
+    for (int run = 1; run <= 5; ++run) {
+        file = src.file("a.txt", "v" + QByteArray::number(run), day(run));
+        runList({file}, 5);
+    }
+    file = src.file("a.txt", "v6", day(6));
+    runList({file}, 3);
+    EXPECT_EQ(readStore("a«0001».txt"), "v6");
+    EXPECT_EQ(readStore("a«0002».txt"), "v5");
+    EXPECT_EQ(readStore("a«0003».txt"), "v4");
+    EXPECT_EQ(readStore("a«0004».txt"), "v2"); // untouched
+    EXPECT_EQ(readStore("a«0005».txt"), "v1");
+}
+
+TEST_F(BackupRunTest, CopiesCountAboveTwentyNeverReachesSafetyCopies)
+{
+    const QString file = src.file("a.txt", "v1", day(1));
+    runList({file}, 25);
+    src.file(inStore("a«0021».txt"), "safety");
+    for (int run = 2; run <= 22; ++run)
+        runList({src.file("a.txt", "v" + QByteArray::number(run), day(run))}, 25);
+    EXPECT_EQ(readStore("a«0021».txt"), "safety");
+    EXPECT_EQ(readStore("a«0020».txt"), "v3");
+}
+
+TEST_F(BackupRunTest, FolderTreeIsCopiedWithLinksAsLinksAndTimesKept)
+{
+    src.file("Site/index.html", "<html>", day(1));
+    src.file("Site/css/main.css", "body{}", day(2));
+    src.folder("Site/empty");
+    src.link("Site/loop", QStringLiteral(".."));
+    src.link("Site/outside", QStringLiteral("/etc"));
+    ASSERT_EQ(::mkfifo(pathToBytes(src.path("Site/pipe")).constData(), 0600), 0);
+    src.touch("Site/css", day(3));
+    src.touch("Site", day(4));
+    runList({src.path("Site") + QStringLiteral("/")});
+
+    const QString package = inStore("Site«0001»");
+    EXPECT_EQ(src.read(package + QStringLiteral("/css/main.css")), "body{}");
+    EXPECT_TRUE(QFileInfo(package + QStringLiteral("/empty")).isDir());
+    EXPECT_TRUE(QFileInfo(package + QStringLiteral("/loop")).isSymLink());
+    EXPECT_EQ(QFileInfo(package + QStringLiteral("/outside")).symLinkTarget(), QStringLiteral("/etc"));
+    EXPECT_FALSE(src.exists(package + QStringLiteral("/pipe")));
+    EXPECT_TRUE(reported(QStringLiteral("\tSkipped, not a file or folder: ") + src.path("Site/pipe")));
+    struct stat st {};
+    ASSERT_EQ(::stat(pathToBytes(package + QStringLiteral("/css")).constData(), &st), 0);
+    EXPECT_EQ(qint64(st.st_mtim.tv_sec), test::epochOfWallClock(day(3)));
+    ASSERT_EQ(::stat(pathToBytes(package).constData(), &st), 0);
+    EXPECT_EQ(qint64(st.st_mtim.tv_sec), test::epochOfWallClock(day(4)));
+}
+
+TEST_F(BackupRunTest, RuleCopiesTopFilesButIsDatedByTheWholeTree)
+{
+    src.file("Mail/inbox.txt", "in", day(1));
+    src.file("Mail/old/archive.txt", "arch", day(1));
+    src.touch("Mail/old", day(1));
+    src.touch("Mail", day(1));
+    const QString rule = src.path("Mail") + QStringLiteral("/*");
+    runList({rule});
+    EXPECT_EQ(src.names(inStore("Mail«0001»")), (QStringList{"inbox.txt"}));
+
+    // A change below the top level changes the rule's date.
+    src.file("Mail/old/archive.txt", "arch2", day(5));
+    src.touch("Mail/old", day(5));
+    t.progress.lines.clear();
+    runList({rule});
+    EXPECT_TRUE(reported(QStringLiteral("Backing: ") + src.path("Mail")));
+    EXPECT_TRUE(src.exists(inStore("Mail«0002»")));
+}
+
+TEST_F(BackupRunTest, AFileAddedWithAnOldTimeIsAChange)
+{
+    src.file("Photos/a.jpg", "a", day(5));
+    src.touch("Photos", day(5));
+    runList({src.path("Photos") + QStringLiteral("/")});
+    src.file("Photos/camera.jpg", "b", day(1)); // older than everything; the folder's time moves
+    t.progress.lines.clear();
+    runList({src.path("Photos") + QStringLiteral("/")});
+    EXPECT_TRUE(src.exists(inStore("Photos«0001»/camera.jpg")));
+    EXPECT_FALSE(src.exists(inStore("Photos«0002»/camera.jpg")));
+}
+
+TEST_F(BackupRunTest, InsideTheDestinationIsAComponentTest)
+{
+    const QString sibling = t.home.path() + QStringLiteral("/Backup2/x.doc");
+    src.file(sibling, "x", day(1));
+    const QString inner = src.file(store() + QStringLiteral("/Notes/n.txt"), "n", day(1));
+    runList({sibling, store() + QStringLiteral("/Notes/"), t.home.path() + QStringLiteral("/")});
+    EXPECT_TRUE(src.exists(inStore("x«0001».doc")));
+    EXPECT_EQ(t.progress.lines.count(QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد")), 2);
+    EXPECT_TRUE(reported(store() + QStringLiteral("/Notes/")));
+    EXPECT_FALSE(src.exists(inStore("Notes«0001»")));
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    Q_UNUSED(inner);
+}
+
+TEST_F(BackupRunTest, DestinationReachedThroughALinkIsStillRefused)
+{
+    src.link("store-link", store());
+    src.file(store() + QStringLiteral("/Notes/n.txt"), "n", day(1));
+    runList({src.path("store-link/Notes") + QStringLiteral("/")});
+    EXPECT_TRUE(reported(QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد")));
+}
+
+TEST_F(BackupRunTest, MissingItemIsReportedAndTheRunGoesOn)
+{
+    const QString there = src.file("there.txt", "x", day(1));
+    runList({src.path("gone.txt"), there});
+    EXPECT_EQ(t.progress.lines.mid(0, 2), (QStringList{"تأكد من توفر المجلد التالي", src.path("gone.txt")}));
+    EXPECT_TRUE(src.exists(inStore("there«0001».txt")));
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+}
+
+TEST_F(BackupRunTest, EmptyListEndsAtOnce)
+{
+    src.file("list.hxl", QByteArray());
+    run(src.path("list.hxl"));
+    EXPECT_TRUE(t.progress.lines.isEmpty());
+    EXPECT_TRUE(storeNames().isEmpty());
+}
+
+TEST_F(BackupRunTest, LineWithCommasAndQuotesIsOneItem)
+{
+    const QString odd = src.file(QStringLiteral("a, \"b\" c.txt"), "x", day(1));
+    runList({odd});
+    EXPECT_TRUE(src.exists(inStore(QStringLiteral("a, \"b\" c«0001».txt"))));
+}
+
+TEST_F(BackupRunTest, SameNameFromTwoFoldersGetsTwoSlots)
+{
+    const QString first = src.file("one/May.doc", "1", day(1));
+    const QString second = src.file("two/May.doc", "2", day(1));
+    runList({first, second});
+    EXPECT_EQ(readStore("May«0001».doc"), "1");
+    EXPECT_EQ(readStore("May«0101».doc"), "2");
+    runList({src.file("one/May.doc", "1b", day(2))});
+    EXPECT_EQ(readStore("May«0001».doc"), "1b");
+    EXPECT_EQ(readStore("May«0002».doc"), "1");
+}
+
+TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
+{
+    runList({src.file("a.txt", "v1", day(1))});
+    runList({src.file("a.txt", "v2", day(2))});
+    const QString file = src.file("a.txt", "v3", day(3));
+    t.progress.lines.clear();
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        return QByteArray(op) == "copyFile" && path == file ? FsError::fromErrno(EIO) : FsError{};
+    };
+    runList({file});
+    EXPECT_EQ(readStore("a«0001».txt"), "v2");
+    EXPECT_EQ(readStore("a«0002».txt"), "v1");
+    EXPECT_FALSE(src.exists(inStore("a«0003».txt")));
+    EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex")), QStringList());
+    EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+}
+
+TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptAndCopiedAgainNextRun)
+{
+    src.file("Docs/a.txt", "a", day(1));
+    const QString bad = src.file("Docs/b.txt", "b", day(1));
+    src.touch("Docs", day(1));
+    const QString item = src.path("Docs") + QStringLiteral("/");
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        return QByteArray(op) == "copyFile" && path == bad ? FsError::fromErrno(EACCES) : FsError{};
+    };
+    runList({item});
+    EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
+    EXPECT_TRUE(reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
+    EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+
+    // Nothing changed in the folder, yet the next run copies it again.
+    t.fs.failWhen = {};
+    t.progress.lines.clear();
+    runList({item});
+    EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(src.names(inStore("Docs«0002»")), (QStringList{"a.txt"}));
+    t.progress.lines.clear();
+    runList({item});
+    EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
+}
+
+TEST_F(BackupRunTest, CancelDuringAFolderCopyKeepsTheStoreAndEndsTheRun)
+{
+    for (int i = 1; i <= 5; ++i)
+        src.file(QStringLiteral("Docs/%1.txt").arg(i), "v1", day(1));
+    src.touch("Docs", day(1));
+    const QString item = src.path("Docs") + QStringLiteral("/");
+    runList({item});
+    src.file("Docs/1.txt", "v2", day(2));
+    const QString later = src.file("later.txt", "l", day(1));
+    t.progress.lines.clear();
+    // Stop as soon as the first file of the new copy is announced.
+    t.progress.onLine = [&](const QString& line) {
+        if (line.startsWith(QStringLiteral("Backing:: ")))
+            t.cancel.request(CancelRequest::Cause::TrayCancel);
+    };
+    runList({item, later});
+    EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
+    EXPECT_EQ(t.progress.lines.filter(QStringLiteral("Backing:: ")).size(), 1); // stopped after that file
+    EXPECT_EQ(src.read(inStore("Docs«0001»/1.txt")), "v1");
+    EXPECT_FALSE(src.exists(inStore("Docs«0002»")));
+    EXPECT_FALSE(src.exists(inStore("later«0001».txt")));
+    EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex")), QStringList());
+    EXPECT_EQ(result.status, RunStatus::Ok);
+}
+
+TEST_F(BackupRunTest, StopAskedForDuringTheSlotSearchIsKept)
+{
+    const QString first = src.file("first.txt", "1", day(1));
+    const QString second = src.file("second.txt", "2", day(1));
+    int turnsAfterDone = -1;
+    t.progress.onLine = [&](const QString& line) {
+        if (line == QStringLiteral("\tDone.") && turnsAfterDone < 0)
+            turnsAfterDone = 0;
+    };
+    t.pump.onTurn = [&](int) {
+        // The first turn after the first item is the run's own; the second
+        // is inside the slot search of the next item.
+        if (turnsAfterDone >= 0 && ++turnsAfterDone == 2)
+            t.cancel.request(CancelRequest::Cause::ProgressClosed);
+    };
+    runList({first, second});
+    EXPECT_TRUE(src.exists(inStore("first«0001».txt")));
+    EXPECT_FALSE(src.exists(inStore("second«0001».txt")));
+}
+
+TEST_F(BackupRunTest, NameTooLongForTheFileSystemFailsItsItemOnly)
+{
+    const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".txt"); // 255 bytes
+    const QString tooLong = src.file(longName, "x", day(1));
+    const QString fine = src.file("fine.txt", "y", day(1));
+    runList({tooLong, fine});
+    EXPECT_TRUE(reported(QStringLiteral("The name of the copy is too long for the destination's file system:")));
+    EXPECT_TRUE(src.exists(inStore("fine«0001».txt")));
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+}
+
+TEST_F(BackupRunTest, LeftoverOfAnEndedRunIsRemoved)
+{
+    // A process id that cannot be running, and this process's own.
+    src.folder(inStore(".harbex-new-999999999-1"));
+    src.file(inStore(".harbex-new-999999999-1.hxc"), "c");
+    runList({src.file("a.txt", "x", day(1))});
+    EXPECT_EQ(storeNames(), (QStringList{"a«0001».txt", "a«0001».txt.hxc"}));
+}
+
+TEST_F(BackupRunTest, MissingDestinationStopsTheRunAfterItsMessage)
+{
+    const QString file = src.file("a.txt", "x", day(1));
+    src.file("list.hxl", "BackupTo: " + pathToBytes(src.path("nowhere")) + "\r\n" + pathToBytes(file) + "\r\n");
+    run(src.path("list.hxl"));
+    EXPECT_TRUE(result.destinationMissing); // the program ends with status 2
+    EXPECT_EQ(result.status, RunStatus::Unusable);
+    EXPECT_EQ(t.progress.finishes, 0);
+    ASSERT_EQ(t.dialogs.messages.size(), 1);
+    EXPECT_EQ(t.dialogs.messages[0].text,
+              QStringLiteral("فشلت العملية بسبب عدم توفر مجلد النسخ إلى:\r\n") + src.path("nowhere"));
+    EXPECT_EQ(t.dialogs.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(t.dialogs.messages[0].isRightToLeft());
+}
+
+TEST_F(BackupRunTest, OnePathFromTheCommandLineByItsKind)
+{
+    const QString file = src.file("one.txt", "1", day(1));
+    for (const char* tree : {"Tree", "Rule"}) {
+        src.file(QStringLiteral("%1/sub/deep.txt").arg(QLatin1String(tree)), "d", day(1));
+        src.file(QStringLiteral("%1/top.txt").arg(QLatin1String(tree)), "t", day(1));
+    }
+    for (const QString& path : {file, src.path("Tree"), src.path("Rule") + QStringLiteral("/*")})
+        EXPECT_EQ(backUpOnePath(t.ctx, t.progress, t.cancel, path, store(), 3).status, RunStatus::Ok);
+    EXPECT_EQ(readStore("one«0001».txt"), "1");
+    EXPECT_EQ(src.read(inStore("Tree«0001»/sub/deep.txt")), "d");          // a folder, with its sub-folders
+    EXPECT_EQ(src.names(inStore("Rule«0001»")), (QStringList{"top.txt"})); // a rule: the top files
+}
+
+TEST_F(BackupRunTest, BackupNowSavesTheListLocksTheWindowAndRuns)
+{
+    BackupList& list = t.list;
+    backupNow(t.ctx, list, t.progress, t.cancel);
+    ASSERT_EQ(t.dialogs.messages.size(), 1);
+    EXPECT_EQ(t.dialogs.messages[0].text, QStringLiteral("لا يوجد تحديد في قائمة النسخ"));
+    EXPECT_TRUE(t.lock.calls.isEmpty());
+
+    const QString file = src.file("a.txt", "a", day(1));
+    list.path = src.path("list.hxl");
+    EXPECT_TRUE(addToList(t.ctx, list, file).isEmpty());
+    list.changed = true;
+    int refreshed = 0;
+    backupNow(t.ctx, list, t.progress, t.cancel, [&] { ++refreshed; });
+    EXPECT_TRUE(src.read("list.hxl").endsWith(pathToBytes(file) + "\r\n")); // saved before the run
+    EXPECT_EQ(readStore("a«0001».txt"), "a");
+    EXPECT_EQ(t.lock.calls, (QList<bool>{true, false}));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(t.progress.finishes, 2); // the run's own end, then the command's
+}
+
+} // namespace
+} // namespace harbex

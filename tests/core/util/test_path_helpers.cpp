@@ -1,0 +1,499 @@
+#include "TestContext.h"
+#include "TestDir.h"
+
+#include "core/runtime/ErrorBox.h"
+#include "core/store/ItemDate.h"
+#include "core/util/DateValues.h"
+#include "core/util/FileTree.h"
+#include "core/util/PathBytes.h"
+#include "core/util/PathNames.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+using namespace harbex;
+using harbex::test::TestContext;
+using harbex::test::TestDir;
+
+namespace {
+
+QString qs(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// --- Path splitting ---
+
+struct SplitCase {
+    const char* path;
+    const char* name;
+    const char* location;
+    const char* firstName;
+    const char* ext;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << '"' << c.path << '"';
+}
+
+class PathSplitting : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(PathSplitting, GivesNameLocationFirstNameAndExtension)
+{
+    const SplitCase& c = GetParam();
+    const QString path = qs(c.path);
+    EXPECT_EQ(path::fileName(path), qs(c.name)) << c.path;
+    EXPECT_EQ(path::parentPath(path), qs(c.location)) << c.path;
+    EXPECT_EQ(path::baseName(path), qs(c.firstName)) << c.path;
+    EXPECT_EQ(path::suffix(path), qs(c.ext)) << c.path;
+    // Copy names rebuild the item's name from these two parts.
+    EXPECT_EQ(path::baseName(path) + path::suffix(path), path::fileName(path)) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathSplitting,
+                         ::testing::Values(SplitCase{"/data/a.txt", "a.txt", "/data", "a", ".txt"},
+                                           SplitCase{"/data/", "data", "/", "data", ""},
+                                           SplitCase{"/data", "data", "/", "data", ""},
+                                           SplitCase{"/data//", "", "/data", "", ""},
+                                           SplitCase{"/data/Site/", "Site", "/data", "Site", ""},
+                                           SplitCase{"/", "/", "", "/", ""}, SplitCase{"", "", "", "", ""},
+                                           SplitCase{"a.txt", "a.txt", "", "a", ".txt"},
+                                           SplitCase{".profile", ".profile", "", "", ".profile"},
+                                           SplitCase{"/home/u/.profile", ".profile", "/home/u", "", ".profile"},
+                                           SplitCase{"a.b.txt", "a.b.txt", "", "a.b", ".txt"},
+                                           SplitCase{"/data.old/readme", "readme", "/data.old", "readme", ""},
+                                           SplitCase{"/d/تقارير.doc", "تقارير.doc", "/d", "تقارير", ".doc"}));
+
+// --- Quotes and sorting ---
+
+struct QuoteCase {
+    const char* text;
+    const char* result;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os)
+{
+    *os << '[' << c.text << ']';
+}
+
+class QuoteRemoval : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteRemoval, RemovesOnePair)
+{
+    EXPECT_EQ(path::unquote(qs(GetParam().text)), qs(GetParam().result));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, QuoteRemoval,
+                         ::testing::Values(QuoteCase{"\"\"", "\"\""}, QuoteCase{"\"a\"", "a"},
+                                           QuoteCase{"\"\"\"", "\""}, QuoteCase{"\"\"a\"\"", "\"a\""},
+                                           QuoteCase{"\"a", "\"a"}, QuoteCase{"a\"", "a\""},
+                                           QuoteCase{"\"/data/my file\"", "/data/my file"}, QuoteCase{"", ""}));
+
+TEST(SortIgnoringCase, KeepsEqualTextsInOrder)
+{
+    QStringList items{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a")};
+    path::sortIgnoringCase(items);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b")}));
+
+    QStringList mixed{QStringLiteral("May«0002».doc"), QStringLiteral("may«0001».doc"),
+                      QStringLiteral("Apr«0001».doc")};
+    path::sortIgnoringCase(mixed);
+    EXPECT_EQ(mixed,
+              (QStringList{QStringLiteral("Apr«0001».doc"), QStringLiteral("may«0001».doc"),
+                           QStringLiteral("May«0002».doc")}));
+}
+
+// --- Sizes ---
+
+struct SizeCase {
+    qint64 bytes;
+    const char* text;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.bytes;
+}
+
+class SizeTexts : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeTexts, UseStrictThresholdsAndOneDecimal)
+{
+    EXPECT_EQ(path::sizeText(GetParam().bytes), qs(GetParam().text)) << GetParam().bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, SizeTexts,
+                         ::testing::Values(SizeCase{0, "0Byte"}, SizeCase{1024, "1024Byte"}, SizeCase{1025, "1.0KByte"},
+                                           SizeCase{1048576, "1024.0KByte"}, SizeCase{1048577, "1.0MByte"},
+                                           SizeCase{1572864, "1.5MByte"},
+                                           SizeCase{3LL * 1024 * 1024 * 1024, "3072.0MByte"}));
+
+TEST(SizeTexts, UseTheLocalesDecimalSeparatorWithoutGrouping)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString kilo = path::sizeText(1048576);
+    const QString mega = path::sizeText(1572864);
+    const QString bytes = path::sizeText(1024);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(kilo, QStringLiteral("1024,0KByte"));
+    EXPECT_EQ(mega, QStringLiteral("1,5MByte"));
+    EXPECT_EQ(bytes, QStringLiteral("1024Byte"));
+}
+
+void makeSparseFile(const QString& path, qint64 size)
+{
+    const int fd = ::open(pathToBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::ftruncate(fd, off_t(size)), 0) << std::strerror(errno);
+    ::close(fd);
+}
+
+TEST(TreeSize, CountsBeyondTwoGibibytes)
+{
+    TestContext t;
+    TestDir d;
+    const qint64 big = 3LL * 1024 * 1024 * 1024 + 7;
+    makeSparseFile(d.path(QStringLiteral("big.img")), big);
+    EXPECT_EQ(path::treeSize(t.fs, d.path(QStringLiteral("big.img")), false, &t.pump).value, big);
+    EXPECT_EQ(path::treeSize(t.fs, d.path(), false, &t.pump).value, big);
+    const Outcome<QString> shown = path::displaySize(t.fs, d.path(QStringLiteral("big.img")), &t.pump);
+    EXPECT_EQ(shown.value, QStringLiteral("3072.0MByte"));
+    EXPECT_TRUE(shown.ok());
+}
+
+TEST(TreeSize, CountsOwnFilesOrTheWholeTreeAndNeverFollowsLinks)
+{
+    TestContext t;
+    TestDir d;
+    TestDir outside;
+    outside.file(QStringLiteral("huge.bin"), QByteArray(5000, 'x'));
+    d.file(QStringLiteral("tree/a"), QByteArray(100, 'a'));
+    d.file(QStringLiteral("tree/sub/b"), QByteArray(20, 'b'));
+    d.file(QStringLiteral("tree/sub/deeper/c"), QByteArray(3, 'c'));
+    d.link(QStringLiteral("tree/to-huge"), outside.path(QStringLiteral("huge.bin")));
+    d.link(QStringLiteral("tree/sub/to-outside"), outside.path());
+    const QString tree = d.path(QStringLiteral("tree"));
+
+    EXPECT_EQ(path::treeSize(t.fs, tree, false, &t.pump).value, 100);
+    EXPECT_EQ(path::treeSize(t.fs, tree, true, &t.pump).value, 123);
+    EXPECT_EQ(path::treeSize(t.fs, tree + QStringLiteral("/"), true, &t.pump).value, 123);
+    EXPECT_EQ(path::displaySize(t.fs, tree, &t.pump).value, QStringLiteral("123Byte"));
+    EXPECT_GT(t.pump.turns, 0);
+}
+
+TEST(TreeSize, MissingPathIsMinusOneAndNoFailure)
+{
+    TestContext t;
+    TestDir d;
+    const Outcome<qint64> missing = path::treeSize(t.fs, d.path(QStringLiteral("nothing")), true, &t.pump);
+    EXPECT_EQ(missing.value, -1);
+    EXPECT_TRUE(missing.ok());
+    const Outcome<QString> none = path::displaySize(t.fs, d.path(QStringLiteral("nothing")), &t.pump);
+    EXPECT_EQ(none.value, QString());
+    EXPECT_TRUE(none.ok());
+    EXPECT_EQ(path::displaySize(t.fs, d.file(QStringLiteral("empty")), &t.pump).value, QStringLiteral("0Byte"));
+}
+
+TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
+{
+    TestContext t;
+    TestDir d;
+    d.file(QStringLiteral("tree/a"), QByteArray(10, 'a'));
+    d.file(QStringLiteral("tree/sub/b"), QByteArray(10, 'b'));
+    const QString sub = d.path(QStringLiteral("tree/sub"));
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EACCES) : FsError{};
+    };
+    const Outcome<qint64> size = path::treeSize(t.fs, d.path(QStringLiteral("tree")), true, &t.pump);
+    EXPECT_EQ(size.value, 0);
+    ASSERT_TRUE(size.failure);
+    const QString text = errorBoxText(size.failure);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error %1 in line ").arg(EACCES))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("in procedure PathSize of Module MFileDosShell")));
+    EXPECT_TRUE(text.contains(FsError::fromErrno(EACCES).text));
+    const Outcome<QString> shown = path::displaySize(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    EXPECT_EQ(shown.value, QString());
+    EXPECT_TRUE(errorBoxText(shown.failure).endsWith(QStringLiteral("in procedure CPathSize of Module MFileDosShell")));
+}
+
+// --- Dates ---
+
+// The item's date; a failure on the way fails the test.
+QDateTime date(TestContext& t, const QString& path)
+{
+    const Outcome<QDateTime> d = store::itemDate(t.fs, path, &t.pump);
+    EXPECT_TRUE(d.ok()) << errorBoxText(d.failure).toStdString();
+    return d.value;
+}
+
+const QDateTime kOld = makeDate(2010, 3, 4, 12, 0, 0);
+const QDateTime kMid = makeDate(2015, 6, 7, 12, 30, 0);
+const QDateTime kLate = makeDate(2020, 9, 10, 12, 45, 5);
+
+TEST(ItemDate, MissingPathAndFailedWalkHaveTheirOwnDates)
+{
+    TestContext t;
+    TestDir d;
+    EXPECT_EQ(date(t, d.path(QStringLiteral("nothing"))), dateMissing());
+
+    d.file(QStringLiteral("tree/sub/a"), "a", kMid);
+    const QString sub = d.path(QStringLiteral("tree/sub"));
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EIO) : FsError{};
+    };
+    const Outcome<QDateTime> failed = store::itemDate(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    EXPECT_EQ(failed.value, dateZero());
+    EXPECT_TRUE(errorBoxText(failed.failure).endsWith(QStringLiteral("in procedure PathDate of Module MFileDosShell")));
+}
+
+TEST(ItemDate, FileIsItsOwnTimeAndEmptyFolderItsFolderTime)
+{
+    TestContext t;
+    TestDir d;
+    EXPECT_EQ(date(t, d.file(QStringLiteral("a.txt"), "x", kMid)), kMid);
+    d.folder(QStringLiteral("empty"), kOld);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("empty"))), kOld);
+    d.folder(QStringLiteral("shell/inner/innermost"), kMid);
+    d.touch(QStringLiteral("shell/inner"), kOld);
+    d.touch(QStringLiteral("shell"), kOld);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("shell"))), kMid);
+}
+
+TEST(ItemDate, FileAddedWithAnOldTimeOrRemovedChangesTheDate)
+{
+    TestContext t;
+    TestDir d;
+    d.file(QStringLiteral("photos/a.jpg"), "a", kMid);
+    d.folder(QStringLiteral("photos"), kMid);
+    const QString tree = d.path(QStringLiteral("photos"));
+    ASSERT_EQ(date(t, tree), kMid);
+
+    d.file(QStringLiteral("photos/from-camera.jpg"), "b", kOld);
+    const QDateTime afterAdding = date(t, tree);
+    EXPECT_GT(afterAdding, kMid);
+
+    d.touch(QStringLiteral("photos"), kMid);
+    ASSERT_EQ(date(t, tree), kMid);
+    ASSERT_EQ(::unlink(pathToBytes(d.path(QStringLiteral("photos/a.jpg"))).constData()), 0);
+    EXPECT_GT(date(t, tree), kMid);
+}
+
+TEST(ItemDate, PackageIsDatedByItsCommentWhateverItsOwnTime)
+{
+    TestContext t;
+    TestDir d;
+    const QString package = d.file(qs("store/May«0001».doc"), "x", kLate);
+    d.file(qs("store/May«0001».doc.hxc"),
+           "Backed Files Date Last Modified:05/04/2005-14:03:27+Original Location:/data\r\n", kLate);
+    EXPECT_EQ(date(t, package), makeDate(2005, 4, 5, 14, 3, 27));
+}
+
+TEST(ItemDate, PackageInsideATreeGivesItsPackageDateNotItsContents)
+{
+    TestContext t;
+    TestDir d;
+    d.file(QStringLiteral("tree/plain.txt"), "p", kMid);
+    d.file(qs("tree/Site«0001»/newest.html"), "n", kLate);
+    d.folder(qs("tree/Site«0001»"), kLate);
+    d.file(qs("tree/Site«0001».hxc"), "Backed Files Date Last Modified:04/03/2010-12:00:00+Original Location:/w\r\n",
+           kOld);
+    d.touch(QStringLiteral("tree"), kOld);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kMid);
+
+    // Without its comment the package dates by its own tree.
+    ASSERT_EQ(::unlink(pathToBytes(d.path(qs("tree/Site«0001».hxc"))).constData()), 0);
+    d.touch(QStringLiteral("tree"), kOld);
+    EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kLate);
+}
+
+// --- Deleting ---
+
+TEST(RemoveTree, DeletesReadOnlyItemsAndRemovesLinksAsLinks)
+{
+    TestContext t;
+    TestDir d;
+    TestDir outside;
+    outside.file(QStringLiteral("keep/precious.txt"), "keep");
+    d.file(QStringLiteral("tree/ro/f1"), "1");
+    d.file(QStringLiteral("tree/ro/sub/f2"), "2");
+    d.file(QStringLiteral("tree/readonly.txt"), "r");
+    d.link(QStringLiteral("tree/ro/to-outside"), outside.path(QStringLiteral("keep")));
+    ASSERT_EQ(::chmod(pathToBytes(d.path(QStringLiteral("tree/readonly.txt"))).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(pathToBytes(d.path(QStringLiteral("tree/ro/sub"))).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(pathToBytes(d.path(QStringLiteral("tree/ro"))).constData(), 0555), 0);
+
+    QStringList openedUp;
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        if (std::strcmp(op, "setPermissions") == 0)
+            openedUp.append(path);
+        return FsError{};
+    };
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
+    EXPECT_FALSE(d.exists(QStringLiteral("tree")));
+    EXPECT_EQ(outside.read(QStringLiteral("keep/precious.txt")), QByteArrayLiteral("keep"));
+    openedUp.sort();
+    EXPECT_EQ(openedUp, (QStringList{d.path(QStringLiteral("tree/ro")), d.path(QStringLiteral("tree/ro/sub"))}));
+}
+
+TEST(RemoveTree, LinkToAFolderGoesAloneEvenWithATrailingSeparator)
+{
+    TestContext t;
+    TestDir d;
+    d.file(QStringLiteral("real/inside.txt"), "i");
+    for (const QString& given : {QStringLiteral("alias"), QStringLiteral("alias/")}) {
+        d.link(QStringLiteral("alias"), d.path(QStringLiteral("real")));
+        EXPECT_TRUE(path::removeTree(t.fs, d.path(given)).ok());
+        EXPECT_FALSE(d.exists(QStringLiteral("alias"))) << given.toStdString();
+        EXPECT_TRUE(d.exists(QStringLiteral("real/inside.txt"))) << given.toStdString();
+    }
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("not-there"))).ok());
+}
+
+TEST(RemoveTree, StopsAtTheFirstFailureAndGoesThroughOnARetry)
+{
+    TestContext t;
+    TestDir d;
+    d.file(QStringLiteral("tree/stuck"), "s");
+    d.file(QStringLiteral("tree/other"), "o");
+    const QString stuck = d.path(QStringLiteral("tree/stuck"));
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        return std::strcmp(op, "removeFile") == 0 && path == stuck ? FsError::fromErrno(EBUSY) : FsError{};
+    };
+    const FsError failed = path::removeTree(t.fs, d.path(QStringLiteral("tree")));
+    EXPECT_EQ(failed.code, EBUSY);
+    EXPECT_EQ(failed.text, FsError::fromErrno(EBUSY).text);
+    EXPECT_TRUE(d.exists(QStringLiteral("tree/stuck")));
+
+    t.fs.failWhen = nullptr;
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
+    EXPECT_FALSE(d.exists(QStringLiteral("tree")));
+}
+
+// --- Volumes and the temporary folder ---
+
+// The real file system, with a volume and a temporary folder of the test's
+// choosing.
+class StagedFileSystem : public test::FailingFileSystem {
+public:
+    VolumeInfo staged;
+    QString temp;
+
+    FsResult<VolumeInfo> volume(const QString& path) const override
+    {
+        FsResult<VolumeInfo> real = PosixFileSystem::volume(path);
+        if (!real.ok())
+            return real;
+        return FsResult<VolumeInfo>{staged, {}};
+    }
+    QString tempPath() const override { return temp; }
+};
+
+struct FreeSpaceCase {
+    qint64 free;
+    qint64 needed;
+    qint64 result;
+    bool reported;
+};
+
+void PrintTo(const FreeSpaceCase& c, std::ostream* os)
+{
+    *os << "free " << c.free << " needed " << c.needed;
+}
+
+class FreeSpaceNeeds : public ::testing::TestWithParam<FreeSpaceCase> {};
+
+TEST_P(FreeSpaceNeeds, EqualIsEnoughAndAShortageIsError1004)
+{
+    const FreeSpaceCase& c = GetParam();
+    TestContext t;
+    TestDir d;
+    StagedFileSystem fs;
+    fs.staged.root = QStringLiteral("/media/usb");
+    fs.staged.ready = true;
+    fs.staged.bytesFree = c.free;
+    const Outcome<qint64> free = path::freeSpace(fs, d.path(), c.needed);
+    EXPECT_EQ(free.value, c.result);
+    ASSERT_EQ(bool(free.failure), c.reported);
+    if (c.reported) {
+        EXPECT_EQ(errorBoxText(free.failure),
+                  QStringLiteral("Error 1004 in line 30\r\n") + qs("لا توجد مساحة كافية على القرص")
+                      + QStringLiteral("\r\n/media/usb\r\nin procedure FolderFreeSpace of Module MFileDosShell"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Needs, FreeSpaceNeeds,
+                         ::testing::Values(FreeSpaceCase{5'000'000'000LL, 5'000'000'000LL, 5'000'000'000LL, false},
+                                           FreeSpaceCase{5'000'000'000LL, 4'000'000'000LL, 5'000'000'000LL, false},
+                                           FreeSpaceCase{5'000'000'000LL, 5'000'000'001LL, 0, true}));
+
+TEST(FreeSpace, MissingFolderIsAFailure)
+{
+    TestContext t;
+    TestDir d;
+    const Outcome<qint64> free = path::freeSpace(t.fs, d.path(QStringLiteral("gone")), 1);
+    EXPECT_EQ(free.value, 0);
+    EXPECT_TRUE(errorBoxText(free.failure).startsWith(QStringLiteral("Error %1 ").arg(ENOENT)));
+}
+
+TEST(FixedDrive, AnswersTheVolumesKindAndFailsForAMissingFolder)
+{
+    TestDir d;
+    StagedFileSystem fs;
+    fs.staged.fixed = true;
+    EXPECT_TRUE(path::isOnFixedDrive(fs, d.path()).value);
+    fs.staged.fixed = false;
+    const Outcome<bool> removable = path::isOnFixedDrive(fs, d.path());
+    EXPECT_FALSE(removable.value);
+    EXPECT_TRUE(removable.ok());
+
+    const Outcome<bool> missing = path::isOnFixedDrive(fs, d.path(QStringLiteral("gone")));
+    EXPECT_FALSE(missing.value);
+    EXPECT_TRUE(errorBoxText(missing.failure)
+                    .endsWith(QStringLiteral("in procedure FolderOnFixedDrive of Module MFileDosShell")));
+}
+
+TEST(TempPath, GivesTheFolderOrAFreshSubFolder)
+{
+    TestDir d;
+    StagedFileSystem fs;
+    fs.temp = d.folder(QStringLiteral("tmp")) + QStringLiteral("/");
+
+    EXPECT_EQ(path::tempPath(fs, QString(), true).value, d.path(QStringLiteral("tmp")));
+
+    // A file in the way goes when the folder is to start empty.
+    d.file(QStringLiteral("tmp/work"), "old");
+    const QString name = QStringLiteral("work");
+    EXPECT_EQ(path::tempPath(fs, name, true).value, d.path(QStringLiteral("tmp/work")));
+    EXPECT_EQ(d.names(QStringLiteral("tmp/work")), QStringList());
+    d.file(QStringLiteral("tmp/work/kept"), "k");
+    EXPECT_EQ(path::tempPath(fs, name, false).value, d.path(QStringLiteral("tmp/work")));
+    EXPECT_EQ(d.names(QStringLiteral("tmp/work")), QStringList{QStringLiteral("kept")});
+    const Outcome<QString> fresh = path::tempPath(fs, name, true);
+    EXPECT_EQ(fresh.value, d.path(QStringLiteral("tmp/work")));
+    EXPECT_TRUE(fresh.ok());
+    EXPECT_EQ(d.names(QStringLiteral("tmp/work")), QStringList());
+}
+
+TEST(TempPath, LinkInTheSharedFolderIsNotTakenForTheSubFolder)
+{
+    TestDir d;
+    TestDir elsewhere;
+    StagedFileSystem fs;
+    fs.temp = d.folder(QStringLiteral("tmp"));
+    d.link(QStringLiteral("tmp/work"), elsewhere.path());
+    const Outcome<QString> refused = path::tempPath(fs, QStringLiteral("work"), false);
+    EXPECT_EQ(refused.value, QString());
+    EXPECT_TRUE(
+        errorBoxText(refused.failure).endsWith(QStringLiteral("in procedure TempPath of Module MFileDosShell")));
+}
+
+} // namespace

@@ -1,1 +1,0 @@
-// Tests come with the change that builds this part.
