@@ -90,8 +90,7 @@ QList<CleanerFolder> cleanerFolders(const QProcessEnvironment& env, const FileSy
     // The system's shared folders by their real names, and the one standing
     // in for /var/tmp: whatever else names one of them shares its flag.
     const QStringList sharedIdentities = {identityOf(fs, QStringLiteral("/tmp")),
-                                          identityOf(fs, QStringLiteral("/var/tmp")),
-                                          identityOf(fs, named[1].path)};
+                                          identityOf(fs, QStringLiteral("/var/tmp")), identityOf(fs, named[1].path)};
 
     QList<CleanerFolder> folders;
     QStringList identities;

@@ -126,8 +126,8 @@ void addMaps(OpenFiles& open, int processFd, QSet<QByteArray>& mappedPaths)
         quint64 major = 0;
         quint64 minor = 0;
         quint64 inode = 0;
-        const bool device = readNumber(text, p, end, 16, &major) && p < end && text[p] == ':'
-            && readNumber(text, ++p, end, 16, &minor);
+        const bool device =
+            readNumber(text, p, end, 16, &major) && p < end && text[p] == ':' && readNumber(text, ++p, end, 16, &minor);
         if (device) {
             skipBlanks(text, p, end);
             if (readNumber(text, p, end, 10, &inode) && inode != 0) {

@@ -27,8 +27,8 @@ QString inUse()
 // Whether the entry found now is still the one the walk saw.
 bool sameEntry(const EntryInfo& now, const EntryInfo& seen)
 {
-    return now.kind == seen.kind && now.device == seen.device && now.inode == seen.inode
-        && now.owner == seen.owner && now.mtimeSec == seen.mtimeSec && now.mtimeNsec == seen.mtimeNsec;
+    return now.kind == seen.kind && now.device == seen.device && now.inode == seen.inode && now.owner == seen.owner
+        && now.mtimeSec == seen.mtimeSec && now.mtimeNsec == seen.mtimeNsec;
 }
 
 FileId idOf(const EntryInfo& info)
@@ -48,7 +48,10 @@ CleanerFacts CleanerFacts::ofThisSystem()
 }
 
 TempCleaner::TempCleaner(FileSystem& fs, CleanerReport& report, EventPump* events, CleanerFacts facts)
-    : m_fs(fs), m_report(report), m_events(events), m_facts(std::move(facts))
+    : m_fs(fs),
+      m_report(report),
+      m_events(events),
+      m_facts(std::move(facts))
 {
 }
 

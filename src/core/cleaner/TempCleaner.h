@@ -52,10 +52,10 @@ struct CleanerOutcome {
         QString folder;
         FsError error;
     };
-    int deleted = 0;          // files, links and folders removed
-    int kept = 0;             // entries that stayed with a report line
-    int passedOver = 0;       // folders of the run not cleaned at all
-    QList<Failure> failures;  // folders of the run that could not be listed
+    int deleted = 0;         // files, links and folders removed
+    int kept = 0;            // entries that stayed with a report line
+    int passedOver = 0;      // folders of the run not cleaned at all
+    QList<Failure> failures; // folders of the run that could not be listed
 
     bool ok() const { return failures.isEmpty(); }
 };

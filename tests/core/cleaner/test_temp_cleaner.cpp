@@ -57,10 +57,7 @@ public:
     std::optional<quint32> everyOwner;
 
     EntryInfo info(const QString& path) const override { return alter(path, FailingFileSystem::info(path)); }
-    EntryInfo linkInfo(const QString& path) const override
-    {
-        return alter(path, FailingFileSystem::linkInfo(path));
-    }
+    EntryInfo linkInfo(const QString& path) const override { return alter(path, FailingFileSystem::linkInfo(path)); }
     FsResult<QList<DirEntry>> list(const QString& folder) const override
     {
         FsResult<QList<DirEntry>> listing = FailingFileSystem::list(folder);
@@ -219,10 +216,7 @@ struct Scene {
     std::vector<std::unique_ptr<ChildProcess>> children;
     std::vector<std::unique_ptr<Mapping>> mappings;
 
-    QString file(const QString& rel, const QByteArray& content = "temporary data")
-    {
-        return tmp.file(rel, content);
-    }
+    QString file(const QString& rel, const QByteArray& content = "temporary data") { return tmp.file(rel, content); }
     QString folder(const QString& rel) { return tmp.folder(rel); }
     void age(const QString& rel, qint64 seconds) { ages.insert(rel, seconds); }
     void socket(const QString& rel)
@@ -248,8 +242,8 @@ struct Scene {
     // A child process works in the folder.
     void workIn(const QString& rel)
     {
-        children.push_back(std::make_unique<ChildProcess>(QStringLiteral("echo ready; exec sleep 60"), QStringList{},
-                                                          tmp.path(rel)));
+        children.push_back(
+            std::make_unique<ChildProcess>(QStringLiteral("echo ready; exec sleep 60"), QStringList{}, tmp.path(rel)));
     }
     void map(const QString& rel) { mappings.push_back(std::make_unique<Mapping>(tmp.path(rel))); }
     void anotherUsers(const QString& rel) { fs.owners.insert(tmp.path(rel), me + 1); }
@@ -283,8 +277,8 @@ struct Scene {
 struct CleanCase {
     std::string name;
     std::function<void(Scene&)> build;
-    QStringList remaining;        // what is left in the cleaned folder
-    QStringList report;           // the report lines, sorted
+    QStringList remaining;             // what is left in the cleaned folder
+    QStringList report;                // the report lines, sorted
     QStringList outsideRemaining = {}; // what is left in the folder outside (empty: as it was)
 };
 
@@ -447,8 +441,8 @@ const CleanCase kCleanCases[] = {
      },
      {"mine/", "mine/theirs.tmp", "theirdir/", "theirdir/x.tmp", "theirs.tmp"},
      {line("deleting", "theirs.tmp"), line("kept", "theirs.tmp", kOtherUser),
-      line("folder kept", "theirdir", kOtherUser), line("deleting", "mine/a.tmp"),
-      line("deleting", "mine/theirs.tmp"), line("kept", "mine/theirs.tmp", kOtherUser)}},
+      line("folder kept", "theirdir", kOtherUser), line("deleting", "mine/a.tmp"), line("deleting", "mine/theirs.tmp"),
+      line("kept", "mine/theirs.tmp", kOtherUser)}},
     {"MountPointsAreNotCrossed",
      [](Scene& s) {
          s.file("mnt/data");
@@ -499,7 +493,7 @@ const CleanCase kCleanCases[] = {
              struct stat st {};
              const QByteArray parent = pathToBytes(path.left(path.lastIndexOf(QLatin1Char('/'))));
              return ::stat(parent.constData(), &st) == 0 && !(st.st_mode & S_IWUSR) ? FsError::fromErrno(EACCES)
-                                                                                   : FsError{};
+                                                                                    : FsError{};
          };
      },
      {},
@@ -524,8 +518,9 @@ TEST(TempCleanerRun, MissingFolderIsPassedOverAndTheOthersAreCleaned)
     TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
     const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}, {thumbnails, false, {}}});
 
-    EXPECT_EQ(report.lines, (QStringList{QStringLiteral("deleting tmp/old.tmp"),
-                                         QStringLiteral("passed over thumbnails: does not exist")}));
+    EXPECT_EQ(report.lines,
+              (QStringList{QStringLiteral("deleting tmp/old.tmp"),
+                           QStringLiteral("passed over thumbnails: does not exist")}));
     EXPECT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.deleted, 1);
     EXPECT_EQ(outcome.passedOver, 1);
@@ -551,9 +546,10 @@ TEST(TempCleanerRun, AsRootSharedFoldersAreLeftAlone)
     TempCleaner cleaner(own.fs, report, nullptr, std::move(facts));
     cleaner.run({{shared.tmp.path(), true, {}}, {own.tmp.path(), false, {}}});
 
-    EXPECT_EQ(report.lines, (QStringList{QStringLiteral("passed over shared: shared by every user; "
-                                                        "left alone when Harbex runs as root"),
-                                         QStringLiteral("deleting own/old.tmp")}));
+    EXPECT_EQ(report.lines,
+              (QStringList{QStringLiteral("passed over shared: shared by every user; "
+                                          "left alone when Harbex runs as root"),
+                           QStringLiteral("deleting own/old.tmp")}));
     EXPECT_EQ(treeOf(shared.tmp.path()), (QStringList{"service.sock.lock", "sub/", "sub/old.tmp"}));
     EXPECT_TRUE(treeOf(own.tmp.path()).isEmpty());
 }
@@ -578,12 +574,13 @@ TEST(TempCleanerRun, FolderThatCannotBeListedIsReportedAndTheRunGoesOn)
     report.labels.insert(second.tmp.path(), QStringLiteral("second"));
     report.labels.insert(notAFolder, QStringLiteral("plain-file"));
     TempCleaner cleaner(second.fs, report, nullptr, second.facts());
-    const CleanerOutcome outcome = cleaner.run(
-        {{first.tmp.path(), false, {}}, {notAFolder, false, {}}, {second.tmp.path(), false, {}}});
+    const CleanerOutcome outcome =
+        cleaner.run({{first.tmp.path(), false, {}}, {notAFolder, false, {}}, {second.tmp.path(), false, {}}});
 
-    EXPECT_EQ(report.lines, (QStringList{QStringLiteral("failed first: ") + FsError::fromErrno(EACCES).text,
-                                         QStringLiteral("failed plain-file: ") + FsError::fromErrno(ENOTDIR).text,
-                                         QStringLiteral("deleting second/b.tmp")}));
+    EXPECT_EQ(report.lines,
+              (QStringList{QStringLiteral("failed first: ") + FsError::fromErrno(EACCES).text,
+                           QStringLiteral("failed plain-file: ") + FsError::fromErrno(ENOTDIR).text,
+                           QStringLiteral("deleting second/b.tmp")}));
     ASSERT_EQ(outcome.failures.size(), 2);
     EXPECT_EQ(outcome.failures[0].folder, first.tmp.path());
     EXPECT_EQ(outcome.failures[0].error.code, EACCES);
@@ -717,7 +714,7 @@ TEST(OpenFilesTest, ReadsDescriptorsFoldersAndMapsOfEveryProcess)
                   + pathToBytes(mapped)
                   + "\n"
                     "7f0000002000-7f0000003000 r--p 00000000 08:02 78   /was/here (deleted)\n");
-    proc.folder(QStringLiteral("200")); // a process that ended while it was read
+    proc.folder(QStringLiteral("200"));              // a process that ended while it was read
     proc.link(QStringLiteral("self/fd/3"), notOpen); // not a process id: passed over
     PosixFileSystem fs;
     const auto id = [&](const QString& path) { return FileId{fs.info(path).device, fs.info(path).inode}; };
@@ -797,7 +794,6 @@ QString thumbnailsOf(const QString& folder)
     return folder + QStringLiteral("/thumbnails");
 }
 
-
 TEST_P(CleanerFoldersTest, NamesTheFoldersToClean)
 {
     const FoldersCase& c = GetParam();
@@ -811,7 +807,10 @@ TEST_P(CleanerFoldersTest, NamesTheFoldersToClean)
 }
 
 const FoldersCase kFoldersCases[] = {
-    {"OnlyHomeSet", [](const Places&) { return QMap<QString, QString>{{"HOME", kFarHome}}; },
+    {"OnlyHomeSet",
+     [](const Places&) {
+         return QMap<QString, QString>{{"HOME", kFarHome}};
+     },
      [](const Places&) {
          return QList<CleanerFolder>{shared("/tmp"), shared("/var/tmp"), own(kFarHome + "/.cache/thumbnails")};
      }},
@@ -824,17 +823,23 @@ const FoldersCase kFoldersCases[] = {
          return QList<CleanerFolder>{own(p.tmp), shared(p.varTmp), own(thumbnailsOf(p.cache))};
      }},
     {"TmpdirNamingTmpIsShared",
-     [](const Places&) { return QMap<QString, QString>{{"HOME", kFarHome}, {"TMPDIR", "/tmp/"}}; },
+     [](const Places&) {
+         return QMap<QString, QString>{{"HOME", kFarHome}, {"TMPDIR", "/tmp/"}};
+     },
      [](const Places&) {
          return QList<CleanerFolder>{shared("/tmp"), shared("/var/tmp"), own(kFarHome + "/.cache/thumbnails")};
      }},
     {"EmptyTmpdirMeansTmp",
-     [](const Places&) { return QMap<QString, QString>{{"HOME", kFarHome}, {"TMPDIR", ""}}; },
+     [](const Places&) {
+         return QMap<QString, QString>{{"HOME", kFarHome}, {"TMPDIR", ""}};
+     },
      [](const Places&) {
          return QList<CleanerFolder>{shared("/tmp"), shared("/var/tmp"), own(kFarHome + "/.cache/thumbnails")};
      }},
     {"TmpHoldingTheHomeFolderIsRefused",
-     [](const Places& p) { return QMap<QString, QString>{{"HOME", p.tmp + "/guest"}, {"TMPDIR", p.tmp}}; },
+     [](const Places& p) {
+         return QMap<QString, QString>{{"HOME", p.tmp + "/guest"}, {"TMPDIR", p.tmp}};
+     },
      [](const Places& p) {
          return QList<CleanerFolder>{refused(p.tmp, false, kRefusedWide), shared("/var/tmp"),
                                      own(p.tmp + "/guest/.cache/thumbnails")};
@@ -851,13 +856,17 @@ const FoldersCase kFoldersCases[] = {
          return QMap<QString, QString>{
              {"HOME", p.home}, {"TMPDIR", p.tmp}, {"HARBEX_VAR_TMP", p.tmp + "/"}, {"XDG_CACHE_HOME", p.cache}};
      },
-     [](const Places& p) { return QList<CleanerFolder>{shared(p.tmp), own(thumbnailsOf(p.cache))}; }},
+     [](const Places& p) {
+         return QList<CleanerFolder>{shared(p.tmp), own(thumbnailsOf(p.cache))};
+     }},
     {"SameFolderThroughALinkIsGivenOnce",
      [](const Places& p) {
          return QMap<QString, QString>{
              {"HOME", p.home}, {"TMPDIR", p.tmpLink}, {"HARBEX_VAR_TMP", p.tmp}, {"XDG_CACHE_HOME", p.cache}};
      },
-     [](const Places& p) { return QList<CleanerFolder>{shared(p.tmpLink), own(thumbnailsOf(p.cache))}; }},
+     [](const Places& p) {
+         return QList<CleanerFolder>{shared(p.tmpLink), own(thumbnailsOf(p.cache))};
+     }},
     {"RelativeTmpdirIsRefused",
      [](const Places& p) {
          return QMap<QString, QString>{{"HOME", p.home}, {"TMPDIR", "tmp"}, {"HARBEX_VAR_TMP", p.varTmp}};
@@ -876,7 +885,9 @@ const FoldersCase kFoldersCases[] = {
                                      own(thumbnailsOf(p.cache))};
      }},
     {"NoHomeLeavesTheThumbnailsOut",
-     [](const Places& p) { return QMap<QString, QString>{{"TMPDIR", p.tmp}, {"HARBEX_VAR_TMP", p.varTmp}}; },
+     [](const Places& p) {
+         return QMap<QString, QString>{{"TMPDIR", p.tmp}, {"HARBEX_VAR_TMP", p.varTmp}};
+     },
      [](const Places& p) {
          return QList<CleanerFolder>{own(p.tmp), shared(p.varTmp),
                                      refused("~/.cache/thumbnails", false, "no home folder is set")};
