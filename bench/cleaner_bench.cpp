@@ -52,14 +52,22 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QElapsedTimer timer;
     timer.start();
-    CleanerFacts facts = CleanerFacts::ofThisSystem();
+    FsResult<CleanerFacts> facts = CleanerFacts::ofThisSystem();
+    if (!facts.ok()) {
+        std::fprintf(stderr, "cannot read what the processes hold open: %s\n", qPrintable(facts.error.text));
+        return 1;
+    }
+    // The tree was generated just now: its entries' status change times are
+    // fresh, so the cleaner would keep all of it as in use. The bench looks
+    // at the run as if an hour and more had passed since.
+    facts.value.now += TempCleaner::kInUseSeconds + 60;
     const qint64 procMs = timer.elapsed();
-    const qsizetype open = facts.openFiles.size();
+    const qsizetype open = facts.value.openFiles.size();
 
     PosixFileSystem fs;
     CountingReport report;
     LoopPump pump;
-    TempCleaner cleaner(fs, report, &pump, std::move(facts));
+    TempCleaner cleaner(fs, report, &pump, std::move(facts.value));
     const CleanerOutcome outcome = cleaner.run({{folder, false, {}}});
     std::fprintf(stderr, "deleted %d, kept %d, report lines %d; %lld open files read in %lld ms, all in %lld ms\n",
                  outcome.deleted, outcome.kept, report.lines, static_cast<long long>(open),

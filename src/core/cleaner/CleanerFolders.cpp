@@ -10,11 +10,6 @@ namespace harbex {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CleanerFolders", text);
-}
-
 // The folder's path with links resolved where it exists, else its plain
 // cleaned form: what tells two names of one folder apart.
 QString identityOf(const FileSystem& fs, const QString& path)
@@ -44,18 +39,19 @@ struct Namer {
         // guessed at.
         if (value.contains(QChar::ReplacementCharacter)) {
             f.path = value;
-            f.refused = tr("the folder's name is not readable text");
+            f.refused = QCoreApplication::translate("CleanerFolders", "the folder's name is not readable text");
             return f;
         }
         if (!value.startsWith(kSep)) {
             f.path = value;
-            f.refused = tr("not an absolute path");
+            f.refused = QCoreApplication::translate("CleanerFolders", "not an absolute path");
             return f;
         }
         f.path = QDir::cleanPath(value);
         const QString identity = identityOf(fs, f.path);
         if (identity == QStringLiteral("/") || (!homeIdentity.isEmpty() && isInside(homeIdentity, identity)))
-            f.refused = tr("the root folder, the home folder or a folder that holds it");
+            f.refused = QCoreApplication::translate("CleanerFolders",
+                                                    "the root folder, the home folder or a folder that holds it");
         return f;
     }
 };
@@ -83,7 +79,7 @@ QList<CleanerFolder> cleanerFolders(const QProcessEnvironment& env, const FileSy
     } else {
         CleanerFolder thumbnails;
         thumbnails.path = QStringLiteral("~/.cache/thumbnails");
-        thumbnails.refused = tr("no home folder is set");
+        thumbnails.refused = QCoreApplication::translate("CleanerFolders", "no home folder is set");
         named.append(thumbnails);
     }
 

@@ -3,6 +3,7 @@
 #include "core/util/PathBytes.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <dirent.h>
@@ -145,24 +146,30 @@ void addMaps(OpenFiles& open, int processFd, QSet<QByteArray>& mappedPaths)
 
 } // namespace
 
-OpenFiles OpenFiles::read(const QString& procRoot)
+FsResult<OpenFiles> OpenFiles::read(const QString& procRoot)
 {
-    OpenFiles open;
+    FsResult<OpenFiles> result;
+    OpenFiles& open = result.value;
     const int rootFd = ::open(pathToBytes(procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0)
-        return open;
+    if (rootFd < 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
     DIR* dir = ::fdopendir(rootFd);
     if (!dir) {
+        result.error = FsError::fromErrno(errno);
         ::close(rootFd);
-        return open;
+        return result;
     }
     QSet<QByteArray> mappedPaths;
+    int processes = 0;
     while (const dirent* d = ::readdir(dir)) {
         if (!isNumber(d->d_name))
             continue;
         const int processFd = ::openat(rootFd, d->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (processFd < 0)
             continue; // the process ended meanwhile
+        ++processes;
         addTarget(open, processFd, "cwd");
         addTarget(open, processFd, "root");
         addDescriptors(open, processFd);
@@ -170,12 +177,19 @@ OpenFiles OpenFiles::read(const QString& procRoot)
         ::close(processFd);
     }
     ::closedir(dir);
+    if (processes == 0) {
+        // Not the process folders (nothing mounted there, say): what is in
+        // use cannot be known, and nothing may be deleted on a guess.
+        result.error =
+            FsError::make(ENOENT, QCoreApplication::translate("OpenFiles", "No process can be seen in ") + procRoot);
+        return result;
+    }
     for (const QByteArray& path : std::as_const(mappedPaths)) {
         struct stat st {};
         if (::stat(path.constData(), &st) == 0)
             open.add(FileId{quint64(st.st_dev), quint64(st.st_ino)});
     }
-    return open;
+    return result;
 }
 
 quint32 effectiveUserId()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/FsError.h"
+
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
@@ -35,7 +37,9 @@ public:
     // maps. A process that ends meanwhile, or that this user may not look
     // into, is passed over: its files cannot be told apart from closed ones,
     // which is why the cleaner also keeps every recently changed entry.
-    static OpenFiles read(const QString& procRoot = QStringLiteral("/proc"));
+    // Fails when the folder cannot be read or shows no process at all: then
+    // nothing can be known to be closed.
+    static FsResult<OpenFiles> read(const QString& procRoot = QStringLiteral("/proc"));
 
 private:
     QSet<FileId> m_ids;

@@ -14,14 +14,9 @@ namespace harbex {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("TempCleaner", text);
-}
-
 QString inUse()
 {
-    return tr("in use");
+    return QCoreApplication::translate("TempCleaner", "in use");
 }
 
 // Whether the entry found now is still the one the walk saw.
@@ -38,12 +33,14 @@ FileId idOf(const EntryInfo& info)
 
 } // namespace
 
-CleanerFacts CleanerFacts::ofThisSystem()
+FsResult<CleanerFacts> CleanerFacts::ofThisSystem()
 {
-    CleanerFacts facts;
-    facts.userId = effectiveUserId();
-    facts.now = QDateTime::currentSecsSinceEpoch();
-    facts.openFiles = OpenFiles::read();
+    FsResult<CleanerFacts> facts;
+    facts.value.userId = effectiveUserId();
+    facts.value.now = QDateTime::currentSecsSinceEpoch();
+    FsResult<OpenFiles> open = OpenFiles::read();
+    facts.value.openFiles = std::move(open.value);
+    facts.error = open.error;
     return facts;
 }
 
@@ -112,8 +109,12 @@ FsError TempCleaner::cleanFolder(const QString& folder, bool keepVbFiles)
 bool TempCleaner::changedRecently(const EntryInfo& info) const
 {
     // Changed less than an hour ago (a time in the future counts as recent).
+    // The status change time counts as well as the modification time: tar,
+    // cp -p, wget and the like give a file the date it had elsewhere, but its
+    // status changes when it arrives here, and nobody can set that back.
     const qint64 limit = m_facts.now - kInUseSeconds;
-    return info.mtimeSec > limit || (info.mtimeSec == limit && info.mtimeNsec > 0);
+    const auto recent = [limit](qint64 sec, qint32 nsec) { return sec > limit || (sec == limit && nsec > 0); };
+    return recent(info.mtimeSec, info.mtimeNsec) || recent(info.ctimeSec, info.ctimeNsec);
 }
 
 // Decides, for an entry and everything under it, what may go. Folders are
@@ -189,8 +190,8 @@ void TempCleaner::cleanFiles(Node& folder, const QString& path, bool keepVbFiles
                 entry.removed = true; // someone else removed it meanwhile
             else if (!sameEntry(now, entry.info))
                 stays = inUse(); // replaced or changed since the walk
-            else
-                stays = removeEntry(entry, entryPath);
+            else if (!(stays = removeEntry(entry, entryPath)).isEmpty())
+                ++m_outcome.refused;
         }
         if (!stays.isEmpty()) {
             m_report.kept(entryPath, stays);

@@ -4,6 +4,7 @@
 #include "core/cleaner/OpenFiles.h"
 #include "core/util/FileSystem.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -43,21 +44,25 @@ struct CleanerFacts {
     qint64 now = 0;     // seconds since the epoch
     OpenFiles openFiles;
 
-    // This process's user, the clock, and what every process holds open now.
-    static CleanerFacts ofThisSystem();
+    // This process's user, the clock, and what every process holds open now;
+    // fails when the process folders cannot be read.
+    static FsResult<CleanerFacts> ofThisSystem();
 };
 
 struct CleanerOutcome {
-    struct Failure {
+    struct FolderFailure {
         QString folder;
         FsError error;
     };
-    int deleted = 0;         // files, links and folders removed
-    int kept = 0;            // entries that stayed with a report line
-    int passedOver = 0;      // folders of the run not cleaned at all
-    QList<Failure> failures; // folders of the run that could not be listed
+    int deleted = 0;               // files, links and folders removed
+    int kept = 0;                  // entries that stayed with a report line
+    int refused = 0;               // of those, files whose deletion the system refused
+    int passedOver = 0;            // folders of the run not cleaned at all
+    QList<FolderFailure> failures; // folders of the run that could not be listed
 
-    bool ok() const { return failures.isEmpty(); }
+    // Everything went as the rules say: no folder failed and the system
+    // refused no deletion (entries kept by the cleaner's own rules are fine).
+    bool ok() const { return failures.isEmpty() && refused == 0; }
 };
 
 // Deletes temporary files that nobody needs any more, without asking and
@@ -70,8 +75,12 @@ struct CleanerOutcome {
 // that goes whole, is looked at once more just before it goes, and stays if
 // it changed since.
 class TempCleaner {
+    Q_DECLARE_TR_FUNCTIONS(TempCleaner)
+
 public:
-    // An entry whose last change is younger than this is in use.
+    // An entry whose last change (of its contents or of its status: a file
+    // unpacked or downloaded with an old date counts from when it arrived) is
+    // younger than this is in use.
     static constexpr qint64 kInUseSeconds = 60 * 60;
 
     TempCleaner(FileSystem& fs, CleanerReport& report, EventPump* events, CleanerFacts facts);

@@ -47,6 +47,11 @@ using ::PrintTo; // the case tables' printer (TableCases.h)
 
 constexpr qint64 kOld = 2 * 60 * 60; // two hours: old enough to go
 
+// Every entry a test makes has just had its status changed, which no one can
+// set back; the cleaner's clock runs this far ahead instead, so that entries
+// count as changed when their modification time says.
+constexpr qint64 kClockAhead = 3 * 60 * 60;
+
 // The file-system service showing chosen entries as another user's or as
 // lying on another file system (a mount point), so that neither root nor a
 // real mount is needed.
@@ -210,7 +215,7 @@ struct Scene {
     TestDir tmp;
     TestDir outside;
     AlteredFileSystem fs;
-    qint64 now = QDateTime::currentSecsSinceEpoch();
+    qint64 now = QDateTime::currentSecsSinceEpoch() + kClockAhead; // the cleaner's clock
     quint32 me = effectiveUserId();
     QMap<QString, qint64> ages; // rel -> seconds since the last change
     std::vector<std::unique_ptr<ChildProcess>> children;
@@ -249,7 +254,8 @@ struct Scene {
     void anotherUsers(const QString& rel) { fs.owners.insert(tmp.path(rel), me + 1); }
     void anotherFileSystem(const QString& rel) { fs.devices.insert(tmp.path(rel), fs.info(tmp.path()).device + 1); }
 
-    // Gives every entry its last-change time: two hours ago unless aged.
+    // Gives every entry its modification time: two hours before the cleaner's
+    // clock unless aged.
     void settle(const QString& rel = QString())
     {
         for (const QString& name : tmp.names(rel)) {
@@ -266,7 +272,9 @@ struct Scene {
         CleanerFacts f;
         f.userId = me;
         f.now = now;
-        f.openFiles = OpenFiles::read();
+        FsResult<OpenFiles> open = OpenFiles::read();
+        EXPECT_TRUE(open.ok()) << open.error.text.toStdString();
+        f.openFiles = std::move(open.value);
         return f;
     }
 };
@@ -393,6 +401,16 @@ const CleanCase kCleanCases[] = {
      {"hour59", "minute"},
      {line("deleting", "hour59"), line("kept", "hour59", kInUse), line("deleting", "hour61"),
       line("deleting", "hours2"), line("deleting", "minute"), line("kept", "minute", kInUse)}},
+    {"FileArrivedWithAnOldDateStays",
+     [](Scene& s) {
+         // Unpacked or downloaded a moment ago, keeping the date it had
+         // elsewhere: only its status change time tells that it is new.
+         s.now = QDateTime::currentSecsSinceEpoch();
+         s.file("download.iso");
+         s.file("unpacked/src/main.c");
+     },
+     {"download.iso", "unpacked/", "unpacked/src/", "unpacked/src/main.c"},
+     {line("deleting", "download.iso"), line("kept", "download.iso", kInUse), line("folder kept", "unpacked", kInUse)}},
     {"FolderWithARecentChangeInsideStaysWhole",
      [](Scene& s) {
          s.file("build/main.c");
@@ -693,6 +711,62 @@ TEST(TempCleanerRun, FolderReplacedByALinkAfterTheWalkIsNotFollowed)
     EXPECT_EQ(scene.fs.info(scene.outside.path()).mode, 0755u);
 }
 
+TEST(TempCleanerRun, EntriesOfAnotherUserStayWhateverThePermissions)
+{
+    // The cleaner acts for another user than the one who made the files:
+    // the system would let it delete them (as root, or in a folder it may
+    // write to), but only the user's own entries go.
+    Scene scene;
+    scene.file("a.tmp");
+    scene.file("sub/b.tmp");
+    scene.settle();
+    PosixFileSystem fs;
+    RecordingReport report;
+    report.labels.insert(scene.tmp.path(), QString());
+    CleanerFacts facts = scene.facts();
+    facts.userId = scene.me + 1;
+    TempCleaner cleaner(fs, report, nullptr, std::move(facts));
+    const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}});
+
+    EXPECT_EQ(report.sorted(),
+              (QStringList{"deleting a.tmp", "folder kept sub: belongs to another user",
+                           "kept a.tmp: belongs to another user"}));
+    EXPECT_EQ(treeOf(scene.tmp.path()), (QStringList{"a.tmp", "sub/", "sub/b.tmp"}));
+    EXPECT_TRUE(outcome.ok());
+}
+
+TEST(TempCleanerRun, OnlyTheSystemsRefusalsSpoilTheOutcome)
+{
+    // Entries kept by the cleaner's rules are what it is meant to do; a
+    // deletion the system refuses is a failure of the run.
+    Scene scene;
+    scene.file("open.tmp");
+    scene.file("locked.tmp");
+    scene.holdOpen("open.tmp");
+    scene.settle();
+    const QString locked = scene.tmp.path("locked.tmp");
+    RecordingReport report;
+    {
+        TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+        const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}});
+        EXPECT_TRUE(outcome.ok());
+        EXPECT_EQ(outcome.deleted, 1);
+        EXPECT_EQ(outcome.kept, 1);
+        EXPECT_EQ(outcome.refused, 0);
+    }
+    scene.file("locked.tmp");
+    scene.settle();
+    scene.fs.failWhen = [locked](const char* op, const QString& path) {
+        return QByteArray(op) == "removeFile" && path == locked ? FsError::fromErrno(EPERM) : FsError{};
+    };
+    TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+    const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}});
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.kept, 2);
+    EXPECT_EQ(outcome.refused, 1);
+    EXPECT_TRUE(outcome.failures.isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // What the processes hold open.
 
@@ -719,7 +793,9 @@ TEST(OpenFilesTest, ReadsDescriptorsFoldersAndMapsOfEveryProcess)
     PosixFileSystem fs;
     const auto id = [&](const QString& path) { return FileId{fs.info(path).device, fs.info(path).inode}; };
 
-    const OpenFiles open = OpenFiles::read(proc.path());
+    const FsResult<OpenFiles> read = OpenFiles::read(proc.path());
+    ASSERT_TRUE(read.ok()) << read.error.text.toStdString();
+    const OpenFiles& open = read.value;
 
     EXPECT_TRUE(open.contains(id(held)));
     EXPECT_TRUE(open.contains(id(cwd)));
@@ -744,12 +820,29 @@ TEST(OpenFilesTest, SeesWhatThisProcessHoldsOnTheRealSystem)
     PosixFileSystem fs;
     const auto id = [&](const QString& path) { return FileId{fs.info(path).device, fs.info(path).inode}; };
 
-    const OpenFiles open = OpenFiles::read();
+    const FsResult<OpenFiles> read = OpenFiles::read();
     ::close(fd);
+    ASSERT_TRUE(read.ok()) << read.error.text.toStdString();
+    const OpenFiles& open = read.value;
 
     EXPECT_TRUE(open.contains(id(held)));
     EXPECT_TRUE(open.contains(id(mapped)));
     EXPECT_FALSE(open.contains(id(closed)));
+}
+
+TEST(OpenFilesTest, NothingIsKnownWithoutTheProcessFolders)
+{
+    // Neither a missing folder nor one without processes (nothing mounted
+    // there) may pass for "nothing is open".
+    TestDir proc;
+    proc.folder(QStringLiteral("sys"));
+    proc.file(QStringLiteral("uptime"), "1 1\n");
+    const FsResult<OpenFiles> empty = OpenFiles::read(proc.path());
+    EXPECT_FALSE(empty.ok());
+    EXPECT_EQ(empty.error.code, ENOENT);
+    const FsResult<OpenFiles> missing = OpenFiles::read(proc.path(QStringLiteral("nothing")));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error.code, ENOENT);
 }
 
 // ---------------------------------------------------------------------------
