@@ -75,6 +75,29 @@
     </message>
 </context>
 <context>
+    <name>CleanerJob</name>
+    <message>
+        <source>Deleting</source>
+        <translation>Deleting</translation>
+    </message>
+    <message>
+        <source>Keeping</source>
+        <translation>Keeping</translation>
+    </message>
+    <message>
+        <source>Passed over</source>
+        <translation>Passed over</translation>
+    </message>
+    <message>
+        <source>Not cleaned</source>
+        <translation>Not cleaned</translation>
+    </message>
+    <message>
+        <source>what the running programs hold open is unknown</source>
+        <translation>ما تفتحه البرامج العاملة غير معروف</translation>
+    </message>
+</context>
+<context>
     <name>Destination</name>
     <message>
         <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>

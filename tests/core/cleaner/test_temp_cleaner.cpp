@@ -5,6 +5,7 @@
 #include "TestContext.h"
 #include "TestDir.h"
 #include "core/cleaner/CleanerFolders.h"
+#include "core/cleaner/CleanerJob.h"
 #include "core/cleaner/OpenFiles.h"
 #include "core/cleaner/TempCleaner.h"
 #include "core/util/PathBytes.h"
@@ -765,6 +766,137 @@ TEST(TempCleanerRun, OnlyTheSystemsRefusalsSpoilTheOutcome)
     EXPECT_EQ(outcome.kept, 2);
     EXPECT_EQ(outcome.refused, 1);
     EXPECT_TRUE(outcome.failures.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// The job as the program runs it: the report in the busy dialog's words.
+
+// The progress report, also keeping whether each finish pauses.
+class CleanerProgress : public RecordingProgress {
+public:
+    QList<bool> finished; // the pause flag of every finish
+
+    void finish(bool pause) override
+    {
+        finished.append(pause);
+        RecordingProgress::finish(pause);
+    }
+};
+
+struct JobScene {
+    TestContext t;
+    Scene first;
+    Scene second;
+    CleanerProgress progress;
+
+    JobScene() { t.ctx.fs = &second.fs; }
+    // What the program would learn of the system, on the scenes' clock.
+    FsResult<CleanerFacts> facts() const { return {second.facts(), {}}; }
+    RunStatus run(const QList<CleanerFolder>& folders, FsResult<CleanerFacts> facts)
+    {
+        return cleanTemporaryFiles(t.ctx, progress, folders, std::move(facts));
+    }
+};
+
+TEST(CleanerJob, ReportsEachFileAsTheBusyDialogShowsIt)
+{
+    JobScene j;
+    j.first.file("open.tmp");
+    j.first.file("VBE1.TMP");
+    j.first.holdOpen("open.tmp");
+    j.first.settle();
+    j.second.file("old.tmp");
+    j.second.file("build/main.o");
+    j.second.age(QStringLiteral("build/main.o"), 60);
+    j.second.settle();
+    const QString thumbnails = j.second.outside.path(QStringLiteral("cache/thumbnails"));
+
+    const RunStatus status =
+        j.run({{j.first.tmp.path(), false, {}}, {j.second.tmp.path(), false, {}}, {thumbnails, false, {}}}, j.facts());
+
+    EXPECT_EQ(status, RunStatus::Ok);
+    EXPECT_EQ(j.progress.lines,
+              (QStringList{
+                  QStringLiteral("Deleting: ") + j.first.tmp.path("open.tmp") + QStringLiteral(" - "),
+                  QStringLiteral("   : in use - "),
+                  QStringLiteral("Deleting: ") + j.second.tmp.path("old.tmp") + QStringLiteral(" - "),
+                  QStringLiteral("Keeping: ") + j.second.tmp.path("build") + QStringLiteral(" - in use"),
+                  QStringLiteral("Passed over: ") + thumbnails + QStringLiteral(" - does not exist"),
+              }));
+    EXPECT_EQ(j.progress.finished, QList<bool>{true}) << "the end of a run that went through pauses";
+    EXPECT_TRUE(j.t.dialogs.messages.isEmpty()) << "no question, no message box";
+    EXPECT_EQ(treeOf(j.first.tmp.path()), (QStringList{"VBE1.TMP", "open.tmp"}));
+    EXPECT_EQ(treeOf(j.second.tmp.path()), (QStringList{"build/", "build/main.o"}));
+}
+
+TEST(CleanerJob, FolderThatCannotBeListedGetsTheErrorBoxAndTheRunGoesOn)
+{
+    JobScene j;
+    j.first.file("a.tmp");
+    j.first.settle();
+    j.second.file("b.tmp");
+    j.second.settle();
+    const QString closed = j.first.tmp.path();
+    j.second.fs.failWhen = [closed](const char* op, const QString& path) {
+        return QByteArray(op) == "list" && path == closed ? FsError::fromErrno(EACCES) : FsError{};
+    };
+
+    const RunStatus status = j.run({{j.first.tmp.path(), false, {}}, {j.second.tmp.path(), false, {}}}, j.facts());
+
+    EXPECT_EQ(status, RunStatus::ItemFailed);
+    const QString denied = FsError::fromErrno(EACCES).text;
+    ASSERT_EQ(j.t.dialogs.messages.size(), 1);
+    EXPECT_EQ(j.t.dialogs.messages[0].text,
+              QStringLiteral("Error %1 in line 20\r\n").arg(EACCES) + denied
+                  + QStringLiteral("\r\nin procedure DelInFolder of Module MFileDosShell"));
+    EXPECT_EQ(j.progress.lines,
+              (QStringList{QStringLiteral("Not cleaned: ") + closed + QStringLiteral(" - ") + denied,
+                           QStringLiteral("Deleting: ") + j.second.tmp.path("b.tmp") + QStringLiteral(" - ")}));
+    EXPECT_EQ(j.progress.finished, QList<bool>{true});
+    EXPECT_EQ(treeOf(j.first.tmp.path()), QStringList{"a.tmp"});
+    EXPECT_TRUE(treeOf(j.second.tmp.path()).isEmpty());
+}
+
+TEST(CleanerJob, RefusedDeletionIsReportedWithTheSystemsReasonAndFailsTheRun)
+{
+    JobScene j;
+    j.second.file("locked.tmp");
+    j.second.settle();
+    j.second.fs.failWhen = [](const char* op, const QString&) {
+        return QByteArray(op) == "removeFile" ? FsError::fromErrno(EPERM) : FsError{};
+    };
+
+    const RunStatus status = j.run({{j.second.tmp.path(), false, {}}}, j.facts());
+
+    EXPECT_EQ(status, RunStatus::ItemFailed);
+    EXPECT_EQ(j.progress.lines,
+              (QStringList{QStringLiteral("Deleting: ") + j.second.tmp.path("locked.tmp") + QStringLiteral(" - "),
+                           QStringLiteral("   : ") + FsError::fromErrno(EPERM).text + QStringLiteral(" - ")}));
+    EXPECT_TRUE(j.t.dialogs.messages.isEmpty());
+    EXPECT_EQ(j.progress.finished, QList<bool>{true});
+}
+
+TEST(CleanerJob, UnknownOpenFilesStopTheRunBeforeAnythingGoes)
+{
+    JobScene j;
+    j.second.file("old.tmp");
+    j.second.settle();
+    FsResult<CleanerFacts> facts = j.facts();
+    facts.error = FsError::make(ENOENT, QStringLiteral("No process can be seen in /proc"));
+
+    const RunStatus status = j.run({{j.second.tmp.path(), false, {}}}, std::move(facts));
+
+    EXPECT_EQ(status, RunStatus::ItemFailed);
+    ASSERT_EQ(j.t.dialogs.messages.size(), 1);
+    EXPECT_EQ(j.t.dialogs.messages[0].text,
+              QStringLiteral("Error %1 in line 10\r\nNo process can be seen in /proc\r\n"
+                             "in procedure DellTemp of Module MFileDosShell")
+                  .arg(ENOENT));
+    EXPECT_EQ(j.progress.lines,
+              QStringList{QStringLiteral("Not cleaned: what the running programs hold open is "
+                                         "unknown - No process can be seen in /proc")});
+    EXPECT_EQ(j.progress.finished, QList<bool>{false}) << "a run that stopped on an error ends without its pause";
+    EXPECT_EQ(treeOf(j.second.tmp.path()), QStringList{"old.tmp"});
 }
 
 // ---------------------------------------------------------------------------
