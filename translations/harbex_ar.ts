@@ -185,10 +185,6 @@
         <source>Author name is &apos;%1&apos;</source>
         <translation>Author name is &apos;%1&apos;</translation>
     </message>
-    <message>
-        <source>Deleting temporary files</source>
-        <translation>Deleting temporary files</translation>
-    </message>
 </context>
 <context>
     <name>RecentFiles</name>
