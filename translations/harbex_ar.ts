@@ -56,6 +56,48 @@
     </message>
 </context>
 <context>
+    <name>CleanerFolders</name>
+    <message>
+        <source>the folder&apos;s name is not readable text</source>
+        <translation>اسم المجلد ليس نصاً مقروءاً</translation>
+    </message>
+    <message>
+        <source>not an absolute path</source>
+        <translation>ليس مساراً مطلقاً</translation>
+    </message>
+    <message>
+        <source>the root folder, the home folder or a folder that holds it</source>
+        <translation>المجلد الجذر أو المجلد الشخصي أو مجلد يحتويه</translation>
+    </message>
+    <message>
+        <source>no home folder is set</source>
+        <translation>لم يُعيَّن مجلد شخصي</translation>
+    </message>
+</context>
+<context>
+    <name>CleanerJob</name>
+    <message>
+        <source>Deleting</source>
+        <translation>Deleting</translation>
+    </message>
+    <message>
+        <source>Keeping</source>
+        <translation>Keeping</translation>
+    </message>
+    <message>
+        <source>Passed over</source>
+        <translation>Passed over</translation>
+    </message>
+    <message>
+        <source>Not cleaned</source>
+        <translation>Not cleaned</translation>
+    </message>
+    <message>
+        <source>what the running programs hold open is unknown</source>
+        <translation>ما تفتحه البرامج العاملة غير معروف</translation>
+    </message>
+</context>
+<context>
     <name>Destination</name>
     <message>
         <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>
@@ -115,6 +157,13 @@
     </message>
 </context>
 <context>
+    <name>OpenFiles</name>
+    <message>
+        <source>No process can be seen in </source>
+        <translation>لا تظهر أي عملية في </translation>
+    </message>
+</context>
+<context>
     <name>Program</name>
     <message>
         <source>Path not found</source>
@@ -135,10 +184,6 @@
     <message>
         <source>Author name is &apos;%1&apos;</source>
         <translation>Author name is &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>Deleting temporary files</source>
-        <translation>Deleting temporary files</translation>
     </message>
 </context>
 <context>
@@ -168,6 +213,37 @@
     <message>
         <source>Invalid location slot</source>
         <translation>Invalid location slot</translation>
+    </message>
+</context>
+<context>
+    <name>TempCleaner</name>
+    <message>
+        <source>in use</source>
+        <translation>قيد الاستخدام</translation>
+    </message>
+    <message>
+        <source>shared by every user; left alone when Harbex runs as root</source>
+        <translation>مشترك بين جميع المستخدمين؛ لا يُمَسّ عند تشغيل هاربكس بصلاحيات الجذر</translation>
+    </message>
+    <message>
+        <source>does not exist</source>
+        <translation>غير موجود</translation>
+    </message>
+    <message>
+        <source>a socket, pipe or device; never deleted</source>
+        <translation>مقبس أو أنبوب أو جهاز؛ لا يُحذف أبداً</translation>
+    </message>
+    <message>
+        <source>on another file system</source>
+        <translation>على نظام ملفات آخر</translation>
+    </message>
+    <message>
+        <source>belongs to another user</source>
+        <translation>يخص مستخدماً آخر</translation>
+    </message>
+    <message>
+        <source>repeats a folder above it</source>
+        <translation>يكرر مجلداً يعلوه</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "core/BuildInfo.h"
+#include "core/cleaner/CleanerJob.h"
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/engine/BackupRun.h"
@@ -315,7 +316,10 @@ StartResult Program::start(const QStringList& arguments)
                         .arg(QString::fromUtf8(BuildInfo::authorName)));
         return {false, RunStatus::Ok};
     } else if (line.isDeleteTemp()) {
-        notAvailableYet(QCoreApplication::translate("Program", "Deleting temporary files"));
+        // Unattended: the tray icon stands for the busy dialog (the report
+        // goes to standard output without a display); the program ends after
+        // the run with its status.
+        noteStatus(cleanTemporaryFiles(m_ctx, *m_progress));
     } else {
         return openInteractive(line);
     }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace harbex {
 namespace {
@@ -51,8 +52,12 @@ protected:
 
     ProcessRun run(const QString& program, const QStringList& arguments)
     {
+        return run(program, arguments, environment());
+    }
+    ProcessRun run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+    {
         QProcess p;
-        p.setProcessEnvironment(environment());
+        p.setProcessEnvironment(env);
         p.start(program, arguments);
         EXPECT_TRUE(p.waitForFinished(120000)) << "the program did not end";
         ProcessRun r;
@@ -119,7 +124,7 @@ TEST_F(ProgramTest, HelpAndVersion)
 
 TEST_F(ProgramTest, FunctionsNotBuiltYetSaySo)
 {
-    for (const QStringList& args : {QStringList{QStringLiteral("/D")}, QStringList{QStringLiteral("/R")}}) {
+    for (const QStringList& args : {QStringList{QStringLiteral("/R")}}) {
         const ProcessRun r = harbex(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.err.contains("is not available yet")) << r.err.constData();
@@ -185,6 +190,57 @@ TEST_F(ProgramTest, AutostartEntryRunsTheDefaultBackup)
     const ProcessRun r = run(words->at(0), words->mid(1));
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(src.read(store() + QStringLiteral("/notes«0001».txt")), "n");
+}
+
+// "/D" cleans exactly the folders the environment names, here every one of
+// them a folder of the test's own: never the machine's temporary folders.
+// Everything the test makes has just arrived (its status changed a moment
+// ago, whatever its date says), so all of it stays as in use.
+TEST_F(ProgramTest, DeleteTempCleansOnlyTheFoldersTheEnvironmentNames)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3 * 60 * 60);
+    const QString tmp = src.folder("tmp");
+    const QString varTmp = src.folder("vartmp");
+    const QString cache = src.folder("cache"); // without a thumbnails folder
+    src.file("tmp/download.iso", "iso", old);
+    src.file("tmp/VBE1.TMP", "vb", old);
+    src.file("tmp/build/main.o", "o", old);
+    src.touch("tmp/build", old);
+    src.file("vartmp/old.log", "log", old);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("HARBEX_VAR_TMP"), varTmp);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    // Qt makes its runtime folder in the temporary folder when none is set;
+    // it would show up in the report.
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (const char* name : {"TMPDIR", "HARBEX_VAR_TMP", "XDG_CACHE_HOME"})
+        ASSERT_TRUE(env.value(QString::fromLatin1(name)).startsWith(src.path() + QStringLiteral("/"))) << name;
+
+    const QByteArray inUse = "   : in use - \n";
+    QByteArray expected = "Deleting: " + pathToBytes(tmp) + "/download.iso - \n" + inUse
+        + "Keeping: " + pathToBytes(tmp) + "/build - in use\n";
+    if (::geteuid() == 0)
+        expected +=
+            "Passed over: " + pathToBytes(varTmp) + " - shared by every user; left alone when Harbex runs as root\n";
+    else
+        expected += "Deleting: " + pathToBytes(varTmp) + "/old.log - \n" + inUse;
+    expected += "Passed over: " + pathToBytes(cache) + "/thumbnails - does not exist\n";
+
+    for (const QStringList& args : {QStringList{QStringLiteral("/D")}, QStringList{"/Dele", "Temp"}}) {
+        const ProcessRun r = run(QStringLiteral(HARBEX_EXECUTABLE), args, env);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.out, expected) << args.join(u' ').toStdString();
+        EXPECT_FALSE(r.err.contains("Error ")) << r.err.constData();
+    }
+    EXPECT_EQ(src.names("tmp"), (QStringList{"VBE1.TMP", "build", "download.iso"}));
+    EXPECT_EQ(src.read("tmp/build/main.o"), "o");
+    EXPECT_EQ(src.names("vartmp"), QStringList{"old.log"});
+    EXPECT_FALSE(src.exists("cache/thumbnails"));
 }
 
 // A run killed in the middle of a large folder copy leaves every older copy
