@@ -287,6 +287,9 @@ StartResult Program::start(const QStringList& arguments)
     if (line.isStartup() && line.argument.isEmpty()) {
         if (!Autostart(m_ctx).isEnabled())
             return {false, RunStatus::Ok}; // backup at logon is switched off: nothing to do
+        // A start delay changed in the settings holds from the next logon on.
+        if (const Failure f = Autostart(m_ctx).refreshDelay())
+            m_progress->appendLine(errorBoxText(f));
         line.switchWord = QStringLiteral("/Backup");
     }
     m_list.copies = settingNumber(m_ctx, setting::kCopies);

@@ -181,9 +181,18 @@ TEST_F(ProgramTest, AutostartEntryRunsTheDefaultBackup)
     EXPECT_EQ(words->at(0), QStringLiteral(HARBEX_EXECUTABLE));
     EXPECT_EQ(words->at(1), QStringLiteral("/S"));
 
+    // A start delay changed in the settings since the entry was written.
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("AutostartDelay"), QStringLiteral("75"));
+    }
     const ProcessRun r = run(words->at(0), words->mid(1));
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(src.read(store() + QStringLiteral("/notes«0001».txt")), "n");
+    // The entry asks for it from the next logon on, and still runs the same command.
+    const QByteArray entry = src.read(autostartEntryPath(t.ctx.folders, QStringLiteral("harbex")));
+    EXPECT_EQ(desktopEntryDelay(entry), 75) << entry.constData();
+    EXPECT_EQ(desktopEntryExec(entry), command.value);
 }
 
 // A run killed in the middle of a large folder copy leaves every older copy
