@@ -21,7 +21,7 @@ deb=${debs[0]}
 
 # The Qt 6 runtime it needs.
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6svg6; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the package does not depend on $p: $depends"
 done
 

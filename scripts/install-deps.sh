@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core
     appstream man-db groff-base shared-mime-info
     dpkg-dev file
+    dbus-daemon
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,21 @@ TEST_F(InstallTest, TheInstalledProgramRuns)
     EXPECT_EQ(author.status, 0) << author.err.constData();
     EXPECT_TRUE(author.err.contains("Author name is '" + QByteArray(BuildInfo::authorName) + "'"))
         << author.err.constData();
+}
+
+// The installed program finds its Arabic translation: the notice of a
+// failed run comes in the Arabic edition's words.
+TEST_F(InstallTest, TheInstalledProgramFindsItsTranslation)
+{
+    QSettings settings(home.path() + QStringLiteral("/.config/") + QString::fromUtf8(BuildInfo::companyName)
+                           + QStringLiteral("/harbex.conf"),
+                       QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Arabic"), QStringLiteral("-1"));
+    settings.sync();
+    const ProcessRun r = run({QStringLiteral("/B"), home.path() + QStringLiteral("/missing.hxl")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("تعذر استخدام سطر الأوامر أو القائمة.")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("تقرير التشغيل محفوظ في")) << r.err.constData();
 }
 
 } // namespace
