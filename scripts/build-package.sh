@@ -49,5 +49,9 @@ if [ "$status" -ne 0 ]; then
     fail "harbex /B ended with status $status"
 fi
 [ "$(cat "$HOME/Backup/report«0001».txt")" = report ] || fail "harbex /B made no copy of report.txt"
+# The run's report is kept in the run log.
+log=$XDG_DATA_HOME/Harbex/logs/harbex.log
+grep -q "report.txt" "$log" && [ "$(tail -n 1 "$log")" = "Ended with exit status 0" ] ||
+    fail "the run log $log does not hold the run's report"
 
 echo "build-package: $(basename "$deb") installs and runs"
