@@ -98,6 +98,13 @@
     </message>
 </context>
 <context>
+    <name>DesktopNotifications</name>
+    <message>
+        <source>Harbex</source>
+        <translation>هاربكس</translation>
+    </message>
+</context>
+<context>
     <name>Destination</name>
     <message>
         <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>
@@ -185,12 +192,55 @@
         <source>Author name is &apos;%1&apos;</source>
         <translation>Author name is &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>The report of this run cannot be kept in %1: %2</source>
+        <translation>لا يمكن حفظ تقرير هذا التشغيل في %1: %2</translation>
+    </message>
+    <message>
+        <source>Harbex %1, started %2: %3</source>
+        <translation>هاربكس %1، بدأ في %2: %3</translation>
+    </message>
+    <message>
+        <source>Ended with exit status %1</source>
+        <translation>انتهى برمز الخروج %1</translation>
+    </message>
 </context>
 <context>
     <name>RecentFiles</name>
     <message>
         <source>Index &lt;&gt; 1</source>
         <translation>Index &lt;&gt; 1</translation>
+    </message>
+</context>
+<context>
+    <name>RunNotice</name>
+    <message>
+        <source>The backup of the default list did not go through</source>
+        <translation>لم يكتمل نسخ القائمة الافتراضية</translation>
+    </message>
+    <message>
+        <source>The backup of %1 did not go through</source>
+        <translation>لم يكتمل نسخ %1</translation>
+    </message>
+    <message>
+        <source>Deleting temporary files did not go through</source>
+        <translation>لم يكتمل حذف الملفات المؤقتة</translation>
+    </message>
+    <message>
+        <source>The command line or the list could not be used.</source>
+        <translation>تعذر استخدام سطر الأوامر أو القائمة.</translation>
+    </message>
+    <message>
+        <source>Some items or files failed.</source>
+        <translation>فشل بعض العناصر أو الملفات.</translation>
+    </message>
+    <message>
+        <source>No report of the run could be kept.</source>
+        <translation>تعذر حفظ تقرير التشغيل.</translation>
+    </message>
+    <message>
+        <source>The report of the run is in %1</source>
+        <translation>تقرير التشغيل محفوظ في %1</translation>
     </message>
 </context>
 <context>

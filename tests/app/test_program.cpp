@@ -75,6 +75,7 @@ protected:
     }
     QString store() const { return home.path() + QStringLiteral("/Backup"); }
     QString defaultList() const { return home.path() + QStringLiteral("/.local/share/Harbex/FilesList.hxl"); }
+    QString log() const { return home.path() + QStringLiteral("/.local/share/Harbex/logs/harbex.log"); }
     void writeList(const QString& path, const QString& destination, const QStringList& items)
     {
         QByteArray bytes = "BackupTo: " + pathToBytes(destination) + "\r\nBackages: 3\r\n";
@@ -148,6 +149,60 @@ TEST_F(ProgramTest, BackupOfAListReportsOnStandardOutput)
     EXPECT_TRUE(again.out.contains("No change since last backup for the path:\n" + pathToBytes(file) + "\n"));
 }
 
+// A run without a window that fails says so at its end, and keeps its
+// report in the run log; without a display the notice goes to standard
+// error. The next run moves the log one age up.
+TEST_F(ProgramTest, FailedRunTellsWhereItsReportIs)
+{
+    QDir().mkpath(store());
+    const QString file = src.file("docs/report.doc", "data");
+    writeList(src.path("work.hxl"), store(), {file, src.path("gone.doc")});
+    const ProcessRun failed = harbex({QStringLiteral("/B"), src.path("work.hxl")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains(pathToBytes(QStringLiteral("The backup of %1 did not go through\n"
+                                                               "Some items or files failed.\n"
+                                                               "The report of the run is in %2\n")
+                                                    .arg(src.path("work.hxl"), log()))))
+        << failed.err.constData();
+    const QByteArray report = src.read(log());
+    EXPECT_TRUE(report.startsWith("Harbex " + QByteArray(BuildInfo::fullVersion) + ", started ")) << report.constData();
+    EXPECT_TRUE(report.contains(": harbex /B " + pathToBytes(src.path("work.hxl")) + "\n")) << report.constData();
+    // Every report line of the run, as standard output had them.
+    for (const QByteArray& line : failed.out.split('\n'))
+        EXPECT_TRUE(report.contains(line + "\n")) << line.constData();
+    EXPECT_TRUE(report.contains(pathToBytes(src.path("gone.doc"))));
+    EXPECT_TRUE(report.endsWith("Ended with exit status 1\n")) << report.constData();
+
+    writeList(src.path("work.hxl"), store(), {file});
+    const ProcessRun fine = harbex({QStringLiteral("/B"), src.path("work.hxl")});
+    EXPECT_EQ(fine.status, 0);
+    EXPECT_FALSE(fine.err.contains("did not go through")) << fine.err.constData();
+    EXPECT_TRUE(src.read(log()).endsWith("Ended with exit status 0\n"));
+    EXPECT_EQ(src.read(log() + QStringLiteral(".1")), report);
+}
+
+// A list that cannot be used: nothing is backed up, and the error box is in
+// the report too.
+TEST_F(ProgramTest, UnusableListIsNotedWithItsErrorBox)
+{
+    const ProcessRun r = harbex({QStringLiteral("/B"), src.path("missing.hxl")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("The backup of " + pathToBytes(src.path("missing.hxl"))
+                               + " did not go through\nThe command line or the list could not be used.\n"))
+        << r.err.constData();
+    const QByteArray report = src.read(log());
+    EXPECT_TRUE(report.contains("Error 4008 in line 150\nPath not found\n")) << report.constData();
+    EXPECT_TRUE(report.endsWith("Ended with exit status 2\n"));
+}
+
+TEST_F(ProgramTest, RunsThatDoNothingKeepNoLog)
+{
+    EXPECT_EQ(harbex({QStringLiteral("/S")}).status, 0); // backup at logon is off
+    EXPECT_EQ(harbex({QStringLiteral("/Author")}).status, 0);
+    EXPECT_EQ(harbex({}).status, 2); // no display for the main window
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(log()).path()));
+}
+
 TEST_F(ProgramTest, BackupOfOneFolderToTheDefaultDestination)
 {
     src.file("Project/src/main.cpp", "int main(){}");
@@ -187,9 +242,18 @@ TEST_F(ProgramTest, AutostartEntryRunsTheDefaultBackup)
     EXPECT_EQ(words->at(0), QStringLiteral(HARBEX_EXECUTABLE));
     EXPECT_EQ(words->at(1), QStringLiteral("/S"));
 
+    // A start delay changed in the settings since the entry was written.
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("AutostartDelay"), QStringLiteral("75"));
+    }
     const ProcessRun r = run(words->at(0), words->mid(1));
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(src.read(store() + QStringLiteral("/notes«0001».txt")), "n");
+    // The entry asks for it from the next logon on, and still runs the same command.
+    const QByteArray entry = src.read(autostartEntryPath(t.ctx.folders, QStringLiteral("harbex")));
+    EXPECT_EQ(desktopEntryDelay(entry), 75) << entry.constData();
+    EXPECT_EQ(desktopEntryExec(entry), command.value);
 }
 
 // "/D" cleans exactly the folders the environment names, here every one of
