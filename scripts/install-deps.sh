@@ -8,6 +8,9 @@ packages=(
     libgtest-dev googletest
     desktop-file-utils
     fonts-dejavu-core
+    appstream man-db groff-base shared-mime-info
+    dpkg-dev file
+    dbus-daemon
 )
 
 missing=()

@@ -56,6 +56,48 @@
     </message>
 </context>
 <context>
+    <name>CleanerFolders</name>
+    <message>
+        <source>the folder&apos;s name is not readable text</source>
+        <translation>اسم المجلد ليس نصاً مقروءاً</translation>
+    </message>
+    <message>
+        <source>not an absolute path</source>
+        <translation>ليس مساراً مطلقاً</translation>
+    </message>
+    <message>
+        <source>the root folder, the home folder or a folder that holds it</source>
+        <translation>المجلد الجذر أو المجلد الشخصي أو مجلد يحتويه</translation>
+    </message>
+    <message>
+        <source>no home folder is set</source>
+        <translation>لم يُعيَّن مجلد شخصي</translation>
+    </message>
+</context>
+<context>
+    <name>CleanerJob</name>
+    <message>
+        <source>Deleting</source>
+        <translation>Deleting</translation>
+    </message>
+    <message>
+        <source>Keeping</source>
+        <translation>Keeping</translation>
+    </message>
+    <message>
+        <source>Passed over</source>
+        <translation>Passed over</translation>
+    </message>
+    <message>
+        <source>Not cleaned</source>
+        <translation>Not cleaned</translation>
+    </message>
+    <message>
+        <source>what the running programs hold open is unknown</source>
+        <translation>ما تفتحه البرامج العاملة غير معروف</translation>
+    </message>
+</context>
+<context>
     <name>CopyDeletion</name>
     <message>
         <source>المجلد:</source>
@@ -76,6 +118,13 @@
     <message>
         <source>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</source>
         <translation>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifications</name>
+    <message>
+        <source>Harbex</source>
+        <translation>هاربكس</translation>
     </message>
 </context>
 <context>
@@ -138,14 +187,17 @@
     </message>
 </context>
 <context>
+    <name>OpenFiles</name>
+    <message>
+        <source>No process can be seen in </source>
+        <translation>لا تظهر أي عملية في </translation>
+    </message>
+</context>
+<context>
     <name>Program</name>
     <message>
         <source>Path not found</source>
         <translation>Path not found</translation>
-    </message>
-    <message>
-        <source>%1 is not available yet in this version of Harbex.</source>
-        <translation>%1 is not available yet in this version of Harbex.</translation>
     </message>
     <message>
         <source>The folder of the backup lists cannot be created: </source>
@@ -156,8 +208,16 @@
         <translation>Author name is &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Deleting temporary files</source>
-        <translation>Deleting temporary files</translation>
+        <source>The report of this run cannot be kept in %1: %2</source>
+        <translation>لا يمكن حفظ تقرير هذا التشغيل في %1: %2</translation>
+    </message>
+    <message>
+        <source>Harbex %1, started %2: %3</source>
+        <translation>هاربكس %1، بدأ في %2: %3</translation>
+    </message>
+    <message>
+        <source>Ended with exit status %1</source>
+        <translation>انتهى برمز الخروج %1</translation>
     </message>
 </context>
 <context>
@@ -199,6 +259,37 @@
     </message>
 </context>
 <context>
+    <name>RunNotice</name>
+    <message>
+        <source>The backup of the default list did not go through</source>
+        <translation>لم يكتمل نسخ القائمة الافتراضية</translation>
+    </message>
+    <message>
+        <source>The backup of %1 did not go through</source>
+        <translation>لم يكتمل نسخ %1</translation>
+    </message>
+    <message>
+        <source>Deleting temporary files did not go through</source>
+        <translation>لم يكتمل حذف الملفات المؤقتة</translation>
+    </message>
+    <message>
+        <source>The command line or the list could not be used.</source>
+        <translation>تعذر استخدام سطر الأوامر أو القائمة.</translation>
+    </message>
+    <message>
+        <source>Some items or files failed.</source>
+        <translation>فشل بعض العناصر أو الملفات.</translation>
+    </message>
+    <message>
+        <source>No report of the run could be kept.</source>
+        <translation>تعذر حفظ تقرير التشغيل.</translation>
+    </message>
+    <message>
+        <source>The report of the run is in %1</source>
+        <translation>تقرير التشغيل محفوظ في %1</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>The settings file cannot be read</source>
@@ -218,6 +309,37 @@
     <message>
         <source>Invalid location slot</source>
         <translation>Invalid location slot</translation>
+    </message>
+</context>
+<context>
+    <name>TempCleaner</name>
+    <message>
+        <source>in use</source>
+        <translation>قيد الاستخدام</translation>
+    </message>
+    <message>
+        <source>shared by every user; left alone when Harbex runs as root</source>
+        <translation>مشترك بين جميع المستخدمين؛ لا يُمَسّ عند تشغيل هاربكس بصلاحيات الجذر</translation>
+    </message>
+    <message>
+        <source>does not exist</source>
+        <translation>غير موجود</translation>
+    </message>
+    <message>
+        <source>a socket, pipe or device; never deleted</source>
+        <translation>مقبس أو أنبوب أو جهاز؛ لا يُحذف أبداً</translation>
+    </message>
+    <message>
+        <source>on another file system</source>
+        <translation>على نظام ملفات آخر</translation>
+    </message>
+    <message>
+        <source>belongs to another user</source>
+        <translation>يخص مستخدماً آخر</translation>
+    </message>
+    <message>
+        <source>repeats a folder above it</source>
+        <translation>يكرر مجلداً يعلوه</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "core/BuildInfo.h"
+#include "core/cleaner/CleanerJob.h"
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/engine/BackupRun.h"
@@ -10,6 +11,8 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/runtime/RunLog.h"
+#include "core/runtime/RunNotice.h"
 #include "core/runtime/RunStatus.h"
 #include "core/settings/SettingsStore.h"
 #include "core/store/StoreLayout.h"
@@ -23,6 +26,7 @@
 #include "core/util/Wildcard.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopLauncher.h"
+#include "gui/DesktopNotifications.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowLock.h"
 #include "gui/ProgressDialog.h"
@@ -33,6 +37,7 @@
 #include "gui/WindowSet.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -89,6 +94,21 @@ bool displayAvailable()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The job of a run without a window that reports how it ended; none for
+// the others ("/R" shows its window, "/Author" its message).
+std::optional<RunJob> runJobOf(const CommandLine& line, const AppFolders& folders)
+{
+    if (line.isDeleteTemp())
+        return RunJob{RunJob::Kind::DeleteTempFiles, QString()};
+    if (!line.isBackup())
+        return std::nullopt;
+    if (line.argument.isEmpty())
+        return RunJob{RunJob::Kind::DefaultList, folders.defaultList()};
+    if (wildcardMatch(line.argument, u"*.hxl"))
+        return RunJob{RunJob::Kind::List, line.argument};
+    return RunJob{RunJob::Kind::OnePath, line.argument};
+}
+
 // What the start leaves to the caller.
 struct StartResult {
     bool runEventLoop = false;
@@ -133,16 +153,19 @@ public:
         m_ctx.lock = &m_lock;
         m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
         m_ctx.settings = m_settings.get();
-        m_progress = std::make_unique<ProgressView>(m_ctx, m_windows);
-        m_windows.progressReport = m_progress.get();
+        m_view = std::make_unique<ProgressView>(m_ctx, m_windows);
+        m_progress = m_view.get();
+        m_windows.progressReport = m_progress;
         m_windows.closeAll = [this] { closeAllWindows(); };
     }
 
     StartResult start(const QStringList& arguments);
 
-    // Ends the program at once with the run's status.
+    // Ends the program at once with the run's status; a run without a window
+    // says first how it ended.
     [[noreturn]] void exitNow(RunStatus status)
     {
+        endRun(status);
         std::fflush(stdout);
         std::fflush(stderr);
         // Settings are written through at once, so nothing is left to flush;
@@ -180,13 +203,6 @@ private:
                            FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
     }
     bool isExistingFile(const QString& path) const { return m_fs.info(path).isFile(); }
-    void notAvailableYet(const QString& what)
-    {
-        showMessage(
-            *m_ctx.dialogs,
-            QCoreApplication::translate("Program", "%1 is not available yet in this version of Harbex.").arg(what));
-        noteStatus(RunStatus::Unusable);
-    }
     void loadList(const QString& path)
     {
         m_list.path = path;
@@ -202,6 +218,8 @@ private:
     void showMainWindow();
     StartResult openInteractive(const CommandLine& line);
     StartResult openRestoreView(const CommandLine& line);
+    void startRunLog(const QStringList& arguments);
+    void endRun(RunStatus status);
 
     PosixFileSystem m_fs;
     std::unique_ptr<UserDialogs> m_dialogs;
@@ -211,7 +229,13 @@ private:
     CancelRequest m_cancel;
     WindowSet m_windows{m_cancel};
     MainWindowLock m_lock{m_windows};
-    std::unique_ptr<ProgressView> m_progress;
+    std::unique_ptr<ProgressView> m_view;
+    ProgressReport* m_progress = nullptr; // the view, or the run log over it
+    std::optional<RunJob> m_job;          // the job of a run without a window
+    std::unique_ptr<RunLog> m_log;
+    std::unique_ptr<LoggedReport> m_loggedReport;
+    std::unique_ptr<LoggedDialogs> m_loggedDialogs;
+    bool m_ended = false;
     BackupList m_list;
     Context m_ctx;
     RunStatus m_status = RunStatus::Ok;
@@ -321,10 +345,19 @@ StartResult Program::start(const QStringList& arguments)
     }
 
     m_list.destination = defaultDestination(m_ctx);
-    if (line.isStartup() && line.argument.isEmpty()) {
+    const bool atLogon = line.isStartup() && line.argument.isEmpty();
+    if (atLogon) {
         if (!Autostart(m_ctx).isEnabled())
             return {false, RunStatus::Ok}; // backup at logon is switched off: nothing to do
         line.switchWord = QStringLiteral("/Backup");
+    }
+    m_job = runJobOf(line, m_ctx.folders);
+    if (m_job)
+        startRunLog(arguments);
+    // A start delay changed in the settings holds from the next logon on.
+    if (atLogon) {
+        if (const Failure f = Autostart(m_ctx).refreshDelay())
+            m_progress->appendLine(errorBoxText(f));
     }
     m_list.copies = settingNumber(m_ctx, setting::kCopies);
 
@@ -352,11 +385,58 @@ StartResult Program::start(const QStringList& arguments)
                         .arg(QString::fromUtf8(BuildInfo::authorName)));
         return {false, RunStatus::Ok};
     } else if (line.isDeleteTemp()) {
-        notAvailableYet(QCoreApplication::translate("Program", "Deleting temporary files"));
+        // Unattended: the tray icon stands for the busy dialog (the report
+        // goes to standard output without a display); the program ends after
+        // the run with its status.
+        noteStatus(cleanTemporaryFiles(m_ctx, *m_progress));
     } else {
         return openInteractive(line);
     }
     return {false, m_status};
+}
+
+// The report of a run without a window also goes into the run log, message
+// boxes included.
+void Program::startRunLog(const QStringList& arguments)
+{
+    FsError failure;
+    m_log = RunLog::start(m_fs, m_ctx.folders, &failure);
+    if (!m_log) {
+        m_progress->appendLine(QCoreApplication::translate("Program", "The report of this run cannot be kept in %1: %2")
+                                   .arg(runLogPath(m_ctx.folders), failure.text));
+        return;
+    }
+    QStringList command{m_ctx.folders.programName()};
+    command += arguments;
+    m_log->writeLine(QCoreApplication::translate("Program", "Harbex %1, started %2: %3")
+                         .arg(QString::fromUtf8(BuildInfo::fullVersion),
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                              command.join(QLatin1Char(' '))));
+    m_loggedReport = std::make_unique<LoggedReport>(*m_progress, *m_log);
+    m_loggedDialogs = std::make_unique<LoggedDialogs>(*m_ctx.dialogs, *m_log);
+    m_progress = m_loggedReport.get();
+    m_windows.progressReport = m_progress;
+    m_ctx.dialogs = m_loggedDialogs.get();
+}
+
+// A run without a window that failed says so: a notification on the desktop
+// when a desktop session is there, otherwise on standard error.
+void Program::endRun(RunStatus status)
+{
+    if (!m_job || m_ended)
+        return;
+    m_ended = true;
+    if (m_log)
+        m_log->writeLine(QCoreApplication::translate("Program", "Ended with exit status %1").arg(int(status)));
+    if (m_ctx.headless) {
+        announceRunEnd(*m_job, status, m_log ? m_log->path() : QString(), nullptr, *m_dialogs);
+        return;
+    }
+    // The busy icon goes: the run is over.
+    if (m_windows.trayIcon && m_windows.trayIcon->trayIcon())
+        m_windows.trayIcon->trayIcon()->hide();
+    DesktopNotifications desktop(DesktopNotifications::sessionBus(), &m_launcher);
+    announceRunEnd(*m_job, status, m_log ? m_log->path() : QString(), &desktop, *m_dialogs);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace harbex {
 namespace {
@@ -51,8 +52,12 @@ protected:
 
     ProcessRun run(const QString& program, const QStringList& arguments)
     {
+        return run(program, arguments, environment());
+    }
+    ProcessRun run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+    {
         QProcess p;
-        p.setProcessEnvironment(environment());
+        p.setProcessEnvironment(env);
         p.start(program, arguments);
         EXPECT_TRUE(p.waitForFinished(120000)) << "the program did not end";
         ProcessRun r;
@@ -70,6 +75,7 @@ protected:
     }
     QString store() const { return home.path() + QStringLiteral("/Backup"); }
     QString defaultList() const { return home.path() + QStringLiteral("/.local/share/Harbex/FilesList.hxl"); }
+    QString log() const { return home.path() + QStringLiteral("/.local/share/Harbex/logs/harbex.log"); }
     void writeList(const QString& path, const QString& destination, const QStringList& items)
     {
         QByteArray bytes = "BackupTo: " + pathToBytes(destination) + "\r\nBackages: 3\r\n";
@@ -117,15 +123,6 @@ TEST_F(ProgramTest, HelpAndVersion)
     EXPECT_EQ(version.out, "harbex " + QByteArray(BuildInfo::fullVersion) + "\n");
 }
 
-TEST_F(ProgramTest, FunctionsNotBuiltYetSaySo)
-{
-    for (const QStringList& args : {QStringList{QStringLiteral("/D")}}) {
-        const ProcessRun r = harbex(args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.err.contains("is not available yet")) << r.err.constData();
-    }
-}
-
 // The restore view is a window: without a display it cannot be shown.
 TEST_F(ProgramTest, RestoreViewWithoutADisplayEndsWithAHint)
 {
@@ -149,6 +146,60 @@ TEST_F(ProgramTest, BackupOfAListReportsOnStandardOutput)
     const ProcessRun again = harbex({QStringLiteral("/B"), src.path("work.hxl")});
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(again.out.contains("No change since last backup for the path:\n" + pathToBytes(file) + "\n"));
+}
+
+// A run without a window that fails says so at its end, and keeps its
+// report in the run log; without a display the notice goes to standard
+// error. The next run moves the log one age up.
+TEST_F(ProgramTest, FailedRunTellsWhereItsReportIs)
+{
+    QDir().mkpath(store());
+    const QString file = src.file("docs/report.doc", "data");
+    writeList(src.path("work.hxl"), store(), {file, src.path("gone.doc")});
+    const ProcessRun failed = harbex({QStringLiteral("/B"), src.path("work.hxl")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains(pathToBytes(QStringLiteral("The backup of %1 did not go through\n"
+                                                               "Some items or files failed.\n"
+                                                               "The report of the run is in %2\n")
+                                                    .arg(src.path("work.hxl"), log()))))
+        << failed.err.constData();
+    const QByteArray report = src.read(log());
+    EXPECT_TRUE(report.startsWith("Harbex " + QByteArray(BuildInfo::fullVersion) + ", started ")) << report.constData();
+    EXPECT_TRUE(report.contains(": harbex /B " + pathToBytes(src.path("work.hxl")) + "\n")) << report.constData();
+    // Every report line of the run, as standard output had them.
+    for (const QByteArray& line : failed.out.split('\n'))
+        EXPECT_TRUE(report.contains(line + "\n")) << line.constData();
+    EXPECT_TRUE(report.contains(pathToBytes(src.path("gone.doc"))));
+    EXPECT_TRUE(report.endsWith("Ended with exit status 1\n")) << report.constData();
+
+    writeList(src.path("work.hxl"), store(), {file});
+    const ProcessRun fine = harbex({QStringLiteral("/B"), src.path("work.hxl")});
+    EXPECT_EQ(fine.status, 0);
+    EXPECT_FALSE(fine.err.contains("did not go through")) << fine.err.constData();
+    EXPECT_TRUE(src.read(log()).endsWith("Ended with exit status 0\n"));
+    EXPECT_EQ(src.read(log() + QStringLiteral(".1")), report);
+}
+
+// A list that cannot be used: nothing is backed up, and the error box is in
+// the report too.
+TEST_F(ProgramTest, UnusableListIsNotedWithItsErrorBox)
+{
+    const ProcessRun r = harbex({QStringLiteral("/B"), src.path("missing.hxl")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("The backup of " + pathToBytes(src.path("missing.hxl"))
+                               + " did not go through\nThe command line or the list could not be used.\n"))
+        << r.err.constData();
+    const QByteArray report = src.read(log());
+    EXPECT_TRUE(report.contains("Error 4008 in line 150\nPath not found\n")) << report.constData();
+    EXPECT_TRUE(report.endsWith("Ended with exit status 2\n"));
+}
+
+TEST_F(ProgramTest, RunsThatDoNothingKeepNoLog)
+{
+    EXPECT_EQ(harbex({QStringLiteral("/S")}).status, 0); // backup at logon is off
+    EXPECT_EQ(harbex({QStringLiteral("/Author")}).status, 0);
+    EXPECT_EQ(harbex({}).status, 2); // no display for the main window
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(log()).path()));
 }
 
 TEST_F(ProgramTest, BackupOfOneFolderToTheDefaultDestination)
@@ -190,9 +241,69 @@ TEST_F(ProgramTest, AutostartEntryRunsTheDefaultBackup)
     EXPECT_EQ(words->at(0), QStringLiteral(HARBEX_EXECUTABLE));
     EXPECT_EQ(words->at(1), QStringLiteral("/S"));
 
+    // A start delay changed in the settings since the entry was written.
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("AutostartDelay"), QStringLiteral("75"));
+    }
     const ProcessRun r = run(words->at(0), words->mid(1));
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(src.read(store() + QStringLiteral("/notes«0001».txt")), "n");
+    // The entry asks for it from the next logon on, and still runs the same command.
+    const QByteArray entry = src.read(autostartEntryPath(t.ctx.folders, QStringLiteral("harbex")));
+    EXPECT_EQ(desktopEntryDelay(entry), 75) << entry.constData();
+    EXPECT_EQ(desktopEntryExec(entry), command.value);
+}
+
+// "/D" cleans exactly the folders the environment names, here every one of
+// them a folder of the test's own: never the machine's temporary folders.
+// Everything the test makes has just arrived (its status changed a moment
+// ago, whatever its date says), so all of it stays as in use.
+TEST_F(ProgramTest, DeleteTempCleansOnlyTheFoldersTheEnvironmentNames)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3 * 60 * 60);
+    const QString tmp = src.folder("tmp");
+    const QString varTmp = src.folder("vartmp");
+    const QString cache = src.folder("cache"); // without a thumbnails folder
+    src.file("tmp/download.iso", "iso", old);
+    src.file("tmp/VBE1.TMP", "vb", old);
+    src.file("tmp/build/main.o", "o", old);
+    src.touch("tmp/build", old);
+    src.file("vartmp/old.log", "log", old);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("HARBEX_VAR_TMP"), varTmp);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    // Qt makes its runtime folder in the temporary folder when none is set;
+    // it would show up in the report.
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (const char* name : {"TMPDIR", "HARBEX_VAR_TMP", "XDG_CACHE_HOME"})
+        ASSERT_TRUE(env.value(QString::fromLatin1(name)).startsWith(src.path() + QStringLiteral("/"))) << name;
+
+    const QByteArray inUse = "   : in use - \n";
+    QByteArray expected = "Deleting: " + pathToBytes(tmp) + "/download.iso - \n" + inUse
+        + "Keeping: " + pathToBytes(tmp) + "/build - in use\n";
+    if (::geteuid() == 0)
+        expected +=
+            "Passed over: " + pathToBytes(varTmp) + " - shared by every user; left alone when Harbex runs as root\n";
+    else
+        expected += "Deleting: " + pathToBytes(varTmp) + "/old.log - \n" + inUse;
+    expected += "Passed over: " + pathToBytes(cache) + "/thumbnails - does not exist\n";
+
+    for (const QStringList& args : {QStringList{QStringLiteral("/D")}, QStringList{"/Dele", "Temp"}}) {
+        const ProcessRun r = run(QStringLiteral(HARBEX_EXECUTABLE), args, env);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.out, expected) << args.join(u' ').toStdString();
+        EXPECT_FALSE(r.err.contains("Error ")) << r.err.constData();
+    }
+    EXPECT_EQ(src.names("tmp"), (QStringList{"VBE1.TMP", "build", "download.iso"}));
+    EXPECT_EQ(src.read("tmp/build/main.o"), "o");
+    EXPECT_EQ(src.names("vartmp"), QStringList{"old.log"});
+    EXPECT_FALSE(src.exists("cache/thumbnails"));
 }
 
 // A run killed in the middle of a large folder copy leaves every older copy

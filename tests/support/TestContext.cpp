@@ -158,7 +158,8 @@ FsError FailingFileSystem::writeFile(const QString& path, const QByteArray& data
 
 namespace {
 
-const char* const kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+const char* const kHomeVariables[] = {"HOME",   "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                      "XDG_CACHE_HOME", "TMPDIR", "HARBEX_VAR_TMP"};
 
 } // namespace
 
@@ -173,6 +174,12 @@ TempHome::TempHome()
     qputenv("XDG_DATA_HOME", root + "/.local/share");
     qputenv("XDG_CONFIG_HOME", root + "/.config");
     qputenv("XDG_CACHE_HOME", root + "/.cache");
+    // The temporary folders too, so that nothing a test runs (the cleaner
+    // above all) can ever reach the machine's own.
+    QDir().mkpath(m_dir.path() + QStringLiteral("/tmp"));
+    QDir().mkpath(m_dir.path() + QStringLiteral("/var-tmp"));
+    qputenv("TMPDIR", root + "/tmp");
+    qputenv("HARBEX_VAR_TMP", root + "/var-tmp");
 }
 
 TempHome::~TempHome()

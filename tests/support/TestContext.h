@@ -113,8 +113,9 @@ private:
     FsError check(const char* op, const QString& path) const { return failWhen ? failWhen(op, path) : FsError{}; }
 };
 
-// A temporary HOME with the XDG folders inside it, set in the process
-// environment for the test's lifetime, so no test touches a real home.
+// A temporary HOME with the XDG folders and the temporary folders (TMPDIR,
+// HARBEX_VAR_TMP) inside it, set in the process environment for the test's
+// lifetime, so no test touches a real home or a real temporary folder.
 class TempHome {
 public:
     TempHome();

@@ -71,6 +71,12 @@ QString AppFolders::oneFileList() const
     return joinPath(dataDir, QStringLiteral("OneFileList.hxl"));
 }
 
+QString AppFolders::helpDocument(bool arabic) const
+{
+    const QString folder = arabic ? QStringLiteral("/Help/") : QStringLiteral("/Help/en/");
+    return shareDir + folder + programName() + QStringLiteral(".htm");
+}
+
 QString AppFolders::programName() const
 {
     const QString base = QFileInfo(programPath).completeBaseName();

@@ -23,6 +23,9 @@ struct AppFolders {
 
     QString defaultList() const; // FilesList.hxl
     QString oneFileList() const; // OneFileList.hxl
+    // The help document of an edition, in shareDir: Help/harbex.htm for the
+    // Arabic edition, Help/en/harbex.htm for the English one.
+    QString helpDocument(bool arabic) const;
     QString programName() const; // the executable's base name: harbex
     // Creates the data folder if it is missing; false when that fails.
     bool ensureDataDir() const;

@@ -35,6 +35,9 @@ inline constexpr Number kCopies{"Backages", 3};
 inline constexpr Text kDestination{"BackupTo", ""};
 // The last state the logon start was switched to (the entry itself is the truth).
 inline constexpr Truth kAutostart{"Startup", false};
+// How many seconds the desktop session waits after logon before it starts
+// the logon backup, so that it does not compete with the session's own start.
+inline constexpr Number kAutostartDelay{"AutostartDelay", 30};
 
 // The recent lists, "RecentFile1" (the newest) to "RecentFile4".
 inline constexpr int kRecentFiles = 4;

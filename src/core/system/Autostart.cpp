@@ -16,6 +16,7 @@ namespace {
 
 const QString kDesktopGroup = QStringLiteral("[Desktop Entry]");
 const QString kExecKey = QStringLiteral("Exec");
+const QString kGnomeDelayKey = QStringLiteral("X-GNOME-Autostart-Delay");
 constexpr qint64 kMaxEntryBytes = 1024 * 1024;
 
 bool isExecReserved(QChar c)
@@ -80,6 +81,33 @@ QString withoutPercentEscapes(const QString& argument)
     QString out = argument;
     out.replace(QLatin1String("%%"), QLatin1String("%"));
     return out;
+}
+
+// The value of a key of the entry's group as it stands after the '=' (blanks
+// before it skipped, escapes kept), nullopt when the group has no such key.
+std::optional<QString> entryValue(const QByteArray& bytes, const QString& key)
+{
+    const QStringList lines = pathFromBytes(bytes).split(QLatin1Char('\n'));
+    bool inEntryGroup = false;
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntryGroup = line.trimmed() == kDesktopGroup;
+            continue;
+        }
+        if (!inEntryGroup || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || line.left(eq).trimmed() != key)
+            continue;
+        const QString value = line.mid(eq + 1);
+        qsizetype start = 0;
+        while (start < value.size() && (value.at(start) == QLatin1Char(' ') || value.at(start) == QLatin1Char('\t')))
+            ++start;
+        return value.mid(start);
+    }
+    return std::nullopt;
 }
 
 QString autostartFolder(const AppFolders& folders)
@@ -167,16 +195,26 @@ QString autostartEntryPath(const AppFolders& folders, const QString& name)
     return joinPath(autostartFolder(folders), name + QStringLiteral(".desktop"));
 }
 
-QByteArray desktopEntryBytes(const QString& command)
+QByteArray desktopEntryBytes(const QString& command, int delaySeconds)
 {
-    const QString text = kDesktopGroup + QLatin1Char('\n')
-        + QStringLiteral("Type=Application\n"
-                         "Name=Harbex\n"
-                         "Name[ar]=هاربكس\n"
-                         "Comment=Backs up the default backup list at logon\n")
+    QString text = kDesktopGroup + QLatin1Char('\n')
+        + QStringLiteral(
+                       "Type=Application\n"
+                       "Name=Harbex\n"
+                       "Name[ar]=هاربكس\n"
+                       "Comment=Backs up the default backup list at logon\n")
         + kExecKey + QLatin1Char('=') + keyFileEscaped(command) + QLatin1Char('\n')
-        + QStringLiteral("Terminal=false\n"
-                         "X-GNOME-Autostart-enabled=true\n");
+        + QStringLiteral(
+                       "Terminal=false\n"
+                       "X-GNOME-Autostart-enabled=true\n");
+    // The sessions that can wait before they start an entry: GNOME's (and
+    // those built on it: Cinnamon, Budgie) and MATE's. Others start their
+    // autostart entries once the desktop is up, with no delay of their own.
+    if (delaySeconds > 0) {
+        const QString delay = QString::number(qMin(delaySeconds, kMaxAutostartDelay));
+        text += kGnomeDelayKey + QLatin1Char('=') + delay + QLatin1Char('\n');
+        text += QStringLiteral("X-MATE-Autostart-Delay=") + delay + QLatin1Char('\n');
+    }
     // The command holds the program's path, whose bytes must stay exactly
     // as they are.
     return pathToBytes(text);
@@ -184,34 +222,25 @@ QByteArray desktopEntryBytes(const QString& command)
 
 std::optional<QString> desktopEntryExec(const QByteArray& bytes)
 {
-    const QStringList lines = pathFromBytes(bytes).split(QLatin1Char('\n'));
-    bool inEntryGroup = false;
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntryGroup = line.trimmed() == kDesktopGroup;
-            continue;
-        }
-        if (!inEntryGroup || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || line.left(eq).trimmed() != kExecKey)
-            continue;
-        QString value = line.mid(eq + 1);
-        qsizetype start = 0;
-        while (start < value.size() && (value.at(start) == QLatin1Char(' ') || value.at(start) == QLatin1Char('\t')))
-            ++start;
-        return keyFileUnescaped(value.mid(start));
-    }
-    return std::nullopt;
+    const std::optional<QString> value = entryValue(bytes, kExecKey);
+    if (!value)
+        return std::nullopt;
+    return keyFileUnescaped(*value);
 }
 
-FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command)
+int desktopEntryDelay(const QByteArray& bytes)
+{
+    bool ok = false;
+    const int delay = entryValue(bytes, kGnomeDelayKey).value_or(QString()).trimmed().toInt(&ok);
+    return ok && delay > 0 ? delay : 0;
+}
+
+FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command,
+                            int delaySeconds)
 {
     if (const FsError e = makeFolderPath(fs, autostartFolder(folders)))
         return e;
-    return fs.writeFile(autostartEntryPath(folders, name), desktopEntryBytes(command), true);
+    return fs.writeFile(autostartEntryPath(folders, name), desktopEntryBytes(command, delaySeconds), true);
 }
 
 FsError removeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name)
@@ -253,9 +282,36 @@ Failure Autostart::writeEntry(const QString& name, const QString& command, bool 
         return Failure::at(ErrorSite::AutostartEntry, 20,
                            FsError::make(EINVAL, tr("The autostart entry name is not a plain file name")));
     }
-    const FsError failure = on && !command.isEmpty() ? writeAutostartEntry(*m_ctx.fs, m_ctx.folders, name, command)
-                                                     : removeAutostartEntry(*m_ctx.fs, m_ctx.folders, name);
+    const FsError failure = on && !command.isEmpty()
+        ? writeAutostartEntry(*m_ctx.fs, m_ctx.folders, name, command, delaySeconds())
+        : removeAutostartEntry(*m_ctx.fs, m_ctx.folders, name);
     return failure ? Failure::at(ErrorSite::AutostartEntry, 30, failure) : Failure{};
+}
+
+int Autostart::delaySeconds()
+{
+    return qBound(0, settingNumber(m_ctx, setting::kAutostartDelay), kMaxAutostartDelay);
+}
+
+Failure Autostart::refreshDelay()
+{
+    const QString name = m_ctx.folders.programName();
+    if (!isEntryName(name))
+        return {};
+    const QString path = autostartEntryPath(m_ctx.folders, name);
+    const FsResult<QByteArray> read = m_ctx.fs->readFile(path, kMaxEntryBytes);
+    if (!read.ok()) {
+        if (read.error.code == ENOENT || read.error.code == ENOTDIR)
+            return {};
+        return Failure::at(ErrorSite::AutostartEntry, 50, read.error);
+    }
+    const QString command = desktopEntryExec(read.value).value_or(QString());
+    const int delay = delaySeconds();
+    if (command.trimmed().isEmpty() || desktopEntryDelay(read.value) == delay)
+        return {};
+    if (const FsError e = writeAutostartEntry(*m_ctx.fs, m_ctx.folders, name, command, delay))
+        return Failure::at(ErrorSite::AutostartEntry, 60, e);
+    return {};
 }
 
 bool Autostart::isEnabled()

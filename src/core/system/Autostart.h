@@ -34,15 +34,23 @@ QString startupCommandLine(const QString& programPath);
 bool isEntryName(const QString& name);
 QString autostartEntryPath(const AppFolders& folders, const QString& name);
 
-// The whole desktop entry for an Exec command; and the Exec command read back
-// from such a file (key-file escapes undone), nullopt when it has none.
-QByteArray desktopEntryBytes(const QString& command);
+// The whole desktop entry for an Exec command, asking the session to wait
+// delaySeconds after logon before it runs it (none for 0); and the Exec
+// command read back from such a file (key-file escapes undone), nullopt when
+// it has none.
+QByteArray desktopEntryBytes(const QString& command, int delaySeconds = 0);
 std::optional<QString> desktopEntryExec(const QByteArray& bytes);
+// The start delay an entry asks for, in seconds; 0 when it asks for none.
+int desktopEntryDelay(const QByteArray& bytes);
+
+// The longest start delay an entry asks for, in seconds.
+inline constexpr int kMaxAutostartDelay = 3600;
 
 // The entry file itself. Writing creates the autostart folder and replaces the
 // file atomically; removing a missing entry succeeds. Reading gives "" when
 // there is no entry.
-FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command);
+FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command,
+                            int delaySeconds = 0);
 FsError removeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name);
 FsResult<QString> readAutostartCommand(const FileSystem& fs, const AppFolders& folders, const QString& name);
 
@@ -56,10 +64,19 @@ public:
     // Whether the entry of that name exists with a non-empty command.
     Outcome<bool> entryExists(const QString& name) const;
     // Writes the entry of that name with the command (an Exec command line,
-    // arguments quoted as execQuoted does), or removes it when on is false or
-    // the command is empty. An empty name does nothing. A name that is no
-    // plain file name is refused.
+    // arguments quoted as execQuoted does) and the start delay of the
+    // settings, or removes it when on is false or the command is empty. An
+    // empty name does nothing. A name that is no plain file name is refused.
     Failure writeEntry(const QString& name, const QString& command, bool on);
+
+    // The start delay of the settings ("AutostartDelay"), within 0 and
+    // kMaxAutostartDelay seconds.
+    int delaySeconds();
+    // When the program's own entry is on and asks for another start delay
+    // than the settings give, writes it again with the settings' delay,
+    // keeping its command. Done when the entry runs, so that a delay changed
+    // in the settings holds from the next logon.
+    Failure refreshDelay();
 
     // Whether the program's own entry is on; a failed read is shown in the
     // common error box and reads as off.

@@ -1,3 +1,4 @@
+#include "TableCases.h"
 #include "TestContext.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/system/Autostart.h"
@@ -376,6 +377,7 @@ TEST_F(AutostartTest, EntryPassesDesktopFileValidate)
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed";
+    tc.settings.values.insert(QStringLiteral("AutostartDelay"), QStringLiteral("45"));
     for (const QString& program :
          {QStringLiteral("/usr/bin/harbex"), QStringLiteral("/opt/my $dir/\"q\"/100% done/a\\b/harbex")}) {
         tc.ctx.folders.programPath = program;
@@ -387,8 +389,81 @@ TEST_F(AutostartTest, EntryPassesDesktopFileValidate)
         const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
         EXPECT_EQ(p.exitCode(), 0) << out.constData();
         EXPECT_TRUE(out.trimmed().isEmpty()) << out.constData();
+        EXPECT_TRUE(entryBytes().contains("\nX-GNOME-Autostart-Delay=45\n")) << entryBytes().constData();
         switchTo(false);
     }
+}
+
+struct DelayCase {
+    std::string name;
+    std::optional<QString> setting; // "AutostartDelay"; nullopt: not set
+    int delay;                      // what the entry asks for; 0: no delay keys
+};
+
+class DelayTest : public AutostartTest, public ::testing::WithParamInterface<DelayCase> {};
+
+// The session waits as long as the setting says before it starts the logon
+// backup; GNOME and MATE each read their own key.
+TEST_P(DelayTest, EntryAsksForTheDelayOfTheSettings)
+{
+    if (GetParam().setting)
+        tc.settings.values.insert(QStringLiteral("AutostartDelay"), *GetParam().setting);
+    switchTo(true);
+    const QByteArray entry = entryBytes();
+    EXPECT_EQ(desktopEntryDelay(entry), GetParam().delay) << entry.constData();
+    if (GetParam().delay > 0) {
+        const QByteArray n = QByteArray::number(GetParam().delay);
+        EXPECT_TRUE(entry.contains("\nX-GNOME-Autostart-Delay=" + n + "\n")) << entry.constData();
+        EXPECT_TRUE(entry.contains("\nX-MATE-Autostart-Delay=" + n + "\n")) << entry.constData();
+    } else {
+        EXPECT_FALSE(entry.contains("Autostart-Delay")) << entry.constData();
+    }
+    EXPECT_EQ(storedCommand(), QStringLiteral("\"/usr/bin/harbex\" /S")); // the delay leaves the command alone
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DelayTest,
+                         ::testing::Values(DelayCase{"default", std::nullopt, 30},
+                                           DelayCase{"chosen", QStringLiteral("90"), 90},
+                                           DelayCase{"none", QStringLiteral("0"), 0},
+                                           DelayCase{"negative", QStringLiteral("-5"), 0},
+                                           DelayCase{"above_an_hour", QStringLiteral("20000"), kMaxAutostartDelay},
+                                           DelayCase{"not_a_number", QStringLiteral("soon"), 30}),
+                         test::CaseName());
+
+TEST_F(AutostartTest, RefreshWritesAChangedDelayAndKeepsTheCommand)
+{
+    switchedOn(); // with the default delay, 30
+    // The entry was written by a program elsewhere; its command stays.
+    tc.ctx.folders.programPath = QStringLiteral("/home/me/build/src/harbex");
+    EXPECT_FALSE(Autostart(tc.ctx).refreshDelay());
+    EXPECT_EQ(entryWrites, 0); // the delay has not changed: nothing written
+
+    tc.settings.values.insert(QStringLiteral("AutostartDelay"), QStringLiteral("120"));
+    EXPECT_FALSE(Autostart(tc.ctx).refreshDelay());
+    EXPECT_EQ(entryWrites, 1);
+    EXPECT_EQ(desktopEntryDelay(entryBytes()), 120);
+    EXPECT_EQ(storedCommand(), QStringLiteral("\"/usr/bin/harbex\" /S"));
+    EXPECT_TRUE(tc.dialogs.messages.isEmpty());
+}
+
+TEST_F(AutostartTest, RefreshWithoutAnEntryWritesNone)
+{
+    tc.settings.values.insert(QStringLiteral("AutostartDelay"), QStringLiteral("120"));
+    EXPECT_FALSE(Autostart(tc.ctx).refreshDelay());
+    EXPECT_FALSE(QFile::exists(entryPath()));
+}
+
+TEST_F(AutostartTest, FailedRefreshIsReturned)
+{
+    switchedOn();
+    tc.settings.values.insert(QStringLiteral("AutostartDelay"), QStringLiteral("120"));
+    failure = [this](const char* op, const QString& path) {
+        return qstrcmp(op, "writeFile") == 0 && path == entryPath() ? FsError::fromErrno(EROFS) : FsError{};
+    };
+    const Failure f = Autostart(tc.ctx).refreshDelay();
+    EXPECT_TRUE(errorBoxText(f).endsWith(QStringLiteral("in procedure ApplicationSartup of Class Module CCommonAPI")))
+        << errorBoxText(f).toStdString();
+    EXPECT_EQ(desktopEntryDelay(entryBytes()), 30); // the entry as it was
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/runtime/Interaction.h"
+#include "core/util/FsError.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace harbex {
+
+struct AppFolders;
+class FileSystem;
+
+// The report of each run without a window, kept in the data folder so that
+// it can be read after the run: logs/harbex.log is the newest run's,
+// harbex.log.1 to harbex.log.4 those of the runs before it.
+inline constexpr int kOlderRunLogs = 4;
+
+QString runLogFolder(const AppFolders& folders);
+// harbex.log for age 0, harbex.log.<age> for the older ones.
+QString runLogPath(const AppFolders& folders, int age = 0);
+
+// Makes room for a new run's log: every log moves one age up and the oldest
+// goes. Missing logs are passed over; the first failure ends the rotation and
+// is returned (harbex.log then still holds the run before).
+FsError rotateRunLogs(FileSystem& fs, const AppFolders& folders);
+
+// The log of one run. Each line goes to the file at once, so a run stopped
+// hard leaves every line it wrote; a line that cannot be written (a full
+// disk) is passed over, the run goes on.
+class RunLog {
+public:
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // Rotates the logs and starts harbex.log afresh, readable by the user
+    // only. Null, with the error, when the folder or the file cannot be made
+    // or the older logs cannot be moved (the older logs are never cut short).
+    static std::unique_ptr<RunLog> start(FileSystem& fs, const AppFolders& folders, FsError* error);
+
+    const QString& path() const { return m_path; }
+    // Writes the text (its bytes as they are) and a line end; CR LF line
+    // ends inside it become LF.
+    void writeLine(const QString& text);
+
+private:
+    RunLog(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+
+    int m_fd = -1;
+    QString m_path;
+};
+
+// The report line of a step as every report logs it: "title: message - detail".
+QString reportLineOf(const ProgressStep& step);
+
+// A progress report that writes every line into the run log, then hands it
+// on to the report it stands for.
+class LoggedReport : public ProgressReport {
+public:
+    LoggedReport(ProgressReport& report, RunLog& log) : m_report(report), m_log(log) {}
+    void show(const ProgressStep& step) override;
+    void appendLine(const QString& line) override;
+    void finish(bool pause) override { m_report.finish(pause); }
+    void pause(int seconds) override { m_report.pause(seconds); }
+
+private:
+    ProgressReport& m_report;
+    RunLog& m_log;
+};
+
+// Message boxes whose text also goes into the run log: the failures that a
+// run shows in a box belong to its report too.
+class LoggedDialogs : public UserDialogs {
+public:
+    LoggedDialogs(UserDialogs& dialogs, RunLog& log) : m_dialogs(dialogs), m_log(log) {}
+    MsgAnswer message(const MessageBoxRequest& request) override;
+    FileDialogResult fileDialog(const FileDialogRequest& request) override { return m_dialogs.fileDialog(request); }
+
+private:
+    UserDialogs& m_dialogs;
+    RunLog& m_log;
+};
+
+} // namespace harbex
