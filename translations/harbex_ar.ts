@@ -104,6 +104,32 @@
     </message>
 </context>
 <context>
+    <name>ListDocument</name>
+    <message>
+        <source>- مهمة نسخ يدوي </source>
+        <translation>- مهمة نسخ يدوي </translation>
+    </message>
+</context>
+<context>
+    <name>ListEditor</name>
+    <message>
+        <source>لا يوجد تحديد في قائمة النسخ</source>
+        <translation>لا يوجد تحديد في قائمة النسخ</translation>
+    </message>
+    <message>
+        <source>Adding file</source>
+        <translation>Adding file</translation>
+    </message>
+    <message>
+        <source>Adding</source>
+        <translation>Adding</translation>
+    </message>
+    <message>
+        <source>Add sub path; not a drive</source>
+        <translation>Add sub path; not a drive</translation>
+    </message>
+</context>
+<context>
     <name>ListFile</name>
     <message>
         <source>Invalid property value</source>

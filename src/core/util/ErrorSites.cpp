@@ -74,6 +74,10 @@ SiteName siteName(ErrorSite s)
         return site("GetBackupTo", kClass, "CPackage");
     case ErrorSite::AutostartEntry:
         return site("ApplicationSartup", kClass, "CCommonAPI");
+    case ErrorSite::ListNew:
+        return site("FileNew", kModule, "MHarbex");
+    case ErrorSite::AddFilesBelow:
+        return site("AddAllFilesInFolder", kForm, "frmMain");
     }
     return {};
 }

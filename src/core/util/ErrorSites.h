@@ -42,6 +42,9 @@ enum class ErrorSite {
     ListDestination,
     // The system services.
     AutostartEntry,
+    // The document commands and the list editing of the main window.
+    ListNew,
+    AddFilesBelow,
 };
 
 struct SiteName {
