@@ -8,6 +8,7 @@ packages=(
     libgtest-dev googletest
     desktop-file-utils
     fonts-dejavu-core
+    libqt6svg6
 )
 
 missing=()
