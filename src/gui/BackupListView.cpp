@@ -171,7 +171,7 @@ void BackupListView::applyMode()
         m_icons->setViewMode(large ? QListView::IconMode : QListView::ListMode);
         const int size = large ? kLargeIcon : kSmallIcon;
         m_icons->setIconSize(QSize(size, size));
-        m_icons->setGridSize(large ? QSize(twips(1500), twips(1100)) : QSize());
+        m_icons->setGridSize(large ? QSize(twips(1800), twips(1100)) : QSize());
         m_icons->setWrapping(true);
         m_icons->setFlow(m_arrangement == IconArrangement::Left ? QListView::TopToBottom : QListView::LeftToRight);
         // Unarranged large icons stay where the user puts them.

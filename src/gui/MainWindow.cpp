@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -67,6 +68,9 @@ MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
     halves->setObjectName(QStringLiteral("listHalves"));
     halves->setLayoutDirection(Qt::LeftToRight);
     m_backupList->setLayoutDirection(directionOf(language));
+    // Column captions stand at the edge the edition reads from, as the cells do.
+    m_backupList->detailsView()->header()->setDefaultAlignment(
+        Qt::AlignVCenter | Qt::AlignAbsolute | (language == Language::Arabic ? Qt::AlignRight : Qt::AlignLeft));
     m_restore->setLayoutDirection(directionOf(language));
     auto* split = new QHBoxLayout(halves);
     split->setContentsMargins(0, 0, 0, 0);
