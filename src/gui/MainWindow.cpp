@@ -102,8 +102,13 @@ MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
 
 MainWindow::~MainWindow()
 {
+    // The context outlives the window: it keeps nothing of it.
     if (m_ctx.drives == m_strip)
         m_ctx.drives = nullptr;
+    if (m_list) {
+        m_ctx.autostartCheckMark = {};
+        m_ctx.recentFilesMenu = {};
+    }
 }
 
 void MainWindow::open(BackupList& list)

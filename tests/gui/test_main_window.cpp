@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGlyphRun>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -232,8 +233,16 @@ TEST_P(MainEdition, MenusCarryTheirCaptionsExactly)
     EXPECT_EQ(h.main().layoutDirection(), directionOf(GetParam().language));
 }
 
+// A bare desktop: no icon theme at all, so every picture is Harbex's own.
+struct NoIconTheme {
+    NoIconTheme() { QIcon::setThemeName(QStringLiteral("harbex-test-no-such-theme")); }
+    ~NoIconTheme() { QIcon::setThemeName(saved); }
+    QString saved = QIcon::themeName();
+};
+
 TEST_P(MainEdition, ToolbarHasEighteenMembersWithArabicToolTips)
 {
+    NoIconTheme bare;
     MainWindowHarness h(GetParam().language);
     h.open();
     const QList<QAction*> members = h.main().toolBar()->actions();
@@ -770,6 +779,30 @@ TEST(Unattended, NoMainWindowIsEverShown)
     h.main().showMaximized();
     EXPECT_FALSE(h.main().isVisible());
 }
+
+struct CloseCase {
+    const char* name;
+    bool unattended;
+    bool saved;
+};
+
+class CloseBox : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseBox, EndsTheProgramSavingAChangedListOnlyInAnInteractiveRun)
+{
+    MainWindowHarness h(Language::English, GetParam().unattended);
+    h.open();
+    h.t.list.changed = true;
+    h.main().close();
+    EXPECT_EQ(h.closeAllCalls, 1);
+    EXPECT_EQ(h.t.list.changed, !GetParam().saved);
+    EXPECT_EQ(h.files.read(h.t.list.path).startsWith("BackupTo: "), GetParam().saved);
+    EXPECT_TRUE(h.t.dialogs.messages.isEmpty()); // nothing asks first
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CloseBox,
+                         ::testing::Values(CloseCase{"Interactive", false, true}, CloseCase{"Unattended", true, false}),
+                         test::CaseName());
 
 TEST(WindowState, GeometryViewAndColumnWidthsAreRememberedBetweenStarts)
 {
