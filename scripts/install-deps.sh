@@ -11,6 +11,7 @@ packages=(
     appstream man-db groff-base shared-mime-info
     dpkg-dev file
     dbus-daemon
+    libqt6svg6
 )
 
 missing=()

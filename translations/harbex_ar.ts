@@ -176,6 +176,32 @@
     </message>
 </context>
 <context>
+    <name>ListDocument</name>
+    <message>
+        <source>- مهمة نسخ يدوي </source>
+        <translation>- مهمة نسخ يدوي </translation>
+    </message>
+</context>
+<context>
+    <name>ListEditor</name>
+    <message>
+        <source>لا يوجد تحديد في قائمة النسخ</source>
+        <translation>لا يوجد تحديد في قائمة النسخ</translation>
+    </message>
+    <message>
+        <source>Adding file</source>
+        <translation>Adding file</translation>
+    </message>
+    <message>
+        <source>Adding</source>
+        <translation>Adding</translation>
+    </message>
+    <message>
+        <source>Add sub path; not a drive</source>
+        <translation>Add sub path; not a drive</translation>
+    </message>
+</context>
+<context>
     <name>ListFile</name>
     <message>
         <source>Invalid property value</source>
@@ -372,8 +398,41 @@
         <translation>حول هاربكس</translation>
     </message>
     <message>
-        <source>Version </source>
-        <translation>رقم الإصدار: </translation>
+        <source>Harbex</source>
+        <translation>هاربكس</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>رقم الإصدار:</translation>
+    </message>
+    <message>
+        <source>Rebuild:</source>
+        <translation>معرف التنقيح:</translation>
+    </message>
+    <message>
+        <source>Do you keep important files on this computer
+and forget to back them up?
+Harbex keeps several backups of each of them
+on this computer, lets you choose which one
+to restore, and backs them up by itself
+whenever you log on.</source>
+        <translation>هل تحتفظ بملفات مهمة على حاسوبك وتنسى نسخها احتياطياً؟
+يحتفظ هاربكس بعدة نسخ احتياطية منها على حاسوبك، ويتيح لك اختيار النسخة التي تستعيدها، وينسخها تلقائياً عند كل تسجيل دخول.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::DestinationStrip</name>
+    <message>
+        <source>The new copy is number 1 and there copies count is:</source>
+        <translation>النسخة الأحدث هي رقم: 1 والأقدم:</translation>
+    </message>
+    <message>
+        <source>Store the copies in:</source>
+        <translation>تخزين النسخ الإخطياطية في:</translation>
     </message>
 </context>
 <context>
@@ -381,6 +440,204 @@
     <message>
         <source>Harbex</source>
         <translation>هاربكس</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>جديد</translation>
+    </message>
+    <message>
+        <source>ملف جديد</source>
+        <translation>ملف جديد</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>فتح</translation>
+    </message>
+    <message>
+        <source>فتح ملف موجود</source>
+        <translation>فتح ملف موجود</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>حفظ</translation>
+    </message>
+    <message>
+        <source>حفظ الملف الحالي</source>
+        <translation>حفظ الملف الحالي</translation>
+    </message>
+    <message>
+        <source>Save &amp;As</source>
+        <translation>حفظ باسم</translation>
+    </message>
+    <message>
+        <source>حفظ الملف الحالي باسم جديد</source>
+        <translation>حفظ الملف الحالي باسم جديد</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>إغلاق البرنامج</source>
+        <translation>إغلاق البرنامج</translation>
+    </message>
+    <message>
+        <source>A&amp;uto Backup Files</source>
+        <translation>مهمة النسخ الدوري</translation>
+    </message>
+    <message>
+        <source>&amp;Backup now</source>
+        <translation>النسخ الآن</translation>
+    </message>
+    <message>
+        <source>نسخ احطياطي</source>
+        <translation>نسخ احطياطي</translation>
+    </message>
+    <message>
+        <source>Add &amp;File</source>
+        <translation>إضافة ملف</translation>
+    </message>
+    <message>
+        <source>إضافة ملف</source>
+        <translation>إضافة ملف</translation>
+    </message>
+    <message>
+        <source>Add &amp;may files</source>
+        <translation>إضافة ملفات</translation>
+    </message>
+    <message>
+        <source>إضافة جميع الملفات الموجودة في موقع معين</source>
+        <translation>إضافة جميع الملفات الموجودة في موقع معين</translation>
+    </message>
+    <message>
+        <source>Add f&amp;older</source>
+        <translation>إضافة مجلد</translation>
+    </message>
+    <message>
+        <source>إضافة مجلد</source>
+        <translation>إضافة مجلد</translation>
+    </message>
+    <message>
+        <source>&amp;Delelte file from list</source>
+        <translation>حذف</translation>
+    </message>
+    <message>
+        <source>&amp;Clear all list</source>
+        <translation>حذف الكل</translation>
+    </message>
+    <message>
+        <source>&amp;Open selected file</source>
+        <translation>فتح الملف المحدد</translation>
+    </message>
+    <message>
+        <source>&amp;Restore to orginal location</source>
+        <translation>استعادة إلى الموقع الأصلي</translation>
+    </message>
+    <message>
+        <source>استعادة</source>
+        <translation>استعادة</translation>
+    </message>
+    <message>
+        <source>Restore to &amp;selected location</source>
+        <translation>استعادة إلى موقع مختار</translation>
+    </message>
+    <message>
+        <source>استعادة إلى موقع محدد</source>
+        <translation>استعادة إلى موقع محدد</translation>
+    </message>
+    <message>
+        <source>&amp;Delete selected backup</source>
+        <translation>حذف نسخة احتياطية</translation>
+    </message>
+    <message>
+        <source>Delete &amp;all backup for selected file</source>
+        <translation>حذف النسخ الاحتياطية لملف محدد</translation>
+    </message>
+    <message>
+        <source>&amp;Large Icons</source>
+        <translation>رموز كبيرة</translation>
+    </message>
+    <message>
+        <source>&amp;Small Icons</source>
+        <translation>رموز صغيرة</translation>
+    </message>
+    <message>
+        <source>L&amp;ist</source>
+        <translation>قائمة</translation>
+    </message>
+    <message>
+        <source>&amp;Details</source>
+        <translation>تفاصيل</translation>
+    </message>
+    <message>
+        <source>Alignment &amp;none</source>
+        <translation>بدون محاذاة</translation>
+    </message>
+    <message>
+        <source>Alignment L&amp;eft</source>
+        <translation>محاذاة إلى يسار</translation>
+    </message>
+    <message>
+        <source>Alignment &amp;Top</source>
+        <translation>محاذاة إلى أعلى</translation>
+    </message>
+    <message>
+        <source>&amp;Activate Auto Backup</source>
+        <translation>تفعيل النسخ الدوري</translation>
+    </message>
+    <message>
+        <source>&amp;Delete all temp files</source>
+        <translation>حذف الملفات المؤقتة</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>نبذة حول البرنامج</translation>
+    </message>
+    <message>
+        <source>&amp;Change the Language and CLOSE</source>
+        <translation>&amp;Change the Language and CLOSE</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>ملف</translation>
+    </message>
+    <message>
+        <source>File &amp;To Backup</source>
+        <translation>قائمة النسخ</translation>
+    </message>
+    <message>
+        <source>&amp;Restore List</source>
+        <translation>قائمة الاستعادة</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>عرض</translation>
+    </message>
+    <message>
+        <source>T&amp;ools</source>
+        <translation>أدوات</translation>
+    </message>
+    <message>
+        <source>&amp;Computer Maintenance</source>
+        <translation>صينانة الكمبيوتر</translation>
+    </message>
+    <message>
+        <source>A&amp;rabic</source>
+        <translation>&amp;English</translation>
+    </message>
+    <message>
+        <source>Toolbar</source>
+        <translation>شريط الأدوات</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <comment>command</comment>
+        <translation>تعليمات مساعدة</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <comment>menu</comment>
+        <translation>تعليمات</translation>
     </message>
 </context>
 <context>

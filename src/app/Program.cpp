@@ -244,20 +244,14 @@ private:
 
 void Program::showMainWindow()
 {
-    MainWindow* main = m_windows.mainWindow;
-    main->setList(&m_list.entries);
-    QObject::connect(main, &MainWindow::closeRequested, main, [this] {
-        if (!m_ctx.unattended)
-            showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
-        m_windows.closeAllWindows();
-    });
-    main->showMaximized();
-    if (m_windows.aboutBox)
-        m_windows.aboutBox->close(); // the splash goes once the main window has loaded
+    m_windows.mainWindow->showLoaded(); // closes the splash once the window has loaded
 }
 
 StartResult Program::openInteractive(const CommandLine& line)
 {
+    // The window loads first: its drive box then follows the list's
+    // destination as the list is read.
+    m_windows.mainWindow->open(m_list);
     const QString& argument = line.argument;
     if (!argument.isEmpty() && wildcardMatch(argument, u"*.hxl")) {
         if (!isExistingFile(argument)) {
@@ -277,6 +271,7 @@ StartResult Program::openInteractive(const CommandLine& line)
             showFailure(*m_ctx.dialogs, f);
         m_list.changed = true;
         showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
+        m_windows.mainWindow->setOneItemList(true);
     } else {
         loadList(m_ctx.folders.defaultList());
     }
@@ -304,6 +299,7 @@ StartResult Program::openRestoreView(const CommandLine& line)
             argument = joinPath(pathFromBytes(QByteArray(here)), argument);
         ::free(here);
     }
+    m_windows.mainWindow->open(m_list);
     loadList(m_ctx.folders.defaultList());
     const bool copyGiven = store::isCopyName(path::fileName(argument));
     showMainWindow();
@@ -341,7 +337,7 @@ StartResult Program::start(const QStringList& arguments)
                                   "use a switch such as /B to run without one (see harbex --help)\n"));
         return {false, RunStatus::Unusable};
     } else if (!m_ctx.headless) {
-        m_windows.aboutBox->show();
+        m_windows.aboutBox->showAsSplash();
     }
 
     m_list.destination = defaultDestination(m_ctx);

@@ -1,63 +1,257 @@
 #include "gui/MainWindow.h"
 
-#include "core/document/BackupListModel.h"
+#include "core/document/BackupList.h"
+#include "core/document/ListDocument.h"
+#include "core/document/ListEditing.h"
+#include "core/document/ListFile.h"
 #include "core/runtime/Context.h"
+#include "core/runtime/ErrorBox.h"
+#include "core/settings/RecentFiles.h"
+#include "core/settings/SettingsStore.h"
+#include "core/system/Autostart.h"
+#include "core/system/Volumes.h"
+#include "gui/AboutBox.h"
+#include "gui/BackupListView.h"
+#include "gui/DestinationStrip.h"
+#include "gui/Icons.h"
 #include "gui/RestorePane.h"
 #include "gui/WindowSet.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSplitter>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace harbex {
 
 namespace {
 
-// Column widths of the backup list, in twips.
-constexpr int kColumnWidths[] = {2250, 1000, 1500, 2250, 10000, 0, 0};
+// The logon start of the program, switched from the window.
+class ProgramAutostart : public AutostartSwitch {
+public:
+    explicit ProgramAutostart(Context& ctx) : m_ctx(ctx) {}
+    void setEnabled(bool on, const QString& openList) override { Autostart(m_ctx).setEnabled(on, openList); }
+
+private:
+    Context& m_ctx;
+};
 
 } // namespace
 
 MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
     : m_ctx(ctx),
       m_windows(windows),
-      m_language(language)
+      m_language(language),
+      m_systemVolumes(std::make_unique<QtVolumeSource>()),
+      m_volumes(m_systemVolumes.get()),
+      m_autostart(std::make_unique<ProgramAutostart>(ctx))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(tr("Harbex"));
     applyEdition(this, language, editionFont(QStringLiteral("Times New Roman"), 14.25));
     resize(twips(language == Language::Arabic ? 6690 : 8835), twips(3990));
-    m_backupListView = new QTreeView(this);
-    m_backupListView->setObjectName(QStringLiteral("backupListView"));
-    m_backupListView->setRootIsDecorated(false);
-    m_backupListView->setUniformRowHeights(true);
-    m_backupListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The backup list on the left half, the restore lists on the right.
-    auto* halves = new QSplitter(this);
-    halves->addWidget(m_backupListView);
-    m_restorePane = new RestorePane(ctx, windows, language, halves);
-    halves->addWidget(m_restorePane);
-    setCentralWidget(halves);
+
+    m_strip = new DestinationStrip(language, this);
+    m_backupList = new BackupListView(this);
+    m_restore = new RestorePane(ctx, windows, language, this);
+    isolateCells(m_restore->storedItemsView());
+    isolateCells(m_restore->storedCopiesView());
+
+    // The backup list keeps the left half in both editions; inside the
+    // halves the lists run in the window's direction.
+    auto* halves = new QWidget(this);
+    halves->setObjectName(QStringLiteral("listHalves"));
+    halves->setLayoutDirection(Qt::LeftToRight);
+    m_backupList->setLayoutDirection(directionOf(language));
+    // Column captions stand at the edge the edition reads from, as the cells do.
+    m_backupList->detailsView()->header()->setDefaultAlignment(
+        Qt::AlignVCenter | Qt::AlignAbsolute | (language == Language::Arabic ? Qt::AlignRight : Qt::AlignLeft));
+    m_restore->setLayoutDirection(directionOf(language));
+    auto* split = new QHBoxLayout(halves);
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+    split->addWidget(m_backupList, 1);
+    split->addWidget(m_restore, 1);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralArea"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_strip);
+    column->addWidget(halves, 1);
+    setCentralWidget(central);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    // Menus and toolbar keep the desktop's own font; the window's font is
+    // that of its lists and strip.
+    menuBar()->setFont(QApplication::font());
+
+    connect(m_strip, &DestinationStrip::driveChosen, this, &MainWindow::chooseDrive);
+    connect(m_strip, &DestinationStrip::copiesChanged, this, &MainWindow::noteCopies);
+    connect(m_backupList, &BackupListView::entryClicked, this, &MainWindow::followEntry);
+    connect(m_backupList, &BackupListView::urlsDropped, this, &MainWindow::dropUrls);
 }
 
-MainWindow::~MainWindow() = default;
-
-void MainWindow::setList(BackupListModel* list)
+MainWindow::~MainWindow()
 {
-    m_backupListView->setModel(list);
-    for (int c = 0; c < BackupListModel::ColumnCount; ++c) {
-        if (kColumnWidths[c] == 0)
-            m_backupListView->setColumnHidden(c, true);
-        else
-            m_backupListView->setColumnWidth(c, twips(kColumnWidths[c]));
+    // The context outlives the window: it keeps nothing of it.
+    if (m_ctx.drives == m_strip)
+        m_ctx.drives = nullptr;
+    if (m_list) {
+        m_ctx.autostartCheckMark = {};
+        m_ctx.recentFilesMenu = {};
     }
+}
+
+void MainWindow::open(BackupList& list)
+{
+    m_list = &list;
+    m_ctx.drives = m_strip;
+    m_ctx.autostartCheckMark = [this](bool on) { m_autostartAction->setChecked(on); };
+    m_ctx.recentFilesMenu = [this](const QStringList& captions) { showRecentFiles(captions); };
+
+    list.entries.setIcons(entryIcons());
+    m_backupList->setModel(&list.entries);
+    restoreViewState();
+
+    // The drives, home first; a drive's "Backup" folder that was left empty
+    // goes.
+    const QString home = m_ctx.folders.home;
+    const QStringList drives = destinationDrives(home, *m_volumes);
+    for (qsizetype i = 1; i < drives.size(); ++i)
+        removeEmptyBackupFolder(*m_ctx.fs, drives.at(i));
+    m_strip->setDrives(drives);
+
+    m_autostartAction->setChecked(Autostart(m_ctx).isEnabled());
+    m_strip->showCopies(list.copies);
+    refreshRecentMenu(m_ctx);
+    // Until a list says otherwise, the destination is home's "Backup" folder.
+    m_strip->chooseDrive(drives.front());
+    updateCaption();
+}
+
+void MainWindow::showLoaded()
+{
+    updateCaption();
+    if (m_list && m_list->entries.count() > 0)
+        m_backupList->selectRow(m_list->entries.count() - 1);
+    if (restoreGeometryState())
+        show();
+    else
+        showMaximized();
+    if (m_windows.aboutBox && m_windows.aboutBox->isSplash())
+        m_windows.aboutBox->close();
+}
+
+void MainWindow::setOneItemList(bool oneItem)
+{
+    m_oneItemList = oneItem;
+    for (QAction* a : {m_addFileAction, m_addFilesAction, m_addFolderAction, m_deleteAction})
+        a->setEnabled(!oneItem);
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    if (visible && m_ctx.unattended)
+        return;
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::chooseDrive(const QString& drive)
+{
+    if (!m_list)
+        return;
+    m_list->destination = backupFolderOf(drive);
+    m_restore->setStoreFolder(m_list->destination);
+    followEntry(m_backupList->currentRow());
+    m_list->changed = true;
+}
+
+void MainWindow::noteCopies(int copies, bool byUser)
+{
+    if (!m_list)
+        return;
+    // Showing a loaded list's count is no change of the list.
+    if (byUser)
+        m_list->changed = true;
+    m_list->copies = copies;
+}
+
+void MainWindow::followEntry(int row)
+{
+    if (m_list && row >= 0 && row < m_list->entries.count())
+        m_restore->selectItemFor(m_list->entries.entry(row).path);
+}
+
+void MainWindow::updateCaption()
+{
+    if (!m_list)
+        return;
+    setWindowTitle(listCaption(m_ctx.folders, m_list->path));
+    // Only the default list is backed up at logon.
+    m_autostartAction->setEnabled(isDefaultList(m_ctx.folders, m_list->path));
+}
+
+void MainWindow::saveBeforeClosing()
+{
+    saveWindowState();
+    if (m_list && !m_ctx.unattended)
+        showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, *m_list));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    event->ignore(); // the program decides: it saves the list and ends
-    emit closeRequested();
+    // Any way of closing the window ends the program; nothing asks first.
+    event->ignore();
+    closeProgram();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The splash goes whenever the main window becomes active.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_windows.aboutBox
+        && m_windows.aboutBox->isSplash())
+        m_windows.aboutBox->close();
+}
+
+// --- The window as the user left it ------------------------------------------
+
+void MainWindow::saveWindowState()
+{
+    if (!m_list || m_ctx.unattended)
+        return;
+    saveSetting(m_ctx, setting::kMainWindowGeometry.name(), QString::fromLatin1(saveGeometry().toBase64()));
+    saveSetting(m_ctx, setting::kBackupListView.name(), QString::number(int(m_backupList->viewMode())));
+    QStringList widths;
+    for (const int w : m_backupList->columnWidths())
+        widths.append(QString::number(w));
+    saveSetting(m_ctx, setting::kBackupListColumns.name(), widths.join(QLatin1Char(',')));
+}
+
+void MainWindow::restoreViewState()
+{
+    const int mode = settingNumber(m_ctx, setting::kBackupListView);
+    if (mode >= int(ViewMode::LargeIcons) && mode <= int(ViewMode::Details))
+        m_backupList->setViewMode(ViewMode(mode));
+    QList<int> widths;
+    for (const QString& w : settingText(m_ctx, setting::kBackupListColumns).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        widths.append(w.toInt());
+    m_backupList->setColumnWidths(widths);
+}
+
+bool MainWindow::restoreGeometryState()
+{
+    const QString stored = settingText(m_ctx, setting::kMainWindowGeometry);
+    return !stored.isEmpty() && restoreGeometry(QByteArray::fromBase64(stored.toLatin1()));
 }
 
 } // namespace harbex

@@ -2,20 +2,43 @@
 
 #include "gui/Editions.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 
-class QTreeView;
+#include <array>
+#include <memory>
+
+class QAbstractItemView;
+class QAction;
+class QMenu;
+class QToolBar;
 
 namespace harbex {
 
+struct BackupList;
 struct Context;
-class WindowSet;
-class BackupListModel;
+struct DocumentOutcome;
+struct EditOutcome;
+class AutostartSwitch;
+class BackupListView;
+class DestinationStrip;
+class ListEditor;
 class RestorePane;
+class VolumeSource;
+class WindowSet;
 
-// The main window in the edition of the interface language. For now it
-// shows the open backup list; closing it saves the list and ends the program
-// (through closeRequested).
+// The main window in the edition of the interface language: the toolbar,
+// the strip with the copies count and the destination drive, the backup list
+// on the left half and the restore lists on the right half. Its menus and
+// toolbar only dispatch: every command is one QAction, shared by its menu
+// item and its toolbar button, whose slot calls the core (the document, the
+// list editing, the backup run, the restore pane, the cleaner) and shows the
+// outcome. Long commands lock the window around their work.
+//
+// Closing the window, by any means, saves a changed list (not in an
+// unattended run) and ends the program. In an unattended run the window is
+// never shown.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,22 +46,137 @@ public:
     ~MainWindow() override;
 
     Language language() const { return m_language; }
-    void setList(BackupListModel* list);
-    QTreeView* backupListView() const { return m_backupListView; }
-    RestorePane* restorePane() const { return m_restorePane; }
 
-signals:
-    void closeRequested();
+    // The window's load, before the list is read: fills the drive box (and
+    // removes the drives' empty "Backup" folders), shows the logon-start
+    // tick, the copies count and the recent lists, chooses the home drive
+    // (so the destination is home's "Backup" folder until a list says
+    // otherwise) and sets the caption. From here on the list loader shows
+    // the destination and the copies count in the strip.
+    void open(BackupList& list);
+    // Once the list is loaded: the caption, the last entry selected, the
+    // window shown (as the user left it, else maximized) and the splash
+    // closed.
+    void showLoaded();
+    // The one-item list of "harbex FILE": adding and deleting are disabled.
+    void setOneItemList(bool oneItem);
+
+    // Where the drive box finds the mounted volumes (tests offer their own).
+    void setVolumeSource(const VolumeSource* volumes) { m_volumes = volumes; }
+
+    BackupListView* backupList() const { return m_backupList; }
+    RestorePane* restorePane() const { return m_restore; }
+    DestinationStrip* strip() const { return m_strip; }
+    QToolBar* toolBar() const { return m_toolBar; }
+
+public slots:
+    // File
+    void newList();
+    void openList();
+    void saveList();
+    void saveListAs();
+    void closeProgram();
+    void openDefaultList();
+    void openRecentList(int index);
+    // File To Backup
+    void backupNow();
+    void addFile();
+    void addFiles();
+    void addFolder();
+    void deleteFromList();
+    void clearList();
+    void openSelectedFile();
+    // View: the list view that has the focus, else the backup list.
+    void showLargeIcons();
+    void showSmallIcons();
+    void showList();
+    void showDetails();
+    void alignNone();
+    void alignLeft();
+    void alignTop();
+    // Tools
+    void toggleAutostart();
+    void deleteTempFiles();
+    void changeLanguage();
+    // Help
+    void showHelp();
+    void showAbout();
+
+    // In an unattended run the window never shows.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // MainWindowActions.cpp
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void showRecentFiles(const QStringList& captions);
+    // MainWindowCommands.cpp
+    ListEditor editor();
+    void showEdit(const EditOutcome& outcome);
+    void showDocument(const DocumentOutcome& outcome);
+    void dropUrls(const QList<QUrl>& urls);
+    void setViewMode(int mode);
+    void setArrangement(int arrangement);
+    QAbstractItemView* focusedRestoreView() const;
+    // MainWindow.cpp
+    void chooseDrive(const QString& drive);
+    void noteCopies(int copies, bool byUser);
+    void followEntry(int row);
+    void updateCaption();
+    void saveBeforeClosing();
+    void saveWindowState();
+    void restoreViewState();
+    bool restoreGeometryState();
+
     Context& m_ctx;
     WindowSet& m_windows;
     Language m_language;
-    QTreeView* m_backupListView = nullptr;
-    RestorePane* m_restorePane = nullptr;
+    BackupList* m_list = nullptr;
+    std::unique_ptr<VolumeSource> m_systemVolumes;
+    const VolumeSource* m_volumes = nullptr;
+    std::unique_ptr<AutostartSwitch> m_autostart;
+    bool m_oneItemList = false;
+
+    QToolBar* m_toolBar = nullptr;
+    DestinationStrip* m_strip = nullptr;
+    BackupListView* m_backupList = nullptr;
+    RestorePane* m_restore = nullptr;
+
+    // File
+    QAction* m_newAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    std::array<QAction*, 4> m_recentActions{}; // 0: the default list
+    // File To Backup
+    QAction* m_backupAction = nullptr;
+    QAction* m_addFileAction = nullptr;
+    QAction* m_addFilesAction = nullptr;
+    QAction* m_addFolderAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_clearAction = nullptr;
+    QAction* m_openFileAction = nullptr;
+    // Restore List
+    QAction* m_restoreAction = nullptr;
+    QAction* m_restoreToAction = nullptr;
+    QAction* m_openCopyAction = nullptr;
+    QAction* m_deleteCopyAction = nullptr;
+    QAction* m_deleteCopiesAction = nullptr;
+    // View
+    std::array<QAction*, 4> m_viewActions{};
+    std::array<QAction*, 3> m_alignActions{};
+    // Tools, Help, language
+    QAction* m_autostartAction = nullptr;
+    QAction* m_deleteTempAction = nullptr;
+    QAction* m_helpAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QAction* m_languageAction = nullptr;
 };
 
 } // namespace harbex

@@ -3,6 +3,7 @@
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
+#include "gui/TextDirection.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
@@ -258,9 +259,15 @@ void ProgressDialog::showReportBox(bool show)
 void ProgressDialog::setLines(const QString& title, const QString& message, const QString& detail)
 {
     window();
-    m_title->setText(title);
-    m_message->setText(message);
-    m_detail->setText(detail);
+    // In the right-to-left edition a path or an English line keeps reading
+    // left to right, an Arabic one right to left: each line is an isolate
+    // that takes the direction of its own first letter.
+    const auto shown = [this](const QString& text) {
+        return m_language == Language::Arabic && !text.isEmpty() ? firstStrongIsolate(text) : text;
+    };
+    m_title->setText(shown(title));
+    m_message->setText(shown(message));
+    m_detail->setText(shown(detail));
 }
 
 void ProgressDialog::appendReportLine(const QString& line)
@@ -310,7 +317,7 @@ void ProgressDialog::tick()
     if (!m_window)
         return;
     flushReport();
-    if (m_message->text().compare(QLatin1String("End"), Qt::CaseInsensitive) == 0) {
+    if (withoutIsolates(m_message->text()).compare(QLatin1String("End"), Qt::CaseInsensitive) == 0) {
         unload();
         return;
     }

@@ -2,8 +2,11 @@
 
 #include "core/runtime/ErrorBox.h"
 #include "core/util/PathBytes.h"
+#include "gui/TextDirection.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -40,6 +43,54 @@ QMessageBox::Icon iconOf(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The file dialog. Choosing files to add, it also takes a wildcard pattern
+// typed into its name field ("*.txt", "DIR/*") as an answer of its own, from
+// the Enter key or the Open button; Qt's own dialog would look for a file of
+// that name.
+class FileChooser : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void takeTypedPatterns()
+    {
+        m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (m_name)
+            m_name->installEventFilter(this);
+    }
+    const QString& typedPattern() const { return m_typed; }
+
+    void accept() override
+    {
+        if (!takePattern())
+            QFileDialog::accept();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_name && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && takePattern())
+                return true;
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    bool takePattern()
+    {
+        const QString typed = m_name ? m_name->text().trimmed() : QString();
+        if (!typed.contains(QLatin1Char('*')) && !typed.contains(QLatin1Char('?')))
+            return false;
+        m_typed = typed;
+        done(QDialog::Accepted);
+        return true;
+    }
+
+    QLineEdit* m_name = nullptr;
+    QString m_typed;
+};
+
 MsgAnswer defaultOf(const MessageBoxRequest& request)
 {
     return request.buttons == MsgButtons::Ok ? MsgAnswer::Ok : request.defaultAnswer;
@@ -58,9 +109,14 @@ QtDialogs::QtDialogs(std::function<QWidget*()> parent) : m_parent(std::move(pare
 
 MsgAnswer QtDialogs::message(const MessageBoxRequest& request)
 {
-    QMessageBox box(iconOf(request.icon), titleOf(request), plainLineEnds(request.text), QMessageBox::NoButton,
+    const bool rightToLeft = request.isRightToLeft();
+    // In a right-to-left box, a line with a path, a number or English text
+    // reads left to right as a unit.
+    const QString text =
+        rightToLeft ? isolateLeftToRightLines(plainLineEnds(request.text)) : plainLineEnds(request.text);
+    QMessageBox box(iconOf(request.icon), titleOf(request), text, QMessageBox::NoButton,
                     m_parent ? m_parent() : nullptr);
-    if (request.isRightToLeft()) {
+    if (rightToLeft) {
         box.setLayoutDirection(Qt::RightToLeft);
         box.setTextFormat(Qt::PlainText);
     }
@@ -78,13 +134,16 @@ MsgAnswer QtDialogs::message(const MessageBoxRequest& request)
 
 FileDialogResult QtDialogs::fileDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog(m_parent ? m_parent() : nullptr, request.title, request.startFolder);
+    FileChooser dialog(m_parent ? m_parent() : nullptr, request.title, request.startFolder);
     dialog.setNameFilters(request.nameFilters);
     dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     switch (request.mode) {
     case FileDialogRequest::Mode::OpenFiles:
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed wildcard pattern ("*.txt", "DIR/*") is an answer of its
+        // own: Qt's own dialog takes it from its name field.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         break;
     case FileDialogRequest::Mode::OpenFile:
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -102,11 +161,15 @@ FileDialogResult QtDialogs::fileDialog(const FileDialogRequest& request)
     }
     if (!request.fileName.isEmpty() && request.mode != FileDialogRequest::Mode::ChooseFolder)
         dialog.selectFile(request.fileName);
+    if (request.mode == FileDialogRequest::Mode::OpenFiles)
+        dialog.takeTypedPatterns();
     FileDialogResult result;
     result.accepted = dialog.exec() == QDialog::Accepted;
     if (result.accepted) {
-        result.paths = dialog.selectedFiles();
         result.folder = dialog.directory().absolutePath();
+        result.typedText = dialog.typedPattern();
+        if (result.typedText.isEmpty())
+            result.paths = dialog.selectedFiles();
     }
     return result;
 }

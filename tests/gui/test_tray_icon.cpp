@@ -262,6 +262,7 @@ struct RunCase {
     bool unattended;
     bool stays;        // the form stays loaded after restoreWindows
     int closeAllCalls; // after unloading the form
+    bool mainShown;    // no main window is ever shown in an unattended run
 };
 
 class TrayRun : public ::testing::TestWithParam<RunCase> {};
@@ -277,7 +278,7 @@ TEST_P(TrayRun, restoreWindowsShowsTheWindows)
     h.tray().restoreWindows();
 
     EXPECT_FALSE(h.windows.progressMinimized);
-    EXPECT_TRUE(h.windows.mainWidget()->isVisible());
+    EXPECT_EQ(h.windows.mainWidget()->isVisible(), c.mainShown);
     EXPECT_TRUE(h.windows.mainWidget()->isMaximized());
     EXPECT_TRUE(h.windows.progressDialog->isVisible());
     EXPECT_FALSE(h.windows.progressDialog->window()->isMaximized());
@@ -303,8 +304,8 @@ TEST_P(TrayRun, UnloadingEndsOnlyAnUnattendedRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TrayRun,
-                         ::testing::Values(RunCase{"Interactive", false, false, 0},
-                                           RunCase{"Unattended", true, true, 1}),
+                         ::testing::Values(RunCase{"Interactive", false, false, 0, true},
+                                           RunCase{"Unattended", true, true, 1, false}),
                          CaseName());
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "MainWindowHarness.h"
 #include "TableCases.h"
 #include "TestContext.h"
 
@@ -5,12 +6,21 @@
 #include "gui/MainWindow.h"
 #include "gui/MainWindowLock.h"
 #include "gui/ProgressDialog.h"
+#include "gui/TextDirection.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +112,93 @@ TEST(MainWindowLock, LocksAndUnlocksTheMainWindowUnlessTheReportIsKeptOpen)
     windows.progressDialog->unload();              // its close unticks the box, then unlocks
     EXPECT_FALSE(windows.progressDialog->isLoaded());
     EXPECT_TRUE(windows.mainWindow->isEnabled());
+}
+
+// --- Nothing of the Arabic edition is left untranslated ------------------------
+
+// Texts that read the same in both editions on purpose: the tray menu, the
+// language menu, the column captions of the lists.
+const QSet<QString> kSameInBothEditions = {
+    QStringLiteral("Maximize"),   QStringLiteral("Cancel"),   QStringLiteral("Exit"),
+    QStringLiteral("English"),    QStringLiteral("Arabic"),   QStringLiteral("Change the Language and CLOSE"),
+    QStringLiteral("Name"),       QStringLiteral("Type"),     QStringLiteral("Size"),
+    QStringLiteral("Date"),       QStringLiteral("Location"), QStringLiteral("Path"),
+    QStringLiteral("SP"),         QStringLiteral("No"),       QStringLiteral("Orginal Location"),
+    QStringLiteral("BackupName"),
+};
+
+bool acceptableInArabicEdition(QString text)
+{
+    text = withoutIsolates(text).remove(QLatin1Char('&')).trimmed();
+    static const QRegularExpression number(QStringLiteral("^[0-9.,: ]+$"));
+    return text.isEmpty() || hasRightToLeftLetters(text) || kSameInBothEditions.contains(text)
+        || number.match(text).hasMatch() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("http"));
+}
+
+// Every text a user can see in a window: its title, the labels, buttons and
+// check boxes, the menus and actions (texts and tool tips), the headers of
+// the lists and the entries of the combo boxes.
+QStringList untranslatedTexts(QWidget* window, const char* where)
+{
+    QStringList bad;
+    auto check = [&](const QString& kind, const QString& text) {
+        if (!acceptableInArabicEdition(text))
+            bad.append(QString::fromLatin1(where) + QLatin1Char(' ') + kind + QStringLiteral(": ") + text);
+    };
+    check(QStringLiteral("title"), window->windowTitle());
+    for (QLabel* l : window->findChildren<QLabel*>())
+        check(QStringLiteral("label ") + l->objectName(), l->text());
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        check(QStringLiteral("button ") + b->objectName(), b->text());
+        check(QStringLiteral("button tip ") + b->objectName(), b->toolTip());
+    }
+    for (QMenu* m : window->findChildren<QMenu*>())
+        check(QStringLiteral("menu ") + m->objectName(), m->title());
+    for (QToolBar* t : window->findChildren<QToolBar*>())
+        check(QStringLiteral("toolbar"), t->windowTitle());
+    for (QAction* a : window->findChildren<QAction*>()) {
+        // A menu's own action carries its title, checked with the menu (a
+        // popup's title never shows).
+        if (a->isSeparator() || a->menu())
+            continue;
+        check(QStringLiteral("action ") + a->objectName(), a->text());
+        check(QStringLiteral("action tip ") + a->objectName(), a->toolTip());
+    }
+    for (QHeaderView* h : window->findChildren<QHeaderView*>()) {
+        if (!h->model())
+            continue;
+        for (int i = 0; i < h->count(); ++i)
+            check(QStringLiteral("header"), h->model()->headerData(i, h->orientation()).toString());
+    }
+    for (QComboBox* c : window->findChildren<QComboBox*>()) {
+        for (int i = 0; i < c->count(); ++i)
+            check(QStringLiteral("entry"), c->itemText(i));
+    }
+    return bad;
+}
+
+TEST(ArabicEdition, LeavesNoTextOfAnyWindowUntranslated)
+{
+    test::MainWindowHarness h(Language::Arabic);
+    h.open();
+    QStringList bad = untranslatedTexts(h.windows.mainWindow, "main window");
+    bad += untranslatedTexts(h.windows.progressDialog->window(), "busy dialog");
+    bad += untranslatedTexts(h.windows.aboutBox, "about box");
+    QMenu* tray = h.windows.trayIcon->menu();
+    bad += untranslatedTexts(tray, "tray menu");
+    h.windows.trayIcon->load();
+    if (!acceptableInArabicEdition(h.windows.trayIcon->toolTip()))
+        bad.append(QStringLiteral("tray tip: ") + h.windows.trayIcon->toolTip());
+    h.windows.trayIcon->unload();
+    EXPECT_TRUE(bad.isEmpty()) << bad.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ArabicEdition, TheCheckCatchesAnEnglishText)
+{
+    EXPECT_FALSE(acceptableInArabicEdition(QStringLiteral("&Backup now")));
+    EXPECT_FALSE(acceptableInArabicEdition(QStringLiteral("Store the copies in:")));
+    EXPECT_TRUE(acceptableInArabicEdition(leftToRightIsolate(QStringLiteral("/home/me"))));
+    EXPECT_TRUE(acceptableInArabicEdition(QStringLiteral("النسخ الآن")));
 }
 
 } // namespace

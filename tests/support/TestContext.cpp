@@ -158,8 +158,8 @@ FsError FailingFileSystem::writeFile(const QString& path, const QByteArray& data
 
 namespace {
 
-const char* const kHomeVariables[] = {"HOME",   "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
-                                      "XDG_CACHE_HOME", "TMPDIR", "HARBEX_VAR_TMP"};
+const char* const kHomeVariables[] = {"HOME",           "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                                      "XDG_CACHE_HOME", "TMPDIR",        "HARBEX_VAR_TMP"};
 
 } // namespace
 
@@ -169,6 +169,7 @@ TempHome::TempHome()
         const QByteArray key(name);
         m_saved.insert(key, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
     }
+    m_outsideTemp = QDir::tempPath();
     const QByteArray root = QFile::encodeName(m_dir.path());
     qputenv("HOME", root);
     qputenv("XDG_DATA_HOME", root + "/.local/share");

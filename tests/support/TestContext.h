@@ -122,9 +122,12 @@ public:
     ~TempHome();
     QString path() const { return m_dir.path(); }
     AppFolders folders(const QString& programPath = QStringLiteral("/usr/bin/harbex")) const;
+    // The temporary folder the process had before: a place outside HOME.
+    QString outsideTemp() const { return m_outsideTemp; }
 
 private:
     QTemporaryDir m_dir;
+    QString m_outsideTemp;
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };
 

@@ -60,6 +60,11 @@ TestDir::TestDir()
     check(m_dir.isValid(), "QTemporaryDir", QString());
 }
 
+TestDir::TestDir(const QString& parentFolder) : m_dir(parentFolder + QStringLiteral("/harbex-test-XXXXXX"))
+{
+    check(m_dir.isValid(), "QTemporaryDir", parentFolder);
+}
+
 QString TestDir::path(const QString& rel) const
 {
     return absolute(rel);

@@ -15,6 +15,9 @@ namespace harbex::test {
 class TestDir {
 public:
     TestDir();
+    // A tree in a folder of the caller's choosing (one outside the test's
+    // temporary HOME, for instance).
+    explicit TestDir(const QString& parentFolder);
     QString path() const { return m_dir.path(); }
     QString path(const QString& rel) const;
 

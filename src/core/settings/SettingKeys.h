@@ -39,6 +39,13 @@ inline constexpr Truth kAutostart{"Startup", false};
 // the logon backup, so that it does not compete with the session's own start.
 inline constexpr Number kAutostartDelay{"AutostartDelay", 30};
 
+// The main window as the user left it: its geometry (Qt's own encoding, in
+// base64), the view of the backup list (0 large icons, 1 small icons, 2 list,
+// 3 details) and the widths of its detail columns in pixels, comma-separated.
+inline constexpr Text kMainWindowGeometry{"MainWindowGeometry", ""};
+inline constexpr Number kBackupListView{"BackupListView", 3};
+inline constexpr Text kBackupListColumns{"BackupListColumns", ""};
+
 // The recent lists, "RecentFile1" (the newest) to "RecentFile4".
 inline constexpr int kRecentFiles = 4;
 inline constexpr int kRecentShown = 3; // shown in the File menu

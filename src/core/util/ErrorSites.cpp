@@ -86,6 +86,10 @@ SiteName siteName(ErrorSite s)
         return site("DoDelCopy", kForm, "frmMain");
     case ErrorSite::DeleteAllCopies:
         return site("DoDelFile", kForm, "frmMain");
+    case ErrorSite::ListNew:
+        return site("FileNew", kModule, "MHarbex");
+    case ErrorSite::AddFilesBelow:
+        return site("AddAllFilesInFolder", kForm, "frmMain");
     }
     return {};
 }

@@ -49,6 +49,9 @@ enum class ErrorSite {
     RestoreToChosen,
     DeleteCopy,
     DeleteAllCopies,
+    // The document commands and the list editing of the main window.
+    ListNew,
+    AddFilesBelow,
 };
 
 struct SiteName {

@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 using namespace harbex;
+using harbex::test::qs;
 using harbex::test::TestContext;
 using harbex::test::TestDir;
-using harbex::test::qs;
 
 namespace {
 

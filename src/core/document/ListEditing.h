@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/util/Failure.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace harbex {
+
+struct BackupList;
+struct Context;
+class CancelRequest;
+class ProgressReport;
+
+// Switches the logon start of the default list: the add commands switch it
+// on before they ask for anything, emptying the list switches it off. Only
+// the default list is ever started at logon, so the switch does nothing
+// while another list is open.
+class AutostartSwitch {
+public:
+    virtual ~AutostartSwitch() = default;
+    virtual void setEnabled(bool on, const QString& openList) = 0;
+};
+
+// What an edit of the list leaves for the window to show.
+struct EditOutcome {
+    QList<Failure> failures; // for the common error box, in order
+    QString message;         // a plain message box, "" for none
+    int selectRow = -1;      // the entry to select and bring into view; -1 leaves the selection
+};
+
+// The commands that change the entries of the open list: "Add File", "Add
+// may files", "Add folder", a drop from a file manager, "Delelte file from
+// list" and "Clear all list". Every command saves the list right after its
+// change, so the file always follows the list. Files and folders are chosen
+// through the file dialogs of the context; long adds report each file to the
+// progress report and stop between two files when the cancel request is set.
+class ListEditor {
+    Q_DECLARE_TR_FUNCTIONS(ListEditor)
+
+public:
+    // drives: the drives the window offers; a folder that is one of them is
+    // no item ("Add sub path; not a drive").
+    ListEditor(Context& ctx, BackupList& list, AutostartSwitch& autostart, ProgressReport& progress,
+               CancelRequest& cancel, QStringList drives);
+
+    // "Add File": the files chosen in the dialog (several are added from the
+    // last chosen to the first), or a typed name: a wildcard pattern adds
+    // every plain file of its folder that matches (hidden and special files
+    // left out); "DIR/*" adds every file below DIR as an entry of its own.
+    EditOutcome addFiles();
+    // "Add may files": a rule for the chosen folder (its files, no
+    // sub-folders).
+    EditOutcome addRule();
+    // "Add folder": the chosen folder with all its sub-folders.
+    EditOutcome addFolder();
+    // Files and folders dropped on the list: a file as a file entry, a
+    // folder as a folder entry with its sub-folders. A drop leaves the logon
+    // start as it is.
+    EditOutcome addDropped(const QStringList& paths);
+    // Removes the entries of the rows (0-based); the last entry is selected
+    // afterwards, and an emptied list switches the logon start off. No rows:
+    // the message that nothing is selected.
+    EditOutcome deleteEntries(QList<int> rows);
+    // Removes every entry without asking and switches the logon start off.
+    EditOutcome clearAll();
+
+    // The message of a delete with nothing selected.
+    static QString nothingSelectedText();
+
+private:
+    QString chosenFolder(int kind, const QString& suffix, EditOutcome& out);
+    void addPath(const QString& path, EditOutcome& out);
+    void addChosenFiles(const QStringList& paths, EditOutcome& out);
+    void addMatchingFiles(const QString& pattern, EditOutcome& out);
+    void addFilesBelow(const QString& folder, EditOutcome& out);
+    void save(EditOutcome& out);
+
+    Context& m_ctx;
+    BackupList& m_list;
+    AutostartSwitch& m_autostart;
+    ProgressReport& m_progress;
+    CancelRequest& m_cancel;
+    QStringList m_drives;
+};
+
+// The usable part of a typed file name: what comes before the first control
+// character, direction mark or "?" (a "?" is no wildcard here).
+QString usableTypedName(const QString& typed);
+
+// Whether a chosen folder is a drive as a whole: the root, or one of the
+// offered drives.
+bool isBareDrive(const QString& folder, const QStringList& drives);
+
+// The local paths of dropped URLs (text/uri-list), from the URLs' own bytes:
+// a name that is not UTF-8 keeps its bytes. URLs that name no local file
+// (another scheme, another host) are left out.
+QStringList localPathsOf(const QList<QUrl>& urls);
+
+} // namespace harbex

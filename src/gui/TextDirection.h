@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace harbex {
+
+// Paths, file types, sizes and dates read left to right as units, also inside
+// the right-to-left windows of the Arabic edition: they are set off with the
+// Unicode directional isolates, so the sentence and the window around them
+// keep running right to left.
+
+// The text as a left-to-right isolate (LRI ... PDI).
+QString leftToRightIsolate(const QString& text);
+// The text as an isolate that takes the direction of its first strong
+// character (FSI ... PDI): an Arabic name reads right to left, a Latin one
+// left to right.
+QString firstStrongIsolate(const QString& text);
+// The text with the isolates above taken out again.
+QString withoutIsolates(QString text);
+// Whether the text holds a letter of a right-to-left script.
+bool hasRightToLeftLetters(const QString& text);
+// For a right-to-left message: every line that holds no right-to-left letter
+// (a path, a number, an English line) becomes a left-to-right isolate.
+QString isolateLeftToRightLines(const QString& text);
+
+} // namespace harbex
