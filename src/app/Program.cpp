@@ -132,6 +132,10 @@ public:
         m_progress = std::make_unique<ProgressView>(m_ctx, m_windows);
         m_windows.progressReport = m_progress.get();
         m_windows.closeAll = [this] { closeAllWindows(); };
+        m_cancel.whenIdle = [this] {
+            if (m_exitAfterJob)
+                closeAllWindows();
+        };
     }
 
     StartResult start(const QStringList& arguments);
@@ -146,11 +150,20 @@ public:
         ::_exit(int(status));
     }
 
-    // Closes every window, then ends the program with the run's status.
+    // Closes every window, then ends the program with the run's status. A
+    // job that is running is asked to stop first: it removes its temporary
+    // copy, and the program ends when it returns, with status 1 at least.
     void closeAllWindows()
     {
         if (m_closing)
             return;
+        if (m_cancel.jobRunning()) {
+            m_exitAfterJob = true;
+            m_cancel.request(CancelRequest::Cause::ProgramExit);
+            return;
+        }
+        if (m_exitAfterJob)
+            noteStatus(RunStatus::ItemFailed);
         m_closing = true;
         if (m_windows.progressDialog)
             m_windows.progressDialog->unload();
@@ -197,6 +210,16 @@ private:
     }
     void showMainWindow();
     StartResult openInteractive(const CommandLine& line);
+    // An unattended job has ended: the program ends, unless the user brought
+    // the busy dialog up and asked to keep the report; then it ends when they
+    // close the dialog.
+    StartResult afterUnattendedJob()
+    {
+        if (!m_progress->keepsReportOpen())
+            return {false, m_status};
+        QObject::connect(m_windows.progressDialog->window(), &QObject::destroyed, [this] { closeAllWindows(); });
+        return {true, m_status};
+    }
 
     PosixFileSystem m_fs;
     std::unique_ptr<UserDialogs> m_dialogs;
@@ -211,6 +234,7 @@ private:
     Context m_ctx;
     RunStatus m_status = RunStatus::Ok;
     bool m_closing = false;
+    bool m_exitAfterJob = false;
 };
 
 void Program::showMainWindow()
@@ -301,12 +325,13 @@ StartResult Program::start(const QStringList& arguments)
             listPath = line.argument;
         } else if (!line.argument.isEmpty()) {
             noteRun(backUpOnePath(m_ctx, *m_progress, m_cancel, line.argument, m_list.destination, m_list.copies));
-            return {false, m_status};
+            return afterUnattendedJob();
         } else {
             listPath = m_ctx.folders.defaultList();
             m_pump.yield();
         }
         noteRun(BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}));
+        return afterUnattendedJob();
     } else if (line.isRestore()) {
         notAvailableYet(QCoreApplication::translate("Program", "The restore view"));
     } else if (line.isAuthor()) {

@@ -231,10 +231,8 @@ TEST_F(ProgramTest, KilledInTheMiddleOfAFolderCopyKeepsTheStore)
     ASSERT_EQ(harbex({QStringLiteral("/B"), src.path("big.hxl")}).status, 0);
     EXPECT_EQ(src.read(store() + QStringLiteral("/Big«0001»/d0/f0.bin")), "changed");
     EXPECT_EQ(src.read(store() + QStringLiteral("/Big«0002»/d0/f0.bin")), block);
-    EXPECT_EQ(QDir(store())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                  .filter(QStringLiteral(".harbex")),
-              QStringList());
+    EXPECT_EQ(QDir(store()).entryList({QStringLiteral(".harbex-*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList{QStringLiteral(".harbex-lock")}); // the runs' lock file, and no leftover
 }
 
 } // namespace

@@ -494,17 +494,17 @@ TEST_P(BusyPrint, ReportLinesGoToStandardOutputAsTheirBytes)
     h.report->appendLine(QStringLiteral("/data/\u00fc.txt"));
     h.report->appendLine(pathFromBytes(QByteArray("/data/\xff.bin")));
     h.report->show({QStringLiteral("Backing:"), QStringLiteral("/data/x"), QString(), true});
-    h.report->finish(false); // hidden: ends nothing, but hands the lines on
+    h.report->finish(false); // hidden: ends nothing; without a display the closing line is printed
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(out, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BusyPrint,
-                         ::testing::Values(PrintCase{"Headless", true,
-                                                     "/data/\xc3\xbc.txt\n/data/\xff.bin\nBacking:: /data/x - \n"},
-                                           PrintCase{"WithDisplay", false, ""}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BusyPrint,
+    ::testing::Values(PrintCase{"Headless", true, "/data/\xc3\xbc.txt\n/data/\xff.bin\nBacking:: /data/x - \nDone\n"},
+                      PrintCase{"WithDisplay", false, ""}),
+    CaseName());
 
 } // namespace
 } // namespace harbex

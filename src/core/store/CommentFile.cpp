@@ -126,6 +126,16 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump
     return {dateMissing(), comment.failure};
 }
 
+Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy)
+{
+    const Outcome<QString> comment = readComment(fs, copy);
+    const qsizetype label = comment.value.indexOf(kDateLabel, 0, Qt::CaseInsensitive);
+    if (label < 0)
+        return {false, comment.failure};
+    const QDateTime date = dateFromFields(decodeLocation(comment.value.mid(label + kDateLabel.size())));
+    return {date == dateMissing(), comment.failure};
+}
+
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events)
 {
     const TreeScan scan = scanTree(fs, folder, true, events);

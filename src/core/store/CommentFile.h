@@ -31,6 +31,10 @@ Outcome<QString> readComment(const FileSystem& fs, const QString& copy);
 Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump* events);
 // The newest last-modified time in a folder tree (files, folders and links).
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events);
+// Whether the copy's comment records the marker date of a copy that the next
+// run makes again (dateMissing(): some files could not be copied, or the
+// item changed while it was copied). Such a copy is replaced in place.
+Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy);
 // The folder the copy was made from, or "??" when the comment names none or
 // that folder no longer exists.
 Outcome<QString> recordedFolder(const FileSystem& fs, const QString& copy);

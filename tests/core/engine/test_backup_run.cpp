@@ -38,11 +38,12 @@ protected:
     QString store() const { return t.list.destination; }
     QString inStore(const QString& name) const { return store() + QLatin1Char('/') + name; }
 
-    // The names in the store, sorted.
+    // The names in the store, sorted, without the runs' lock file.
     QStringList storeNames() const
     {
         QStringList names =
             QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral(".harbex-lock"));
         names.sort();
         return names;
     }
@@ -281,27 +282,48 @@ TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
-TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptAndCopiedAgainNextRun)
+// An incomplete copy is kept and marked, and the next run copies the item
+// again in its place: failing copies never push good ones out of the store.
+TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptMarkedAndReplacedInPlaceNextRun)
 {
     src.file("Docs/a.txt", "a", day(1));
-    const QString bad = src.file("Docs/b.txt", "b", day(1));
     src.touch("Docs", day(1));
+    runList({src.path("Docs") + QStringLiteral("/")});
+    src.file("Docs/a.txt", "a2", day(2));
+    runList({src.path("Docs") + QStringLiteral("/")});
+    const QString bad = src.file("Docs/b.txt", "b", day(3));
+    src.touch("Docs", day(3));
     const QString item = src.path("Docs") + QStringLiteral("/");
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return QByteArray(op) == "copyFile" && path == bad ? FsError::fromErrno(EACCES) : FsError{};
     };
-    runList({item});
-    EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
-    EXPECT_TRUE(reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
-    EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
-    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    // Three runs while the file stays unreadable: each copies the item again
+    // and replaces the incomplete copy 1.
+    for (int run = 1; run <= 3; ++run) {
+        t.progress.lines.clear();
+        runList({item});
+        EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
+        EXPECT_EQ(src.read(inStore("Docs«0001»/a.txt")), "a2");
+        EXPECT_TRUE(
+            reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
+        EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
+        EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
+        EXPECT_EQ(t.progress.closings.back(),
+                  QStringLiteral("Not everything was backed up: 1 items and 1 files failed"));
+        EXPECT_EQ(result.status, RunStatus::ItemFailed);
+        // The two complete copies stay where they were.
+        EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
+        EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
+    }
 
-    // Nothing changed in the folder, yet the next run copies it again.
+    // Readable again: the item is copied in place of the incomplete copy.
     t.fs.failWhen = {};
-    t.progress.lines.clear();
     runList({item});
     EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt", "b.txt"}));
-    EXPECT_EQ(src.names(inStore("Docs«0002»")), (QStringList{"a.txt"}));
+    EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
+    EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
+    EXPECT_EQ(result.status, RunStatus::Ok);
+    EXPECT_EQ(t.progress.closings.back(), QStringLiteral("Done"));
     t.progress.lines.clear();
     runList({item});
     EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
