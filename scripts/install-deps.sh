@@ -8,6 +8,8 @@ packages=(
     libgtest-dev googletest
     desktop-file-utils
     fonts-dejavu-core
+    clang libclang-rt-14-dev
+    rsync
 )
 
 missing=()

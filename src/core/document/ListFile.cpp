@@ -80,20 +80,25 @@ FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path)
         result.error = bytes.error;
         return result;
     }
-    const QByteArray& data = bytes.value;
+    result.value = splitListLines(bytes.value);
+    return result;
+}
+
+QStringList splitListLines(const QByteArray& data)
+{
+    QStringList lines;
     qsizetype start = 0;
     while (start < data.size()) {
         qsizetype end = data.indexOf('\n', start);
-        const bool last = end < 0;
-        if (last)
+        if (end < 0)
             end = data.size();
         qsizetype stop = end;
         if (stop > start && data.at(stop - 1) == '\r')
             --stop;
-        result.value.append(pathFromBytes(data.mid(start, stop - start)));
+        lines.append(pathFromBytes(data.mid(start, stop - start)));
         start = end + 1;
     }
-    return result;
+    return lines;
 }
 
 std::optional<int> copiesFrom(const QString& value)

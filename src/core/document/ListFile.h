@@ -38,6 +38,8 @@ ListLine classifyListLine(const QString& line);
 // UTF-8). A list file is opened without waiting, and only a regular file is
 // read.
 FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path);
+// The same lines from the file's bytes.
+QStringList splitListLines(const QByteArray& data);
 
 // The copies counts a list may ask for.
 inline constexpr int kMinListCopies = 1;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace harbex {
 
 class EventPump;
@@ -48,6 +50,11 @@ QString decodeLocation(const QString& text);
 
 // The comment line of a copy: item date and encoded folder.
 QString commentLine(const QDateTime& itemDate, const QString& itemFolder);
+// What a comment line records: the date after its date label (fields read
+// from their fixed places), and the decoded folder after its location label;
+// nullopt for a label that is not there.
+std::optional<QDateTime> commentDate(const QString& line);
+std::optional<QString> commentFolder(const QString& line);
 
 } // namespace store
 } // namespace harbex
