@@ -98,6 +98,10 @@
         <source>The copies count is not a number from 1 to 99 and is not used: </source>
         <translation>The copies count is not a number from 1 to 99 and is not used: </translation>
     </message>
+    <message>
+        <source>The destination cannot be locked, so two runs at once are not kept apart: </source>
+        <translation>The destination cannot be locked, so two runs at once are not kept apart: </translation>
+    </message>
 </context>
 <context>
     <name>Destination</name>

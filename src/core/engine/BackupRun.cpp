@@ -174,7 +174,7 @@ bool BackupRun::destinationThere()
 
 BackupRun::Hold BackupRun::holdDestination()
 {
-    if (m_lock && m_lockedFolder == m_destination)
+    if (!m_lockedFolder.isEmpty() && m_lockedFolder == m_destination)
         return Hold::Held;
     m_lock.reset();
     m_lockedFolder.clear();
@@ -191,17 +191,26 @@ BackupRun::Hold BackupRun::holdDestination()
             taken = fs.lockExclusive(lockPath, kLockWaitStepMs);
         }
     }
+    LeftoverOwners owners = LeftoverOwners::Any;
     if (!taken.ok()) {
-        showFailure(Failure::at(ErrorSite::BackupRun, 30, taken.error));
-        return Hold::Failed;
+        const int code = taken.error.code;
+        if (code != ENOLCK && code != ENOTSUP && code != EOPNOTSUPP && code != ENOSYS && code != EINVAL) {
+            showFailure(Failure::at(ErrorSite::BackupRun, 30, taken.error));
+            return Hold::Failed;
+        }
+        // A file system that has no locks (some network shares): the run
+        // goes on, but cannot keep a second one out.
+        m_progress.appendLine(tr("The destination cannot be locked, so two runs at once are not kept apart: ")
+                              + m_destination + QStringLiteral(" - ") + taken.error.text);
+        owners = LeftoverOwners::EndedProcesses;
     }
     m_lock = std::move(taken.value);
     m_lockedFolder = m_destination;
     // Under the lock nothing else works here: whatever was left half done
     // belongs to a run that ended.
-    for (const Failure& f : undoUnfinishedChanges(fs, m_destination))
+    for (const Failure& f : undoUnfinishedChanges(fs, m_destination, owners))
         showFailure(f);
-    for (const Failure& f : removeLeftovers(fs, m_destination))
+    for (const Failure& f : removeLeftovers(fs, m_destination, owners))
         showFailure(f);
     return Hold::Held;
 }

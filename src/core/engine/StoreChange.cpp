@@ -31,6 +31,22 @@ QString freeName(const FileSystem& fs, const QString& folder, const QString& pre
 
 namespace {
 
+// Whether a leftover may be cleared: with the lock, any; without it, only one
+// that names a process that is not running (".harbex-new-<pid>-<n>...").
+bool mayClear(const QString& name, LeftoverOwners owners)
+{
+    if (owners == LeftoverOwners::Any)
+        return true;
+    for (const QString& prefix : {leftover::kNewCopy, leftover::kOldCopy, leftover::kPlan}) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        return ok && pid != currentProcessId() && !processIsRunning(pid);
+    }
+    return false;
+}
+
 const QByteArray kPlanHeader = QByteArrayLiteral("Harbex store change");
 constexpr qint64 kPlanReadLimit = 1024 * 1024;
 
@@ -179,14 +195,14 @@ FsError StoreChange::finish()
     return first;
 }
 
-QList<Failure> undoUnfinishedChanges(FileSystem& fs, const QString& folder)
+QList<Failure> undoUnfinishedChanges(FileSystem& fs, const QString& folder, LeftoverOwners owners)
 {
     QList<Failure> failures;
     const FsResult<QList<DirEntry>> entries = fs.list(folder);
     if (!entries.ok())
         failures.append(Failure::at(ErrorSite::BackupRun, 60, entries.error));
     for (const DirEntry& e : entries.value) {
-        if (!e.name.startsWith(leftover::kPlan) || !e.info.isFile())
+        if (!e.name.startsWith(leftover::kPlan) || !e.info.isFile() || !mayClear(e.name, owners))
             continue;
         const QString planPath = joinPath(folder, e.name);
         const FsResult<QByteArray> bytes = fs.readFile(planPath, kPlanReadLimit);
@@ -220,7 +236,7 @@ QList<Failure> undoUnfinishedChanges(FileSystem& fs, const QString& folder)
     return failures;
 }
 
-QList<Failure> removeLeftovers(FileSystem& fs, const QString& folder)
+QList<Failure> removeLeftovers(FileSystem& fs, const QString& folder, LeftoverOwners owners)
 {
     QList<Failure> failures;
     const FsResult<QList<DirEntry>> entries = fs.list(folder);
@@ -230,7 +246,7 @@ QList<Failure> removeLeftovers(FileSystem& fs, const QString& folder)
             return failures;
     }
     for (const DirEntry& e : entries.value) {
-        if (!leftover::isLeftover(e.name))
+        if (!leftover::isLeftover(e.name) || !mayClear(e.name, owners))
             continue;
         if (const FsError removed = path::removeTree(fs, joinPath(folder, e.name)))
             failures.append(Failure::at(ErrorSite::BackupRun, 120, removed));

@@ -82,12 +82,18 @@ private:
     QString m_planName;
 };
 
-// Follows backwards every plan that a run which ended left in the folder,
-// then removes the plan. Run only while the destination's lock is held.
-QList<Failure> undoUnfinishedChanges(FileSystem& fs, const QString& folder);
+// Whose leftovers a run may clear: under the destination's lock every one
+// belongs to a run that ended. Where the destination cannot be locked (some
+// network file systems), only those whose process id names no running
+// process, and no file being written beside its target.
+enum class LeftoverOwners { Any, EndedProcesses };
 
-// Removes every leftover in the folder (after undoUnfinishedChanges): under
-// the destination's lock each of them belongs to a run that ended.
-QList<Failure> removeLeftovers(FileSystem& fs, const QString& folder);
+// Follows backwards every plan that a run which ended left in the folder,
+// then removes the plan.
+QList<Failure> undoUnfinishedChanges(FileSystem& fs, const QString& folder,
+                                     LeftoverOwners owners = LeftoverOwners::Any);
+
+// Removes the leftovers in the folder (after undoUnfinishedChanges).
+QList<Failure> removeLeftovers(FileSystem& fs, const QString& folder, LeftoverOwners owners = LeftoverOwners::Any);
 
 } // namespace harbex

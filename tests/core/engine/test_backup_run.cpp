@@ -138,6 +138,50 @@ TEST_F(BackupRunTest, LoweringTheCopiesCountLeavesHigherCopiesAlone)
     EXPECT_EQ(readStore("a«0005».txt"), "v1");
 }
 
+// Each comment file moves with its copy: every stored copy keeps its own date
+// and recorded folder, the oldest's comment goes with it.
+TEST_F(BackupRunTest, EveryCopyKeepsItsOwnComment)
+{
+    QList<QByteArray> comments;
+    for (int run = 1; run <= 4; ++run) {
+        runList({src.file("docs/a.txt", "v" + QByteArray::number(run), day(run))});
+        comments.prepend(readStore("a«0001».txt.hxc"));
+    }
+    EXPECT_EQ(storeNames(),
+              (QStringList{"a«0001».txt", "a«0001».txt.hxc", "a«0002».txt", "a«0002».txt.hxc", "a«0003».txt",
+                           "a«0003».txt.hxc"}));
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(readStore(QStringLiteral("a«000%1».txt.hxc").arg(n)), comments[n - 1]);
+        EXPECT_TRUE(comments[n - 1].startsWith("Backed Files Date Last Modified:0" + QByteArray::number(5 - n)
+                                               + "/03/2024-12:00:00+Original Location:"));
+    }
+}
+
+// A store written before comments moved: older copies without a comment of
+// their own, and a comment left without its copy. Renumbering moves what is
+// there and never gives a copy a comment that is not its own.
+TEST_F(BackupRunTest, StoreWrittenBeforeCommentsMovedStillWorks)
+{
+    const QString file = src.file("docs/a.txt", "v3", day(3));
+    runList({file});
+    const QByteArray first = readStore("a«0001».txt.hxc");
+    src.file(inStore("a«0002».txt"), "v2", day(2)); // no comment of its own
+    src.file(inStore("a«0003».txt.hxc"), "Backed Files Date Last Modified:01/02/2003-04:05:06+Original Location:/old");
+    runList({src.file("docs/a.txt", "v4", day(4))});
+    EXPECT_EQ(readStore("a«0001».txt"), "v4");
+    EXPECT_EQ(readStore("a«0002».txt"), "v3");
+    EXPECT_EQ(readStore("a«0002».txt.hxc"), first);
+    EXPECT_EQ(readStore("a«0003».txt"), "v2");
+    EXPECT_FALSE(src.exists(inStore("a«0003».txt.hxc"))); // the stray comment is not v2's
+    EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex-")), QStringList());
+
+    // The copy without a comment is dated by its own time and its folder is
+    // unknown; the item still finds its slot through copy 1.
+    t.progress.lines.clear();
+    runList({src.path("docs/a.txt")});
+    EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
+}
+
 TEST_F(BackupRunTest, CopiesCountAboveTwentyNeverReachesSafetyCopies)
 {
     const QString file = src.file("a.txt", "v1", day(1));

@@ -383,6 +383,25 @@ TEST_F(RunSafety, CancelWhileWaitingForTheLockEndsTheRunCleanly)
     EXPECT_EQ(result.status, RunStatus::Ok);
 }
 
+// A destination whose file system has no locks: the run goes on with a line
+// saying so, and clears only leftovers of processes that ended.
+TEST_F(RunSafety, DestinationWithoutLocksIsStillBackedUp)
+{
+    const QString file = src.file("a.txt", "v1", ThreeItems::day(1));
+    const QString mine = inStore(QStringLiteral(".harbex-new-%1-7").arg(::getpid()));
+    src.folder(mine);                               // a live run's copy: kept
+    src.folder(inStore(".harbex-new-999999999-1")); // an ended one's: removed
+    t.fs.failWhen = [](const char* op, const QString&) {
+        return std::strcmp(op, "lock") == 0 ? FsError::fromErrno(ENOLCK) : FsError{};
+    };
+    runList({file});
+    EXPECT_TRUE(
+        reportedPart(QStringLiteral("The destination cannot be locked, so two runs at once are not kept apart: ")));
+    EXPECT_EQ(src.read(inStore("a«0001».txt")), "v1");
+    EXPECT_EQ(test::leftoversIn(snapshot()), QStringList{path::fileName(mine)});
+    EXPECT_EQ(result.status, RunStatus::Ok);
+}
+
 // --- Changes during the copy ------------------------------------------------
 
 // An item dated in the second its copy began (or later) is marked, so that a
