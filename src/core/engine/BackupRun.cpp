@@ -361,12 +361,15 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         return itemFailed(int(copy.failedFiles.size()));
     }
 
-    // A copy that lacks some files, or whose item may have changed after its
-    // files were read, is kept, but its comment records a date that no item
-    // has, so the next run copies the item again (and replaces this copy).
+    // A copy that lacks some files is kept, but its comment records a date
+    // that no item has, so the next run copies the item again and replaces
+    // this copy in place. A whole copy of an item dated in the second the copy
+    // began or later records another such date: the item may have changed
+    // again within that second, so the next run copies it again, as a
+    // generation of its own.
     const bool complete = copy.complete();
     const bool datedDuringCopy = itemDate.value >= wallClockFromEpoch(copyStart);
-    const QDateTime recorded = complete && !datedDuringCopy ? itemDate.value : dateMissing();
+    const QDateTime recorded = !complete ? dateMissing() : datedDuringCopy ? store::lookAgainDate() : itemDate.value;
     if (const FsError e =
             store::writeComment(fs, made.path(), store::commentLine(recorded, path::parentPath(itemPath)))) {
         made.drop();

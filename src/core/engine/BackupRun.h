@@ -49,10 +49,11 @@ struct RunResult {
 // failed rename undoes the ones made; a kill at any point leaves the old
 // store or the new one, plus leftovers the next run removes. A copy the
 // destination cannot take (no space, quota, read-only, I/O) is discarded and
-// nothing else changes. A copy that lacks some files, or whose item is dated
-// in the second the copy began or later, is kept but marked, so the next run
-// copies the item again, and then replaces it in place rather than pushing an
-// older copy out.
+// nothing else changes. A copy that lacks some files is kept but marked, so
+// the next run copies the item again, and then replaces it in place rather
+// than pushing an older copy out. A copy whose item is dated in the second
+// the copy began or later is marked too, so that a change within that second
+// is never missed.
 class BackupRun {
     Q_DECLARE_TR_FUNCTIONS(BackupRun)
 

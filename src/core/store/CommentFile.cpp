@@ -141,6 +141,11 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump
     return {dateMissing(), comment.failure};
 }
 
+QDateTime lookAgainDate()
+{
+    return makeDate(1000, 1, 2);
+}
+
 Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy)
 {
     const Outcome<QString> comment = readComment(fs, copy);

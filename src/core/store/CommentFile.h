@@ -33,9 +33,14 @@ Outcome<QString> readComment(const FileSystem& fs, const QString& copy);
 Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump* events);
 // The newest last-modified time in a folder tree (files, folders and links).
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events);
-// Whether the copy's comment records the marker date of a copy that the next
-// run makes again (dateMissing(): some files could not be copied, or the
-// item changed while it was copied). Such a copy is replaced in place.
+// The date a comment records for a copy whose item is dated in the second the
+// copy began or later: it may have changed again within that second, after
+// its files were read, so the next run copies it again (as a new generation,
+// since this copy is whole). No item has this date.
+QDateTime lookAgainDate();
+// Whether the copy's comment records the marker date of an incomplete copy
+// (dateMissing(): some files could not be copied), which the next run
+// copies again and replaces in place.
 Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy);
 // The folder the copy was made from, or "??" when the comment names none or
 // that folder no longer exists.

@@ -406,7 +406,7 @@ TEST_F(RunSafety, DestinationWithoutLocksIsStillBackedUp)
 
 // An item dated in the second its copy began (or later) is marked, so that a
 // change within that same second is not missed: the next run copies it again,
-// in place, until its date lies before the copy.
+// as a generation of its own, until its date lies before the copy.
 TEST_F(RunSafety, ChangeInTheSecondOfTheCopyIsNeverMissed)
 {
     runList({src.file("a.txt", "v0", ThreeItems::day(1))});
@@ -414,7 +414,7 @@ TEST_F(RunSafety, ChangeInTheSecondOfTheCopyIsNeverMissed)
     const QString file = src.file("a.txt", "v1", sameSecond);
     runList({file});
     EXPECT_EQ(src.read(inStore("a«0001».txt")), "v1");
-    EXPECT_TRUE(src.read(inStore("a«0001».txt.hxc")).startsWith("Backed Files Date Last Modified:01/01/1000"));
+    EXPECT_TRUE(src.read(inStore("a«0001».txt.hxc")).startsWith("Backed Files Date Last Modified:02/01/1000"));
     EXPECT_TRUE(reported(
         QStringLiteral("\tThe item is dated in the second of its copy or later; the next run looks at it again.")));
     EXPECT_TRUE(reported(QStringLiteral("\tDone.")));
@@ -425,8 +425,8 @@ TEST_F(RunSafety, ChangeInTheSecondOfTheCopyIsNeverMissed)
     runList({file});
     EXPECT_FALSE(reported(QStringLiteral("No change since last backup for the path:")));
     EXPECT_EQ(src.read(inStore("a«0001».txt")), "v2");
-    EXPECT_EQ(src.read(inStore("a«0002».txt")), "v0"); // replaced in place: v1 pushed nothing out
-    EXPECT_FALSE(src.exists(inStore("a«0003».txt")));
+    EXPECT_EQ(src.read(inStore("a«0002».txt")), "v1"); // a whole copy: a generation of its own
+    EXPECT_EQ(src.read(inStore("a«0003».txt")), "v0");
 
     src.touch("a.txt", ThreeItems::day(5)); // its date before the copy now
     runList({file});
