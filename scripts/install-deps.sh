@@ -12,6 +12,8 @@ packages=(
     dpkg-dev file
     dbus-daemon
     libqt6svg6
+    clang libclang-rt-14-dev
+    rsync
 )
 
 missing=()

@@ -54,6 +54,54 @@
         <source>لا يوجد تحديد في قائمة النسخ</source>
         <translation>لا يوجد تحديد في قائمة النسخ</translation>
     </message>
+    <message>
+        <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>
+        <translation>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</translation>
+    </message>
+    <message>
+        <source>Another backup run is using this destination; waiting for it to end: </source>
+        <translation>Another backup run is using this destination; waiting for it to end: </translation>
+    </message>
+    <message>
+        <source>This list line holds a NUL byte or a control character and is not backed up:</source>
+        <translation>This list line holds a NUL byte or a control character and is not backed up:</translation>
+    </message>
+    <message>
+        <source>Not a file or folder (a pipe, socket or device), not backed up:</source>
+        <translation>Not a file or folder (a pipe, socket or device), not backed up:</translation>
+    </message>
+    <message>
+        <source>	The destination cannot take the copy: it is discarded, and every older copy is kept.</source>
+        <translation>	The destination cannot take the copy: it is discarded, and every older copy is kept.</translation>
+    </message>
+    <message>
+        <source>	The copies could not be renumbered; the store is as it was.</source>
+        <translation>	The copies could not be renumbered; the store is as it was.</translation>
+    </message>
+    <message>
+        <source>	The copies could not be renumbered, nor put back; the next run puts them back.</source>
+        <translation>	The copies could not be renumbered, nor put back; the next run puts them back.</translation>
+    </message>
+    <message>
+        <source>	The item is dated in the second of its copy or later; the next run looks at it again.</source>
+        <translation>	The item is dated in the second of its copy or later; the next run looks at it again.</translation>
+    </message>
+    <message>
+        <source>Not everything was backed up: %1 items and %2 files failed</source>
+        <translation>Not everything was backed up: %1 items and %2 files failed</translation>
+    </message>
+    <message>
+        <source>The destination of the list is not an absolute path and is not used: </source>
+        <translation>The destination of the list is not an absolute path and is not used: </translation>
+    </message>
+    <message>
+        <source>The copies count is not a number from 1 to 99 and is not used: </source>
+        <translation>The copies count is not a number from 1 to 99 and is not used: </translation>
+    </message>
+    <message>
+        <source>The destination cannot be locked, so two runs at once are not kept apart: </source>
+        <translation>The destination cannot be locked, so two runs at once are not kept apart: </translation>
+    </message>
 </context>
 <context>
     <name>CleanerFolders</name>
@@ -133,6 +181,10 @@
         <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>
         <translation>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</translation>
     </message>
+    <message>
+        <source>The destination of the list is not an absolute path and is not used: </source>
+        <translation>The destination of the list is not an absolute path and is not used: </translation>
+    </message>
 </context>
 <context>
     <name>FileDialog</name>
@@ -211,12 +263,23 @@
         <source>files in </source>
         <translation>files in </translation>
     </message>
+    <message>
+        <source>The destination of the list is not an absolute path and is not used: </source>
+        <translation>The destination of the list is not an absolute path and is not used: </translation>
+    </message>
 </context>
 <context>
     <name>OpenFiles</name>
     <message>
         <source>No process can be seen in </source>
         <translation>لا تظهر أي عملية في </translation>
+    </message>
+</context>
+<context>
+    <name>PosixFileSystem</name>
+    <message>
+        <source>Not a regular file (a pipe, socket or device)</source>
+        <translation>Not a regular file (a pipe, socket or device)</translation>
     </message>
 </context>
 <context>
@@ -389,6 +452,14 @@
     <message>
         <source>The copy has no usable name: </source>
         <translation>The copy has no usable name: </translation>
+    </message>
+    <message>
+        <source>The file kept changing while it was copied</source>
+        <translation>The file kept changing while it was copied</translation>
+    </message>
+    <message>
+        <source>Not a regular file (a pipe, socket or device)</source>
+        <translation>Not a regular file (a pipe, socket or device)</translation>
     </message>
 </context>
 <context>

@@ -157,6 +157,10 @@ public:
         m_progress = m_view.get();
         m_windows.progressReport = m_progress;
         m_windows.closeAll = [this] { closeAllWindows(); };
+        m_cancel.whenIdle = [this] {
+            if (m_exitAfterJob)
+                closeAllWindows();
+        };
     }
 
     StartResult start(const QStringList& arguments);
@@ -173,11 +177,20 @@ public:
         ::_exit(int(status));
     }
 
-    // Closes every window, then ends the program with the run's status.
+    // Closes every window, then ends the program with the run's status. A
+    // job that is running is asked to stop first: it removes its temporary
+    // copy, and the program ends when it returns, with status 1 at least.
     void closeAllWindows()
     {
         if (m_closing)
             return;
+        if (m_cancel.jobRunning()) {
+            m_exitAfterJob = true;
+            m_cancel.request(CancelRequest::Cause::ProgramExit);
+            return;
+        }
+        if (m_exitAfterJob)
+            noteStatus(RunStatus::ItemFailed);
         m_closing = true;
         if (m_windows.progressDialog)
             m_windows.progressDialog->unload();
@@ -220,6 +233,16 @@ private:
     StartResult openRestoreView(const CommandLine& line);
     void startRunLog(const QStringList& arguments);
     void endRun(RunStatus status);
+    // An unattended job has ended: the program ends, unless the user brought
+    // the busy dialog up and asked to keep the report; then it ends when they
+    // close the dialog.
+    StartResult afterUnattendedJob()
+    {
+        if (!m_view->keepsReportOpen())
+            return {false, m_status};
+        QObject::connect(m_windows.progressDialog->window(), &QObject::destroyed, [this] { closeAllWindows(); });
+        return {true, m_status};
+    }
 
     PosixFileSystem m_fs;
     std::unique_ptr<UserDialogs> m_dialogs;
@@ -240,6 +263,7 @@ private:
     Context m_ctx;
     RunStatus m_status = RunStatus::Ok;
     bool m_closing = false;
+    bool m_exitAfterJob = false;
 };
 
 void Program::showMainWindow()
@@ -367,12 +391,13 @@ StartResult Program::start(const QStringList& arguments)
             listPath = line.argument;
         } else if (!line.argument.isEmpty()) {
             noteRun(backUpOnePath(m_ctx, *m_progress, m_cancel, line.argument, m_list.destination, m_list.copies));
-            return {false, m_status};
+            return afterUnattendedJob();
         } else {
             listPath = m_ctx.folders.defaultList();
             m_pump.yield();
         }
         noteRun(BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}));
+        return afterUnattendedJob();
     } else if (line.isRestore()) {
         return openRestoreView(line);
     } else if (line.isAuthor()) {
@@ -385,6 +410,7 @@ StartResult Program::start(const QStringList& arguments)
         // goes to standard output without a display); the program ends after
         // the run with its status.
         noteStatus(cleanTemporaryFiles(m_ctx, *m_progress));
+        return afterUnattendedJob();
     } else {
         return openInteractive(line);
     }

@@ -99,11 +99,31 @@ void ProgressView::bringIntoView()
 
 void ProgressView::finish(bool pauseFirst)
 {
-    std::fflush(stdout);
+    close(QStringLiteral("Done"), pauseFirst);
+}
+
+void ProgressView::finishWithFailures(bool pauseFirst, const QString& closingLine)
+{
+    close(closingLine, pauseFirst);
+}
+
+bool ProgressView::keepsReportOpen() const
+{
+    const ProgressDialog* form = m_windows.progressDialog;
+    return !m_ctx.headless && form && form->isVisible() && form->keepReportTicked();
+}
+
+void ProgressView::close(const QString& title, bool pauseFirst)
+{
+    if (m_ctx.headless) {
+        printLine(title);
+        std::fflush(stdout);
+        return;
+    }
     ProgressDialog& form = dialog();
     if (!form.isVisible())
         return;
-    show({QStringLiteral("Done"), QString(), QString(), true});
+    show({title, QString(), QString(), true});
     form.finish();
     form.flushReport();
     if (pauseFirst)
@@ -115,8 +135,10 @@ void ProgressView::finish(bool pauseFirst)
 
 void ProgressView::pause(int seconds)
 {
-    dialog().flushReport();
     std::fflush(stdout);
+    if (m_ctx.headless || !m_windows.progressDialog || !m_windows.progressDialog->isVisible())
+        return; // nothing is on screen: no one is reading
+    dialog().flushReport();
     const qint64 limitMs = qint64(seconds) * 1000;
     m_clock->start();
     qint64 elapsed = 0;

@@ -45,10 +45,20 @@ public:
     void appendLine(const QString& line) override;
     // Ends a job's display when the dialog is visible: a "Done" line, a full
     // bar, the timer stopped, the optional pause, and a close unless the user
-    // asked to keep the report. A hidden dialog is left as it is.
+    // asked to keep the report. A hidden dialog is left as it is. Without a
+    // display the closing line is printed.
     void finish(bool pause) override;
-    // Keeps the windows alive until more than the seconds have passed.
+    // The same with the closing line of a job that did not wholly go through.
+    void finishWithFailures(bool pause, const QString& closingLine) override;
+    // Keeps the windows alive until more than the seconds have passed; at
+    // once when nothing is on screen (no display, or the dialog hidden), since
+    // no one could read the report then.
     void pause(int seconds) override;
+
+    // Whether the program, at the end of an unattended job, is to wait until
+    // the user closes the busy dialog: they brought it up and ticked "Don't
+    // close report when finished".
+    bool keepsReportOpen() const;
 
     // Shows the dialog and runs its timer, or loads the tray icon instead
     // when the run is unattended or the dialog is minimized.
@@ -56,6 +66,7 @@ public:
 
 private:
     ProgressDialog& dialog();
+    void close(const QString& title, bool pause);
 
     Context& m_ctx;
     WindowSet& m_windows;

@@ -147,13 +147,16 @@ void TrayIcon::cancelJob()
 
 void TrayIcon::exitProgram()
 {
+    // The program's end asks a running job to stop first and waits for it to
+    // remove its temporary copy.
     m_windows.closeAllWindows();
 }
 
 void TrayIcon::restoreWindows()
 {
     m_windows.progressMinimized = false;
-    if (QWidget* main = m_windows.mainWidget())
+    // An unattended run never shows the main window: it has no list open.
+    if (QWidget* main = m_windows.mainWidget(); main && !m_ctx.unattended)
         main->showMaximized();
     if (m_windows.progressDialog && m_windows.progressDialog->isLoaded())
         m_windows.progressDialog->window()->showNormal();

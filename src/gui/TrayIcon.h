@@ -40,12 +40,14 @@ public:
     // ends the program. Does nothing when not loaded.
     void unload();
 
-    // Clears the minimized state, shows the main window maximized and a
-    // loaded busy dialog at normal size; in an interactive run the icon goes.
+    // Clears the minimized state, shows the main window maximized (never in
+    // an unattended run) and a loaded busy dialog at normal size; in an
+    // interactive run the icon goes.
     void restoreWindows();
     // "Cancel": asks the running job to stop; the icon stays.
     void cancelJob();
-    // "Exit": ends the program, asking a running job to stop first.
+    // "Exit": ends the program; a running job is asked to stop first, and the
+    // program ends (status 1) once it has cleaned up.
     void exitProgram();
     // A left click restores the windows; the context request opens the menu.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace harbex {
@@ -293,6 +294,7 @@ TEST_F(ProgramTest, DeleteTempCleansOnlyTheFoldersTheEnvironmentNames)
     else
         expected += "Deleting: " + pathToBytes(varTmp) + "/old.log - \n" + inUse;
     expected += "Passed over: " + pathToBytes(cache) + "/thumbnails - does not exist\n";
+    expected += "Done\n"; // the closing line of a run that went through
 
     for (const QStringList& args : {QStringList{QStringLiteral("/D")}, QStringList{"/Dele", "Temp"}}) {
         const ProcessRun r = run(QStringLiteral(HARBEX_EXECUTABLE), args, env);
@@ -355,10 +357,107 @@ TEST_F(ProgramTest, KilledInTheMiddleOfAFolderCopyKeepsTheStore)
     ASSERT_EQ(harbex({QStringLiteral("/B"), src.path("big.hxl")}).status, 0);
     EXPECT_EQ(src.read(store() + QStringLiteral("/Big«0001»/d0/f0.bin")), "changed");
     EXPECT_EQ(src.read(store() + QStringLiteral("/Big«0002»/d0/f0.bin")), block);
-    EXPECT_EQ(QDir(store())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                  .filter(QStringLiteral(".harbex")),
-              QStringList());
+    EXPECT_EQ(QDir(store()).entryList({QStringLiteral(".harbex-*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList{QStringLiteral(".harbex-lock")}); // the runs' lock file, and no leftover
+}
+
+// Two runs of one list on one destination at the same time: the second waits
+// for the first, then finds nothing changed. Every generation is stored once
+// and none is lost.
+TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
+{
+    QDir().mkpath(store());
+    auto generation = [&](int g) {
+        const QDateTime when = makeDate(2024, 1, g, 8, 0, 0);
+        for (int f = 0; f < 1500; ++f)
+            src.file(QStringLiteral("Big/f%1.txt").arg(f), g == 1 || f == 0 ? "gen" + QByteArray::number(g) : "gen1",
+                     g == 1 || f == 0 ? when : makeDate(2024, 1, 1, 8, 0, 0));
+        src.touch("Big", when);
+        src.file("a.txt", "gen" + QByteArray::number(g), when);
+    };
+    const QStringList items{src.path("Big") + QStringLiteral("/"), src.path("a.txt")};
+    writeList(src.path("two.hxl"), store(), items);
+    for (int g = 1; g <= 2; ++g) {
+        generation(g);
+        ASSERT_EQ(harbex({QStringLiteral("/B"), src.path("two.hxl")}).status, 0);
+    }
+    generation(3);
+
+    // The first run: nothing reads its report, so it stops in the middle of
+    // its copy once the pipe is full, holding the destination.
+    QProcess first;
+    first.setProcessEnvironment(environment());
+    first.start(QStringLiteral(HARBEX_EXECUTABLE), {QStringLiteral("/B"), src.path("two.hxl")});
+    ASSERT_TRUE(first.waitForStarted());
+    const QDir storeDir(store());
+    QElapsedTimer waited;
+    waited.start();
+    while (storeDir.entryList({QStringLiteral(".harbex-new-*")}, QDir::AllEntries | QDir::Hidden).isEmpty()
+           && waited.elapsed() < 60000)
+        first.waitForFinished(20);
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(QStringLiteral(HARBEX_EXECUTABLE), {QStringLiteral("/B"), src.path("two.hxl")});
+    QByteArray secondOut;
+    waited.restart();
+    while (!secondOut.contains("waiting for it to end") && waited.elapsed() < 60000) {
+        second.waitForReadyRead(1000);
+        secondOut += second.readAllStandardOutput();
+    }
+    EXPECT_TRUE(secondOut.contains("Another backup run is using this destination; waiting for it to end: "
+                                   + pathToBytes(store())));
+    ASSERT_EQ(second.state(), QProcess::Running);
+
+    ASSERT_TRUE(first.waitForFinished(120000)); // reading its report lets it go on
+    EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_TRUE(second.waitForFinished(120000));
+    secondOut += second.readAllStandardOutput();
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(secondOut.count("No change since last backup for the path:"), 2) << secondOut.constData();
+
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray expected = "gen" + QByteArray::number(4 - n);
+        EXPECT_EQ(src.read(store() + QStringLiteral("/Big«000%1»/f0.txt").arg(n)), expected);
+        EXPECT_EQ(src.read(store() + QStringLiteral("/a«000%1».txt").arg(n)), expected);
+    }
+    EXPECT_EQ(storeDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              13); // 6 copies, 6 comments, the lock
+}
+
+// Unattended and without a display: no pauses, every failure on standard
+// output as well, and a closing line that says what failed.
+TEST_F(ProgramTest, UnattendedReportTellsEveryFailureAndEndsWithItsCount)
+{
+    QDir().mkpath(store());
+    QStringList items;
+    for (int i = 0; i < 20; ++i)
+        items.append(src.path(QStringLiteral("gone%1.txt").arg(i)));
+    const QString file = src.file("there.txt", "t", makeDate(2024, 5, 1, 10, 0, 0));
+    items.append(file);
+    writeList(src.path("many.hxl"), store(), items);
+    const ProcessRun r = harbex({QStringLiteral("/B"), src.path("many.hxl")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.count("تأكد من توفر المجلد التالي\n"), 20);
+    EXPECT_TRUE(r.out.contains("\tDone.\n"));
+    EXPECT_TRUE(r.out.endsWith("Not everything was backed up: 20 items and 0 files failed\n")) << r.out.constData();
+
+    // A failure shown in a message box is in the report too: a comment file
+    // that is a pipe, which the run reads without waiting.
+    const QString comment = store() + QStringLiteral("/there«0001».txt.hxc");
+    QFile::remove(comment);
+    ASSERT_EQ(::mkfifo(pathToBytes(comment).constData(), 0600), 0);
+    writeList(src.path("one.hxl"), store(), {file});
+    const ProcessRun failed = harbex({QStringLiteral("/B"), src.path("one.hxl")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains("Not a regular file")) << failed.err.constData();
+    EXPECT_TRUE(failed.out.contains("\tError 1010 in line 10 - Not a regular file")) << failed.out.constData();
+
+    QFile::remove(comment);
+    const ProcessRun clean = harbex({QStringLiteral("/B"), src.path("one.hxl")});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_TRUE(clean.out.endsWith("\tDone.\nDone\n")) << clean.out.constData();
 }
 
 } // namespace

@@ -474,6 +474,54 @@ TEST(BusyPause, HandlesEventsThatArriveAndLastsMoreThanTheSeconds)
     EXPECT_TRUE(h.cancelled());
 }
 
+struct NothingOnScreenCase {
+    const char* name;
+    bool unattended;
+    bool headless;
+    bool minimized;
+};
+
+class PauseNothingOnScreen : public ::testing::TestWithParam<NothingOnScreenCase> {};
+
+// A pause is for reading: with the dialog hidden (an unattended run, a
+// minimized dialog) or no display at all, it returns at once.
+TEST_P(PauseNothingOnScreen, ReturnsAtOnce)
+{
+    const NothingOnScreenCase& c = GetParam();
+    Harness h(Language::English, c.unattended);
+    h.t.ctx.headless = c.headless;
+    h.windows.progressMinimized = c.minimized;
+    if (!c.headless)
+        h.report->appendLine(QStringLiteral("missing: /data/a.txt"));
+    h.report->pause(2);
+    EXPECT_TRUE(h.clock->waits.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PauseNothingOnScreen,
+                         ::testing::Values(NothingOnScreenCase{"Unattended", true, false, false},
+                                           NothingOnScreenCase{"Headless", true, true, false},
+                                           NothingOnScreenCase{"Minimized", false, false, true}),
+                         CaseName());
+
+// An unattended run whose user brought the dialog up and ticked "Don't close
+// report when finished" keeps the program until the dialog is closed.
+TEST(BusyFinish, KeptReportKeepsAnUnattendedProgramOpen)
+{
+    Harness h(Language::English, true);
+    h.report->appendLine(QStringLiteral("line"));
+    EXPECT_FALSE(h.report->keepsReportOpen()); // hidden behind the tray icon
+    h.tray().restoreWindows();
+    h.control<QCheckBox>("keepReportBox")->setChecked(true);
+    h.report->finishWithFailures(false, QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
+    EXPECT_TRUE(h.form().isVisible());
+    EXPECT_EQ(h.control<QLabel>("titleLabel")->text(),
+              QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
+    EXPECT_TRUE(h.report->keepsReportOpen());
+    EXPECT_FALSE(h.windows.mainWidget()->isVisible()); // never in an unattended run
+    h.control<QPushButton>("closeButton")->click();
+    EXPECT_FALSE(h.report->keepsReportOpen());
+}
+
 // --- Without a display ------------------------------------------------------
 
 struct PrintCase {
@@ -494,17 +542,17 @@ TEST_P(BusyPrint, ReportLinesGoToStandardOutputAsTheirBytes)
     h.report->appendLine(QStringLiteral("/data/\u00fc.txt"));
     h.report->appendLine(pathFromBytes(QByteArray("/data/\xff.bin")));
     h.report->show({QStringLiteral("Backing:"), QStringLiteral("/data/x"), QString(), true});
-    h.report->finish(false); // hidden: ends nothing, but hands the lines on
+    h.report->finish(false); // hidden: ends nothing; without a display the closing line is printed
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(out, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BusyPrint,
-                         ::testing::Values(PrintCase{"Headless", true,
-                                                     "/data/\xc3\xbc.txt\n/data/\xff.bin\nBacking:: /data/x - \n"},
-                                           PrintCase{"WithDisplay", false, ""}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BusyPrint,
+    ::testing::Values(PrintCase{"Headless", true, "/data/\xc3\xbc.txt\n/data/\xff.bin\nBacking:: /data/x - \nDone\n"},
+                      PrintCase{"WithDisplay", false, ""}),
+    CaseName());
 
 } // namespace
 } // namespace harbex

@@ -267,7 +267,7 @@ struct RunCase {
 
 class TrayRun : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(TrayRun, restoreWindowsShowsTheWindows)
+TEST_P(TrayRun, restoreWindowsShowsTheWindowsButNeverAnUnattendedMainWindow)
 {
     const RunCase& c = GetParam();
     TrayHarness h(Language::English, c.unattended);
@@ -278,8 +278,9 @@ TEST_P(TrayRun, restoreWindowsShowsTheWindows)
     h.tray().restoreWindows();
 
     EXPECT_FALSE(h.windows.progressMinimized);
-    EXPECT_EQ(h.windows.mainWidget()->isVisible(), c.mainShown);
-    EXPECT_TRUE(h.windows.mainWidget()->isMaximized());
+    // An unattended run has no list open: its main window never shows.
+    EXPECT_EQ(h.windows.mainWidget()->isVisible(), !c.unattended);
+    EXPECT_EQ(h.windows.mainWidget()->isMaximized(), !c.unattended);
     EXPECT_TRUE(h.windows.progressDialog->isVisible());
     EXPECT_FALSE(h.windows.progressDialog->window()->isMaximized());
     EXPECT_FALSE(h.windows.progressDialog->window()->isMinimized());

@@ -53,6 +53,14 @@ void RecordingProgress::finish(bool pause)
 {
     Q_UNUSED(pause);
     ++finishes;
+    closings.append(QStringLiteral("Done"));
+}
+
+void RecordingProgress::finishWithFailures(bool pause, const QString& closingLine)
+{
+    Q_UNUSED(pause);
+    ++finishes;
+    closings.append(closingLine);
 }
 
 void RecordingProgress::pause(int seconds)
@@ -116,6 +124,12 @@ FsError FailingFileSystem::rename(const QString& from, const QString& to)
     return PosixFileSystem::rename(from, to);
 }
 
+FsError FailingFileSystem::renameNoReplace(const QString& from, const QString& to)
+{
+    HARBEX_FAILING("rename", from)
+    return PosixFileSystem::renameNoReplace(from, to);
+}
+
 FsError FailingFileSystem::copyFile(const QString& from, const QString& to, Replace replace,
                                     const ChunkCallback& onChunk)
 {
@@ -152,6 +166,19 @@ FsError FailingFileSystem::writeFile(const QString& path, const QByteArray& data
 {
     HARBEX_FAILING("writeFile", path)
     return PosixFileSystem::writeFile(path, data, atomic);
+}
+
+FsResult<std::unique_ptr<HeldLock>> FailingFileSystem::lockExclusive(const QString& path, int waitMs)
+{
+    if (const FsError e = check("lock", path))
+        return FsResult<std::unique_ptr<HeldLock>>{nullptr, e};
+    return PosixFileSystem::lockExclusive(path, waitMs);
+}
+
+FsError FailingFileSystem::syncVolume(const QString& path)
+{
+    HARBEX_FAILING("syncVolume", path)
+    return PosixFileSystem::syncVolume(path);
 }
 
 #undef HARBEX_FAILING

@@ -56,12 +56,14 @@ class RecordingProgress : public ProgressReport {
 public:
     QStringList lines; // as the busy dialog's report would show them
     int finishes = 0;
+    QStringList closings; // the closing line of every finish ("Done" or what failed)
     int pauses = 0;
     std::function<void(const QString&)> onLine;
 
     void show(const ProgressStep& step) override;
     void appendLine(const QString& line) override;
     void finish(bool pause) override;
+    void finishWithFailures(bool pause, const QString& closingLine) override;
     void pause(int seconds) override;
 };
 
@@ -92,7 +94,8 @@ public:
 // The file-system service with chosen operations made to fail. The hook sees
 // the operation's name ("copyFile", "list", "writeFile", "rename",
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
-// "setPermissions", "copyLink") and its first path; a non-zero error fails the operation.
+// "setPermissions", "copyLink", "lock", "syncVolume"; "rename" for either
+// kind of rename) and its first path; a non-zero error fails the operation.
 class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
@@ -102,12 +105,15 @@ public:
     FsError removeFile(const QString& path) override;
     FsError removeEmptyFolder(const QString& path) override;
     FsError rename(const QString& from, const QString& to) override;
+    FsError renameNoReplace(const QString& from, const QString& to) override;
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
+    FsResult<std::unique_ptr<HeldLock>> lockExclusive(const QString& path, int waitMs) override;
+    FsError syncVolume(const QString& path) override;
 
 private:
     FsError check(const char* op, const QString& path) const { return failWhen ? failWhen(op, path) : FsError{}; }

@@ -14,16 +14,16 @@
 #include "core/util/TreeScan.h"
 #include "core/util/Wildcard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <limits>
+#include <utility>
 
 namespace harbex {
 
 namespace {
 
 constexpr qint64 kMaxListBytes = qint64(1) << 30;
-constexpr int kHeaderLength = 10; // the key, the colon and one blank
 
 const QString kRuleSuffix = QStringLiteral("/*");
 
@@ -33,18 +33,40 @@ bool isHeader(const QString& line, QLatin1String key)
         && QStringView(line).left(key.size()).compare(key, Qt::CaseInsensitive) == 0;
 }
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from).toString();
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
 } // namespace
 
 ListLine classifyListLine(const QString& line)
 {
     ListLine l;
     l.text = line;
-    const bool destination = isHeader(line, QLatin1String("BackupTo"));
-    if (destination || isHeader(line, QLatin1String("Backages"))) {
-        l.kind = destination ? ListLine::Kind::Destination : ListLine::Kind::Copies;
-        if (line.size() >= kHeaderLength)
-            l.value = line.mid(kHeaderLength);
-        return l;
+    for (const auto& [key, kind] : {std::pair{QLatin1String("BackupTo"), ListLine::Kind::Destination},
+                                    std::pair{QLatin1String("Backages"), ListLine::Kind::Copies}}) {
+        if (isHeader(line, key)) {
+            l.kind = kind;
+            l.value = trimBlanks(QStringView(line).mid(key.size() + 1));
+            return l;
+        }
     }
     l.kind = line.isEmpty() ? ListLine::Kind::Empty : ListLine::Kind::Item;
     return l;
@@ -58,40 +80,45 @@ FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path)
         result.error = bytes.error;
         return result;
     }
-    const QByteArray& data = bytes.value;
+    result.value = splitListLines(bytes.value);
+    return result;
+}
+
+QStringList splitListLines(const QByteArray& data)
+{
+    QStringList lines;
     qsizetype start = 0;
     while (start < data.size()) {
         qsizetype end = data.indexOf('\n', start);
-        const bool last = end < 0;
-        if (last)
+        if (end < 0)
             end = data.size();
         qsizetype stop = end;
         if (stop > start && data.at(stop - 1) == '\r')
             --stop;
-        result.value.append(pathFromBytes(data.mid(start, stop - start)));
+        lines.append(pathFromBytes(data.mid(start, stop - start)));
         start = end + 1;
     }
-    return result;
+    return lines;
 }
 
-std::optional<qint16> parseCopies(const QString& value)
+std::optional<int> copiesFrom(const QString& value)
 {
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     const double rounded = std::nearbyint(number); // the default rounding: a half to even
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+    if (rounded < kMinListCopies || rounded > kMaxListCopies)
         return std::nullopt;
-    return qint16(rounded);
+    return int(rounded);
 }
 
-void applyCopiesLine(const ListLine& line, qint16& copies)
+std::optional<QString> destinationFrom(const QString& value)
 {
-    if (!line.value)
-        return;
-    if (const std::optional<qint16> parsed = parseCopies(*line.value))
-        copies = *parsed;
+    const QString destination = completeShortDestination(value);
+    if (!destination.startsWith(kSep))
+        return std::nullopt;
+    return destination;
 }
 
 QString completeShortDestination(const QString& value)
@@ -99,6 +126,24 @@ QString completeShortDestination(const QString& value)
     if (value.size() >= 3)
         return value;
     return joinPath(value, QStringLiteral("/Backup"));
+}
+
+bool isUsableItemLine(const QString& line)
+{
+    return std::none_of(line.cbegin(), line.cend(), isControl);
+}
+
+QString visibleLine(const QString& line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        if (isControl(c))
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths)
@@ -133,18 +178,25 @@ QList<Failure> ListFile::load(Context& ctx, BackupList& list)
         const ListLine line = classifyListLine(text);
         switch (line.kind) {
         case ListLine::Kind::Destination:
-            if (line.value) {
-                list.destination = completeShortDestination(*line.value);
+            if (const std::optional<QString> destination = destinationFrom(line.value)) {
+                list.destination = *destination;
                 if (ctx.drives)
                     ctx.drives->selectDriveOf(list.destination);
+            } else {
+                // A relative destination would name a folder that depends on
+                // where the program starts: it is refused, and the list keeps
+                // the destination it had.
+                failures.append(Failure::at(ErrorSite::ListLoad, 30,
+                                            FsError::make(EINVAL,
+                                                          ListFile::tr("The destination of the list is not "
+                                                                       "an absolute path and is not used: ")
+                                                              + line.value)));
             }
             break;
-        case ListLine::Kind::Copies: {
-            qint16 copies = qint16(list.copies);
-            applyCopiesLine(line, copies);
-            list.copies = copies;
+        case ListLine::Kind::Copies:
+            if (const std::optional<int> copies = copiesFrom(line.value))
+                list.copies = *copies;
             break;
-        }
         case ListLine::Kind::Item:
             failures += addToList(ctx, list, line.text);
             break;

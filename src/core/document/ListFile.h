@@ -24,29 +24,46 @@ class FileSystem;
 struct ListLine {
     enum class Kind { Empty, Destination, Copies, Item };
     Kind kind = Kind::Empty;
-    QString text;                 // the whole line
-    std::optional<QString> value; // a header's value: the line from its 11th character
+    QString text;  // the whole line
+    QString value; // a header's value: what follows the key's colon, blanks trimmed
 };
 
-// One line by the reader's rules: a header key followed by a colon (letter
-// case ignored), otherwise an item when not empty.
+// One line by the reader's rules, the one reader of the list loader and the
+// backup run: a header key followed by a colon (letter case ignored),
+// otherwise an item when not empty.
 ListLine classifyListLine(const QString& line);
 
 // The lines of a list file: LF ends a line, a CR before it is dropped, every
 // other byte is kept (commas, quotes, leading blanks, bytes that are not
-// UTF-8).
+// UTF-8). A list file is opened without waiting, and only a regular file is
+// read.
 FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path);
+// The same lines from the file's bytes.
+QStringList splitListLines(const QByteArray& data);
 
-// A copies count as the header gives it: the number rounded to a whole number
-// (a half to the even neighbour); nullopt for no number or one outside 16 bits.
-std::optional<qint16> parseCopies(const QString& value);
+// The copies counts a list may ask for.
+inline constexpr int kMinListCopies = 1;
+inline constexpr int kMaxListCopies = 99;
 
-// Sets copies from a "Backages:" line whose value is a usable number; any
-// other value leaves it as it was.
-void applyCopiesLine(const ListLine& line, qint16& copies);
+// The copies count a "Backages:" value gives: the number rounded to a whole
+// number (a half to the even neighbour); nullopt for no number, or one
+// outside kMinListCopies..kMaxListCopies, which leaves the count as it was.
+std::optional<int> copiesFrom(const QString& value);
+
+// The destination a "BackupTo:" value names: one shorter than three
+// characters is completed with "/Backup"; nullopt when the result is not an
+// absolute path, which leaves the destination as it was.
+std::optional<QString> destinationFrom(const QString& value);
 
 // A destination shorter than three characters is completed with "/Backup".
 QString completeShortDestination(const QString& value);
+
+// Whether a list line is fit to be an item: no NUL byte and no control
+// character, which no path a user means holds and which would change what
+// the path names on its way to the system.
+bool isUsableItemLine(const QString& line);
+// The line with its control characters shown as \xHH, for a report.
+QString visibleLine(const QString& line);
 
 // The bytes of a list file in the writer's order.
 QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths);

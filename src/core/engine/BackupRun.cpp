@@ -3,6 +3,7 @@
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/engine/Destination.h"
+#include "core/engine/StoreChange.h"
 #include "core/engine/TreeCopy.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
@@ -20,28 +21,17 @@
 #include "core/util/ProcessInfo.h"
 #include "core/util/TreeScan.h"
 
+#include <QHash>
+
 #include <cerrno>
+#include <optional>
 
 namespace harbex {
 
 namespace {
 
-const QString kTempPrefix = QStringLiteral(".harbex-new-");
 constexpr qint64 kSpaceReserve = qint64(50) << 20;
 constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are safety copies
-
-// The name a copy is built under: it holds no copy marks, begins with a dot
-// and carries this process's id, so a later run can tell a leftover of a run
-// that ended from the copy of a run still working.
-QString temporaryCopyName(const FileSystem& fs, const QString& destination)
-{
-    for (int n = 1;; ++n) {
-        const QString name = kTempPrefix + QString::number(currentProcessId()) + QLatin1Char('-') + QString::number(n);
-        const QString path = joinPath(destination, name);
-        if (!fs.linkInfo(path).exists() && !fs.linkInfo(path + QStringLiteral(".hxc")).exists())
-            return path;
-    }
-}
 
 qint64 bytesToCopy(const TreeScan& tree, bool subFolders)
 {
@@ -64,35 +54,92 @@ Outcome<QDateTime> itemDateOf(const FileSystem& fs, EventPump* events, const QSt
     return store::treeDate(fs, tree, events);
 }
 
+QString commentName(const QString& name)
+{
+    return name + QStringLiteral(".hxc");
+}
+
 // A new copy under its temporary name, with its comment beside it.
 struct NewCopy {
     FileSystem& fs;
-    QString path;
-    QString comment;
+    QString folder;
+    QString name;
 
+    QString path() const { return joinPath(folder, name); }
+    QString comment() const { return joinPath(folder, commentName(name)); }
     void drop()
     {
-        path::removeTree(fs, path);
-        path::removeTree(fs, comment);
+        path::removeTree(fs, path());
+        path::removeTree(fs, comment());
     }
 };
 
-} // namespace
-
-void removeLeftoverCopies(FileSystem& fs, const QString& destination)
-{
-    const FsResult<QList<DirEntry>> entries = fs.list(destination);
-    for (const DirEntry& e : entries.value) {
-        if (!e.name.startsWith(kTempPrefix))
-            continue;
-        // .harbex-new-<pid>-<n>, perhaps followed by .hxc
-        const QString rest = e.name.mid(kTempPrefix.size());
-        const qint64 pid = rest.section(QLatin1Char('-'), 0, 0).toLongLong();
-        if (pid == currentProcessId() || processIsRunning(pid))
-            continue;
-        path::removeTree(fs, joinPath(destination, e.name));
+// Plans a change of a store folder while keeping track of which names are
+// taken at each step, so that every rename goes onto a free name.
+class ChangePlanner {
+public:
+    ChangePlanner(FileSystem& fs, const QString& folder, StoreChange& change)
+        : m_fs(fs),
+          m_folder(folder),
+          m_change(change)
+    {
     }
-}
+
+    bool there(const QString& name)
+    {
+        const auto it = m_there.constFind(name);
+        if (it != m_there.constEnd())
+            return *it;
+        const bool found = m_fs.linkInfo(joinPath(m_folder, name)).exists();
+        m_there.insert(name, found);
+        return found;
+    }
+    // Puts a stored copy and its comment aside.
+    void putAside(const QString& name)
+    {
+        if (!there(name) && !there(commentName(name)))
+            return;
+        m_change.putAside(name, true);
+        m_there.insert(name, false);
+        m_there.insert(commentName(name), false);
+    }
+    // Makes room for a comment: one lying there without its copy goes aside.
+    void freeComment(const QString& name)
+    {
+        if (!there(commentName(name)))
+            return;
+        m_change.putAside(commentName(name), false);
+        m_there.insert(commentName(name), false);
+    }
+    // Moves a stored copy with its comment, when it has one.
+    void move(const QString& from, const QString& to)
+    {
+        freeComment(to);
+        m_change.rename(from, to);
+        m_there.insert(from, false);
+        m_there.insert(to, true);
+        if (there(commentName(from))) {
+            m_change.rename(commentName(from), commentName(to));
+            m_there.insert(commentName(from), false);
+            m_there.insert(commentName(to), true);
+        }
+    }
+    // Renames the new copy and its comment in, the comment first.
+    void bringIn(const NewCopy& made, const QString& to)
+    {
+        freeComment(to);
+        m_change.renameNew(commentName(made.name), commentName(to));
+        m_change.renameNew(made.name, to);
+    }
+
+private:
+    FileSystem& m_fs;
+    QString m_folder;
+    StoreChange& m_change;
+    QHash<QString, bool> m_there;
+};
+
+} // namespace
 
 BackupRun::BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& cancel)
     : m_ctx(ctx),
@@ -101,41 +148,71 @@ BackupRun::BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& canc
 {
 }
 
+BackupRun::~BackupRun() = default;
+
 void BackupRun::showFailure(const Failure& failure)
 {
+    if (!failure)
+        return;
     harbex::showFailure(*m_ctx.dialogs, failure);
+    // The report holds every failure as well, so that a run nobody watches
+    // tells on its standard output what went wrong.
+    QString line = errorBoxText(failure);
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" - "));
+    m_progress.appendLine(QLatin1Char('\t') + line);
 }
 
 bool BackupRun::destinationThere()
 {
     if (checkDestination(m_ctx, m_destination))
         return true;
+    m_progress.appendLine(tr("فشلت العملية بسبب عدم توفر مجلد النسخ إلى:") + QLatin1Char(' ') + m_destination);
     m_destinationMissing = true;
     noteFailure(RunStatus::Unusable);
     return false;
 }
 
-Failure BackupRun::shiftGenerations(const QString& item, int slot)
+BackupRun::Hold BackupRun::holdDestination()
 {
-    // More copies than numbers below the safety copies would renumber into
-    // them; no count keeps fewer than one copy.
-    const int copies = qBound(1, m_copies, kMaxCopies);
+    if (!m_lockedFolder.isEmpty() && m_lockedFolder == m_destination)
+        return Hold::Held;
+    m_lock.reset();
+    m_lockedFolder.clear();
     FileSystem& fs = *m_ctx.fs;
-    auto copy = [&](int n) { return store::copyPath(item, n, slot, m_destination).value; };
-    auto fail = [](const FsError& e, int line) { return Failure::at(ErrorSite::ShiftGenerations, line, e); };
-    if (const FsError e = path::removeTree(fs, copy(copies)))
-        return fail(e, 10);
-    for (int n = copies; n >= 1; --n) {
-        const QString older = copy(n);
-        if (!fs.linkInfo(older).exists())
-            continue;
-        const QString newer = copy(n + 1);
-        if (const FsError e = path::removeTree(fs, newer))
-            return fail(e, 20);
-        if (const FsError e = fs.rename(older, newer))
-            return fail(e, 30);
+    const QString lockPath = joinPath(m_destination, leftover::kLockFile);
+    FsResult<std::unique_ptr<HeldLock>> taken = fs.lockExclusive(lockPath, 0);
+    if (!taken.ok() && taken.error.code == EWOULDBLOCK) {
+        m_progress.appendLine(tr("Another backup run is using this destination; waiting for it to end: ")
+                              + m_destination);
+        while (!taken.ok() && taken.error.code == EWOULDBLOCK) {
+            m_ctx.events->yield();
+            if (m_cancel.isRequested())
+                return Hold::Cancelled;
+            taken = fs.lockExclusive(lockPath, kLockWaitStepMs);
+        }
     }
-    return {};
+    LeftoverOwners owners = LeftoverOwners::Any;
+    if (!taken.ok()) {
+        const int code = taken.error.code;
+        if (code != ENOLCK && code != ENOTSUP && code != EOPNOTSUPP && code != ENOSYS && code != EINVAL) {
+            showFailure(Failure::at(ErrorSite::BackupRun, 30, taken.error));
+            return Hold::Failed;
+        }
+        // A file system that has no locks (some network shares): the run
+        // goes on, but cannot keep a second one out.
+        m_progress.appendLine(tr("The destination cannot be locked, so two runs at once are not kept apart: ")
+                              + m_destination + QStringLiteral(" - ") + taken.error.text);
+        owners = LeftoverOwners::EndedProcesses;
+    }
+    m_lock = std::move(taken.value);
+    m_lockedFolder = m_destination;
+    // Under the lock nothing else works here: whatever was left half done
+    // belongs to a run that ended.
+    for (const Failure& f : undoUnfinishedChanges(fs, m_destination, owners))
+        showFailure(f);
+    for (const Failure& f : removeLeftovers(fs, m_destination, owners))
+        showFailure(f);
+    return Hold::Held;
 }
 
 // Reports why an item is not backed up: a line saying so, then the item with
@@ -145,25 +222,54 @@ BackupRun::ItemOutcome BackupRun::refuseItem(const QString& why, const QString& 
     m_progress.appendLine(why);
     m_progress.appendLine(path);
     m_progress.pause(kReadingPauseSeconds);
+    ++m_failedItems;
     noteFailure(RunStatus::ItemFailed);
     return outcome;
+}
+
+BackupRun::ItemOutcome BackupRun::refuseLine(const QString& line)
+{
+    return refuseItem(tr("This list line holds a NUL byte or a control character and is not backed up:"),
+                      visibleLine(line), ItemOutcome::Refused);
+}
+
+BackupRun::ItemOutcome BackupRun::itemFailed(int files)
+{
+    ++m_failedItems;
+    m_failedFiles += files;
+    noteFailure(RunStatus::ItemFailed);
+    return ItemOutcome::Failed;
 }
 
 BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bool isFolder, bool subFolders,
                                              const QString& presetCopy)
 {
+    const CancelRequest::Running running(m_cancel);
     FileSystem& fs = *m_ctx.fs;
     m_ctx.events->yield();
 
+    if (!isUsableItemLine(pathIn) || !isUsableItemLine(presetCopy))
+        return refuseLine(pathIn);
     QString itemPath = pathIn;
     if (itemPath.endsWith(QLatin1String("/*")))
         itemPath.chop(2); // a rule is backed up as its folder
     if (!destinationThere())
         return ItemOutcome::Failed;
+    switch (holdDestination()) {
+    case Hold::Held:
+        break;
+    case Hold::Cancelled:
+        return ItemOutcome::Cancelled;
+    case Hold::Failed:
+        return itemFailed();
+    }
 
     const EntryInfo item = fs.info(itemPath);
     if (!item.exists())
         return refuseItem(tr("تأكد من توفر المجلد التالي"), itemPath, ItemOutcome::Missing);
+    if (!item.isFile() && !item.isFolder())
+        return refuseItem(tr("Not a file or folder (a pipe, socket or device), not backed up:"), itemPath,
+                          ItemOutcome::Refused);
     const QString canonicalItem = fs.canonicalPath(itemPath);
     const QString canonicalStore = fs.canonicalPath(m_destination);
     if (path::isSameOrInside(itemPath, m_destination) || path::isSameOrInside(m_destination, itemPath)
@@ -181,100 +287,162 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         showFailure(named.failure);
         copyPath = named.value;
     }
-    if (copyPath.isEmpty()) {
-        noteFailure(RunStatus::ItemFailed);
-        return ItemOutcome::Failed;
-    }
-    if (pathToBytes(path::fileName(store::commentPathOf(copyPath))).size() > fs.maxNameLength(m_destination))
+    if (copyPath.isEmpty())
+        return itemFailed();
+    copyPath = path::withoutTrailingSeparator(copyPath);
+    const QString storeFolder = path::parentPath(copyPath);
+    if (pathToBytes(path::fileName(store::commentPathOf(copyPath))).size() > fs.maxNameLength(storeFolder))
         return refuseItem(tr("The name of the copy is too long for the destination's file system:"), itemPath,
                           ItemOutcome::Failed);
 
+    // The second the copy begins: an item dated in it or later may change
+    // again within the same second, after its files were read.
+    const qint64 copyStart = QDateTime::currentSecsSinceEpoch();
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.
     const TreeScan tree = scanTree(fs, itemPath, isFolder, m_ctx.events);
     const Outcome<QDateTime> itemDate = itemDateOf(fs, m_ctx.events, itemPath, item, tree);
     showFailure(itemDate.failure);
+    bool replaceInPlace = preset;
     if (!preset) {
+        // What copy 1 records decides whether the item changed and whether
+        // copy 1 is to be replaced; when it cannot be read, the store stays
+        // as it is.
         const Outcome<QDateTime> copyDate = store::itemDate(fs, copyPath, m_ctx.events);
-        showFailure(copyDate.failure);
+        if (copyDate.failure) {
+            showFailure(copyDate.failure);
+            return itemFailed();
+        }
         showFailure(path::freeSpace(fs, m_destination, kSpaceReserve + bytesToCopy(tree, subFolders)).failure);
         if (copyDate.value == itemDate.value) {
             m_progress.appendLine(tr("No change since last backup for the path:"));
             m_progress.appendLine(itemPath);
             return ItemOutcome::Unchanged;
         }
+        const Outcome<bool> incomplete = store::isIncompleteCopy(fs, copyPath);
+        if (incomplete.failure) {
+            showFailure(incomplete.failure);
+            return itemFailed();
+        }
+        replaceInPlace = incomplete.value && fs.linkInfo(copyPath).exists();
     }
 
     m_progress.appendLine(tr("Backing: ") + itemPath);
 
     // Build the new copy under its temporary name.
-    const QString temp = temporaryCopyName(fs, m_destination);
-    NewCopy made{fs, temp, store::commentPathOf(temp)};
+    NewCopy made{fs, storeFolder, leftover::freeName(fs, storeFolder, leftover::kNewCopy)};
     TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
     TreeCopy::Result copy;
     if (isFolder) {
-        copy = copier.copyTree(temp, tree, subFolders);
-    } else if (const Failure f = copier.copyFile(temp, itemPath)) {
+        copy = copier.copyTree(made.path(), tree, subFolders);
+    } else if (const Failure f = copier.copyFile(made.path(), itemPath)) {
         showFailure(f);
-        copy.failedFiles.append(itemPath);
+        if (isDestinationFailure(f.error))
+            copy.destinationFailure = f.error;
+        else
+            copy.failedFiles.append(itemPath);
     } else {
         copy.filesCopied = 1;
     }
-    const bool nothingMade = !fs.linkInfo(temp).exists();
-    if (copy.cancelled || nothingMade || (!isFolder && !copy.failedFiles.isEmpty())) {
+    if (copy.cancelled) {
         made.drop();
-        if (copy.cancelled)
-            return ItemOutcome::Cancelled;
-        noteFailure(RunStatus::ItemFailed);
-        return ItemOutcome::Failed;
+        return ItemOutcome::Cancelled;
+    }
+    if (copy.destinationFailure) {
+        made.drop();
+        m_progress.appendLine(
+            tr("\tThe destination cannot take the copy: it is discarded, and every older copy "
+               "is kept."));
+        return itemFailed();
+    }
+    const bool nothingMade = !fs.linkInfo(made.path()).exists();
+    if (nothingMade || (!isFolder && !copy.failedFiles.isEmpty())) {
+        made.drop();
+        return itemFailed(int(copy.failedFiles.size()));
     }
 
     // A copy that lacks some files is kept, but its comment records a date
-    // that no item has, so the next run copies the item again. The comment is
-    // written and everything flushed before the store changes.
+    // that no item has, so the next run copies the item again and replaces
+    // this copy in place. A whole copy of an item dated in the second the copy
+    // began or later records another such date: the item may have changed
+    // again within that second, so the next run copies it again, as a
+    // generation of its own.
     const bool complete = copy.complete();
-    FsError failure = store::writeComment(
-        fs, temp, store::commentLine(complete ? itemDate.value : dateMissing(), path::parentPath(itemPath)));
-    if (!failure)
-        failure = fs.syncVolume(m_destination);
+    const bool datedDuringCopy = itemDate.value >= wallClockFromEpoch(copyStart);
+    const QDateTime recorded = !complete ? dateMissing() : datedDuringCopy ? store::lookAgainDate() : itemDate.value;
+    if (const FsError e =
+            store::writeComment(fs, made.path(), store::commentLine(recorded, path::parentPath(itemPath)))) {
+        made.drop();
+        showFailure(Failure::at(ErrorSite::BackupItem, 40, e));
+        return itemFailed();
+    }
 
-    // The new copy is whole on disk: now the store may change.
-    if (!failure && preset) {
-        failure = path::removeTree(fs, copyPath);
-    } else if (!failure) {
-        if (const Failure shifted = shiftGenerations(itemPath, slot); shifted && fs.linkInfo(copyPath).exists()) {
-            // Copy 1 could not make room: the new copy is dropped and the
-            // copies stay where they are.
-            showFailure(shifted);
-            made.drop();
-            noteFailure(RunStatus::ItemFailed);
-            return ItemOutcome::Failed;
-        } else {
-            showFailure(shifted);
+    // The new copy is whole: now the store changes, all or nothing.
+    StoreChange change(fs, storeFolder);
+    ChangePlanner plan(fs, storeFolder, change);
+    const QString firstName = path::fileName(copyPath);
+    if (replaceInPlace) {
+        plan.putAside(firstName);
+    } else {
+        // More copies than numbers below the safety copies would renumber
+        // into them; no count keeps fewer than one copy.
+        const int copies = qBound(1, m_copies, kMaxCopies);
+        auto nameOf = [&](int n) { return path::fileName(store::copyPath(itemPath, n, slot, m_destination).value); };
+        plan.putAside(nameOf(copies));
+        for (int n = copies - 1; n >= 1; --n) {
+            if (plan.there(nameOf(n)))
+                plan.move(nameOf(n), nameOf(n + 1));
         }
     }
-    if (!failure)
-        failure = fs.rename(made.comment, store::commentPathOf(copyPath));
-    if (!failure)
-        failure = fs.rename(temp, copyPath);
-    if (failure) {
-        showFailure(Failure::at(ErrorSite::BackupItem, 50, failure));
-        made.drop();
-        noteFailure(RunStatus::ItemFailed);
-        return ItemOutcome::Failed;
+    plan.bringIn(made, firstName);
+    const StoreChange::Applied applied = change.apply();
+    if (applied.error) {
+        showFailure(Failure::at(ErrorSite::ShiftGenerations, 30, applied.error));
+        if (applied.storeAsBefore) {
+            made.drop();
+            m_progress.appendLine(tr("\tThe copies could not be renumbered; the store is as it was."));
+        } else {
+            m_progress.appendLine(
+                tr("\tThe copies could not be renumbered, nor put back; the next run puts them "
+                   "back."));
+        }
+        return itemFailed();
     }
+    if (const FsError e = change.finish())
+        showFailure(Failure::at(ErrorSite::ShiftGenerations, 40, e)); // only leftovers stay, for the next run
 
     if (!complete) {
         m_progress.appendLine(tr("\tSome files could not be copied; the next run copies the item again."));
-        noteFailure(RunStatus::ItemFailed);
+        itemFailed(int(copy.failedFiles.size()));
+    } else if (datedDuringCopy) {
+        m_progress.appendLine(
+            tr("\tThe item is dated in the second of its copy or later; the next run looks at "
+               "it again."));
     }
-    if (!m_cancel.isRequested())
+    if (complete && !m_cancel.isRequested())
         m_progress.appendLine(tr("\tDone."));
     return ItemOutcome::Copied;
 }
 
+QString BackupRun::closingLine() const
+{
+    if (m_failedItems == 0 && m_status == RunStatus::Ok)
+        return QStringLiteral("Done");
+    return tr("Not everything was backed up: %1 items and %2 files failed").arg(m_failedItems).arg(m_failedFiles);
+}
+
+void BackupRun::finishReport(bool pause)
+{
+    const QString closing = closingLine();
+    if (closing == QLatin1String("Done"))
+        m_progress.finish(pause);
+    else
+        m_progress.finishWithFailures(pause, closing);
+}
+
 RunResult BackupRun::run(const BackupJob& job)
 {
+    const CancelRequest::Running running(m_cancel);
     m_cancel.clear();
     m_destination = job.destination;
     m_copies = job.copies;
@@ -292,8 +460,6 @@ RunResult BackupRun::run(const BackupJob& job)
         noteFailure(RunStatus::Unusable);
         return result();
     }
-    removeLeftoverCopies(fs, m_destination);
-    QString cleaned = m_destination;
     for (const QString& text : lines.value) {
         m_ctx.events->yield();
         if (m_cancel.isRequested()) {
@@ -303,29 +469,55 @@ RunResult BackupRun::run(const BackupJob& job)
         }
         const ListLine line = classifyListLine(text);
         switch (line.kind) {
-        case ListLine::Kind::Destination:
-            if (line.value) {
-                m_destination = *line.value;
-                if (!destinationThere())
-                    return result();
-                if (m_destination != cleaned) {
-                    removeLeftoverCopies(fs, m_destination);
-                    cleaned = m_destination;
-                }
+        case ListLine::Kind::Destination: {
+            const std::optional<QString> destination = destinationFrom(line.value);
+            if (!destination) {
+                // A relative destination would depend on where the program
+                // was started: the run stops rather than guess.
+                showFailure(Failure::at(ErrorSite::BackupRun, 40,
+                                        FsError::make(EINVAL,
+                                                      tr("The destination of the list is not an absolute "
+                                                         "path and is not used: ")
+                                                          + line.value)));
+                noteFailure(RunStatus::Unusable);
+                return result();
             }
-            break;
-        case ListLine::Kind::Copies: {
-            qint16 copies = qint16(m_copies);
-            applyCopiesLine(line, copies);
-            m_copies = copies;
+            m_destination = *destination;
+            if (!destinationThere())
+                return result();
             break;
         }
+        case ListLine::Kind::Copies:
+            if (const std::optional<int> copies = copiesFrom(line.value))
+                m_copies = *copies;
+            else
+                m_progress.appendLine(tr("The copies count is not a number from 1 to 99 and is not used: ")
+                                      + line.value);
+            break;
         case ListLine::Kind::Item: {
+            if (!isUsableItemLine(text)) {
+                refuseLine(text);
+                break;
+            }
             const QChar last = text.back();
             const bool folder = last == kSep || last == QLatin1Char('*');
             const bool subFolders = last == kSep;
+            // The slot search reads the store: under the lock.
+            if (!destinationThere())
+                return result();
+            const Hold hold = holdDestination();
+            if (hold == Hold::Cancelled)
+                return result();
+            if (hold == Hold::Failed) {
+                itemFailed();
+                break;
+            }
             const Outcome<int> slot = store::slotFor(fs, m_ctx.events, text, m_destination);
-            showFailure(slot.failure);
+            if (slot.failure) {
+                showFailure(slot.failure);
+                itemFailed();
+                break;
+            }
             // A stop asked for during the slot search is kept.
             if (!m_cancel.isRequested())
                 backUpItem(text, slot.value, folder, subFolders);
@@ -339,7 +531,7 @@ RunResult BackupRun::run(const BackupJob& job)
         if (m_cancel.isRequested())
             return result();
     }
-    m_progress.finish(true);
+    finishReport(true);
     return result();
 }
 
@@ -347,21 +539,30 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
                         const QString& destination, int copies)
 {
     BackupRun run(ctx, progress, cancel);
+    const CancelRequest::Running running(cancel);
     cancel.clear();
     run.setDestination(destination);
     run.setCopies(copies);
     if (!checkDestination(ctx, destination))
         return {RunStatus::Unusable, true};
-    removeLeftoverCopies(*ctx.fs, destination);
     const EntryInfo info = ctx.fs->info(path);
     const bool rule = path.endsWith(QLatin1String("/*"));
     const bool folder = rule || info.isFolder();
-    const Outcome<int> slot = store::slotFor(*ctx.fs, ctx.events, path, destination);
-    showFailure(*ctx.dialogs, slot.failure);
+    int slot = 0;
+    if (isUsableItemLine(path)) {
+        const Outcome<int> found = store::slotFor(*ctx.fs, ctx.events, path, destination);
+        if (found.failure) {
+            showFailure(*ctx.dialogs, found.failure);
+            return {RunStatus::ItemFailed, false};
+        }
+        slot = found.value;
+    }
     if (cancel.isRequested())
         return run.result();
-    run.backUpItem(path, slot.value, folder, folder && !rule);
-    progress.finish(true);
+    run.backUpItem(path, slot, folder, folder && !rule);
+    if (cancel.isRequested())
+        return run.result();
+    run.finishReport(true);
     return run.result();
 }
 
@@ -375,12 +576,13 @@ RunResult backupNow(Context& ctx, BackupList& list, ProgressReport& progress, Ca
     if (ctx.lock)
         ctx.lock->setBusy(true);
     showFailure(*ctx.dialogs, ListFile::save(ctx, list));
-    const RunResult result = BackupRun(ctx, progress, cancel).run({list.path, list.destination, list.copies});
+    BackupRun run(ctx, progress, cancel);
+    const RunResult result = run.run({list.path, list.destination, list.copies});
     if (afterRun)
         afterRun();
     if (ctx.lock)
         ctx.lock->setBusy(false);
-    progress.finish(true);
+    run.finishReport(true);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace harbex {
 
@@ -14,6 +15,7 @@ struct BackupList;
 struct Context;
 class CancelRequest;
 class FileSystem;
+class HeldLock;
 class ProgressReport;
 
 // What a backup run is asked to do: work through a list file, whose header
@@ -34,11 +36,24 @@ struct RunResult {
 // A backup run: each item that changed is copied afresh as copy 1, the older
 // copies are renumbered and the oldest dropped.
 //
-// A new copy is built under a temporary name in the destination and flushed
-// to disk before anything of the store changes. Only then are the older
-// copies renumbered, the comment put in place and the new copy renamed to
-// copy 1, last. A crash at any point leaves the old store or the new one; a
-// cancelled or failed copy is removed and every older copy keeps its number.
+// One run works on a destination at a time: it holds an exclusive lock on a
+// file in the destination for as long as it works there, and a second run
+// waits for it (cancellably). Whatever temporary entries the destination
+// holds when the lock is taken belong to runs that ended and are removed.
+//
+// A new copy is built under a temporary name in the destination, checked
+// against its source file by file, and flushed to disk before anything of
+// the store changes. Then the store changes all or nothing (StoreChange): the
+// oldest copy is put aside, the others move up with their comments, the new
+// copy and its comment are renamed in, and only then does the oldest go. A
+// failed rename undoes the ones made; a kill at any point leaves the old
+// store or the new one, plus leftovers the next run removes. A copy the
+// destination cannot take (no space, quota, read-only, I/O) is discarded and
+// nothing else changes. A copy that lacks some files is kept but marked, so
+// the next run copies the item again, and then replaces it in place rather
+// than pushing an older copy out. A copy whose item is dated in the second
+// the copy began or later is marked too, so that a change within that second
+// is never missed.
 class BackupRun {
     Q_DECLARE_TR_FUNCTIONS(BackupRun)
 
@@ -46,20 +61,29 @@ public:
     enum class ItemOutcome { Copied, Unchanged, Refused, Missing, Failed, Cancelled };
 
     BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& cancel);
+    ~BackupRun();
+    BackupRun(const BackupRun&) = delete;
+    BackupRun& operator=(const BackupRun&) = delete;
 
     // Works through the job's list file line by line, then finishes the
-    // progress report with its pause.
+    // progress report with its pause and the closing line.
     RunResult run(const BackupJob& job);
 
     // Backs up one item to the current destination. A folder is copied with
     // its sub-folders or, for a rule, its top files only; both are dated by
-    // their whole tree. With a preset copy path the copy goes there (nothing
-    // is renumbered) whether or not the item changed.
+    // their whole tree. With a preset copy path the copy goes there whether
+    // or not the item changed, replacing what is there in one step (nothing
+    // is renumbered).
     ItemOutcome backUpItem(const QString& path, int slot, bool isFolder, bool subFolders,
                            const QString& presetCopy = QString());
-    // Makes room for a new copy 1 of the item in its slot: the oldest copy
-    // goes, the others move up by one.
-    Failure shiftGenerations(const QString& item, int slot);
+
+    // The run's closing line: "Done" when everything went through, otherwise
+    // how many items and files failed.
+    QString closingLine() const;
+    // Ends the progress report with the closing line.
+    void finishReport(bool pause);
+    int failedItems() const { return m_failedItems; }
+    int failedFiles() const { return m_failedFiles; }
 
     void setDestination(const QString& destination) { m_destination = destination; }
     void setCopies(int copies) { m_copies = copies; }
@@ -67,9 +91,15 @@ public:
     RunResult result() const { return {m_status, m_destinationMissing}; }
 
 private:
+    enum class Hold { Held, Cancelled, Failed };
+
     ItemOutcome refuseItem(const QString& why, const QString& path, ItemOutcome outcome);
+    ItemOutcome refuseLine(const QString& line);
+    ItemOutcome itemFailed(int files = 0);
     void noteFailure(RunStatus status) { m_status = worse(m_status, status); }
     bool destinationThere();
+    Hold holdDestination();
+    // Shows the failure in its error box and puts it into the report.
     void showFailure(const Failure& failure);
 
     Context& m_ctx;
@@ -79,11 +109,15 @@ private:
     int m_copies = 3;
     RunStatus m_status = RunStatus::Ok;
     bool m_destinationMissing = false;
+    int m_failedItems = 0;
+    int m_failedFiles = 0;
+    std::unique_ptr<HeldLock> m_lock;
+    QString m_lockedFolder;
 };
 
-// Removes from the destination the temporary copies that runs which ended
-// (crashed or were killed) left behind.
-void removeLeftoverCopies(FileSystem& fs, const QString& destination);
+// How long one try for a destination's lock waits before the run gives the
+// interface a turn and looks at the cancel request again.
+inline constexpr int kLockWaitStepMs = 200;
 
 // Backs up one path given on the command line to the destination: a file as
 // a file, a folder with its sub-folders, a rule ("…/*") as the files of its

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace harbex {
 
 QString defaultDestination(Context& ctx)
@@ -39,9 +41,15 @@ Outcome<std::optional<QString>> listDestination(Context& ctx, const QString& lis
         const ListLine line = classifyListLine(text);
         if (line.kind != ListLine::Kind::Destination)
             continue;
-        if (!line.value)
-            return {};
-        return {completeShortDestination(*line.value), {}};
+        if (const std::optional<QString> destination = destinationFrom(line.value))
+            return {destination, {}};
+        return {std::nullopt,
+                Failure::at(ErrorSite::ListDestination, 30,
+                            FsError::make(EINVAL,
+                                          QCoreApplication::translate("Destination",
+                                                                      "The destination of the list is not an "
+                                                                      "absolute path and is not used: ")
+                                              + line.value))};
     }
     return {};
 }

@@ -16,8 +16,9 @@ struct Context;
 QString defaultDestination(Context& ctx);
 
 // The destination the list file names in its first "BackupTo:" line, a short
-// one completed with "/Backup"; nullopt when it names none. A missing list
-// file is created empty.
+// one completed with "/Backup"; nullopt when it names none, and nullopt with
+// the failure when it is not an absolute path. A missing list file is created
+// empty.
 Outcome<std::optional<QString>> listDestination(Context& ctx, const QString& listPath);
 
 // Whether the destination is an existing folder. When it is not, the

@@ -17,7 +17,63 @@
 
 namespace harbex {
 
+bool isDestinationFailure(const FsError& error)
+{
+    if (!error || error.side == FsError::Side::Source)
+        return false;
+    switch (error.code) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
+
+bool sameState(const EntryInfo& a, const EntryInfo& b)
+{
+    return a.kind == b.kind && a.size == b.size && a.mtimeSec == b.mtimeSec && a.mtimeNsec == b.mtimeNsec
+        && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec && a.device == b.device && a.inode == b.inode;
+}
+
+// A file copied into the store and compared with its source before and after.
+struct CheckedCopy {
+    enum class Kind { Copied, Failed, Skipped, KeptChanging };
+    Kind kind = Kind::Copied;
+    FsError error;
+};
+
+CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, bool followLink,
+                        const ChunkCallback& onChunk)
+{
+    for (int attempt = 1; attempt <= kCopyAttempts; ++attempt) {
+        const EntryInfo before = followLink ? fs.info(from) : fs.linkInfo(from);
+        if (before.kind == EntryKind::Special)
+            return {CheckedCopy::Kind::Skipped, {}};
+        if (before.kind == EntryKind::Symlink && !followLink) {
+            // A file of the tree replaced by a link: stored as the link.
+            const FsError e = fs.copyLink(from, to);
+            return {e ? CheckedCopy::Kind::Failed : CheckedCopy::Kind::Copied, e};
+        }
+        if (const FsError e = fs.copyFile(from, to, FileSystem::Replace::InPlace, onChunk)) {
+            if (e.code == kNotRegularFile && e.side == FsError::Side::Source)
+                return {CheckedCopy::Kind::Skipped, e}; // a pipe or device took the file's place
+            return {CheckedCopy::Kind::Failed, e};
+        }
+        const EntryInfo after = followLink ? fs.info(from) : fs.linkInfo(from);
+        if (sameState(before, after))
+            return {CheckedCopy::Kind::Copied, {}};
+    }
+    // What was copied last may mix old and new bytes: it does not stay.
+    fs.removeFile(to);
+    return {
+        CheckedCopy::Kind::KeptChanging,
+        FsError::make(EAGAIN, TreeCopy::tr("The file kept changing while it was copied")).on(FsError::Side::Source)};
+}
 
 // One walk of a tree copied into a target folder.
 struct TreeWriter {
@@ -30,6 +86,7 @@ struct TreeWriter {
     bool merge;         // an existing target folder is filled, not refused
     bool announceFiles; // each file is shown as the current step as it is copied
     ErrorSite site;
+    bool backup = false; // into the store: sources checked, a destination failure ends the walk
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
 
@@ -54,6 +111,16 @@ struct TreeWriter {
         if (e.code == EEXIST && merge && fs.info(target).isFolder())
             return {};
         return e;
+    }
+
+    // Notes a failure of the destination; true when the walk must end.
+    bool destinationFailed(const FsError& e, int line)
+    {
+        if (!backup || !isDestinationFailure(e))
+            return false;
+        outcome.destinationFailure = e;
+        showFailure(e, line);
+        return true;
     }
 
     void fileFailed(const TreeNode& node, const FsError& e)
@@ -82,6 +149,8 @@ struct TreeWriter {
                 if (node.depth > 0 && !subFolders)
                     break;
                 if (const FsError e = makeFolder(to)) {
+                    if (destinationFailed(e, 20))
+                        return;
                     if (node.depth == 0) {
                         outcome.failedFolders.append(node.path);
                         showFailure(e, 20);
@@ -100,14 +169,19 @@ struct TreeWriter {
                     return;
                 }
                 copyFile(node, to);
+                if (outcome.destinationFailure)
+                    return;
                 if (events)
                     events->yield();
                 break;
             case EntryKind::Symlink:
                 // Links are stored as links: never followed, so no loop and
                 // nothing from outside the tree.
-                if (const FsError e = fs.copyLink(node.path, to))
+                if (const FsError e = fs.copyLink(node.path, to)) {
+                    if (destinationFailed(e, 40))
+                        return;
                     fileFailed(node, e);
+                }
                 break;
             case EntryKind::Special:
                 progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
@@ -121,8 +195,10 @@ struct TreeWriter {
         for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
             const TreeNode& node = **it;
             const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            fs.setPermissions(to, node.info.mode);
-            fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec);
+            if (destinationFailed(fs.setPermissions(to, node.info.mode), 50))
+                return;
+            if (destinationFailed(fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec), 60))
+                return;
         }
     }
 
@@ -130,10 +206,31 @@ struct TreeWriter {
     {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
-        const FsError e = fs.copyFile(node.path, to, replace, [this] {
+        const ChunkCallback onChunk = [this] {
             if (events)
                 events->yield();
-        });
+        };
+        if (backup) {
+            const CheckedCopy copied = copyChecked(fs, node.path, to, false, onChunk);
+            switch (copied.kind) {
+            case CheckedCopy::Kind::Copied:
+                ++outcome.filesCopied;
+                return;
+            case CheckedCopy::Kind::Skipped:
+                progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
+                return;
+            case CheckedCopy::Kind::Failed:
+                if (destinationFailed(copied.error, 30))
+                    return;
+                break;
+            case CheckedCopy::Kind::KeptChanging:
+                break;
+            }
+            fileFailed(node, copied.error);
+            showFailure(copied.error, 30);
+            return;
+        }
+        const FsError e = fs.copyFile(node.path, to, replace, onChunk);
         if (e.ok()) {
             ++outcome.filesCopied;
             return;
@@ -158,17 +255,26 @@ TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, 
 Failure TreeCopy::copyFile(const QString& target, const QString& source)
 {
     m_progress.show({tr("Backing:"), source, QString(), true});
-    const FsError e = m_fs.copyFile(source, target, FileSystem::Replace::InPlace, [this] {
+    // A listed file that is a link is backed up as what it points to.
+    const CheckedCopy copied = copyChecked(m_fs, source, target, true, [this] {
         if (m_events)
             m_events->yield();
     });
-    return e ? Failure::at(ErrorSite::CopyFile, 20, e) : Failure{};
+    if (copied.kind == CheckedCopy::Kind::Copied)
+        return {};
+    FsError e = copied.error;
+    if (!e)
+        e = FsError::make(kNotRegularFile, tr("Not a regular file (a pipe, socket or device)"))
+                .on(FsError::Side::Source);
+    return Failure::at(ErrorSite::CopyFile, 20, e);
 }
 
 TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders)
 {
-    TreeWriter writer{m_fs, m_progress,           m_events, m_cancel, m_onFailure, FileSystem::Replace::InPlace, false,
-                      true, ErrorSite::CopyFolder};
+    TreeWriter writer{m_fs,     m_progress,  m_events,
+                      m_cancel, m_onFailure, FileSystem::Replace::InPlace,
+                      false,    true,        ErrorSite::CopyFolder,
+                      true};
     writer.run(target, tree, subFolders);
     return writer.outcome;
 }
@@ -191,7 +297,8 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
         const TreeScan tree = scanTree(m_fs, copy, true, m_events);
         TreeWriter writer{m_fs,     m_progress,  m_events,
                           m_cancel, m_onFailure, FileSystem::Replace::Atomically,
-                          true,     false,       ErrorSite::ExtractCopy};
+                          true,     false,       ErrorSite::ExtractCopy,
+                          false};
         writer.run(target, tree, true);
         return writer.outcome.failedFiles.isEmpty() && writer.outcome.failedFolders.isEmpty();
     }

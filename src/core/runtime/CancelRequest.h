@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace harbex {
 
 // The one request to stop the running job. Whoever may ask for a stop holds
@@ -15,6 +17,26 @@ public:
         ProgramExit = 1u << 2,    // the program is ending ("Exit" in the tray icon's menu)
     };
 
+    // Marks the time a job that reads this request runs, so that ending the
+    // program can ask it to stop and wait for it to clean up: whenIdle runs
+    // when the last such job ends.
+    class Running {
+    public:
+        explicit Running(CancelRequest& request) : m_request(request) { ++m_request.m_running; }
+        ~Running()
+        {
+            if (--m_request.m_running == 0 && m_request.whenIdle)
+                m_request.whenIdle();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        CancelRequest& m_request;
+    };
+    bool jobRunning() const { return m_running > 0; }
+    std::function<void()> whenIdle;
+
     void request(Cause cause) { m_causes |= unsigned(cause); }
     bool isRequested() const { return m_causes != 0; }
     bool isRequestedBy(Cause cause) const { return (m_causes & unsigned(cause)) != 0; }
@@ -22,6 +44,7 @@ public:
 
 private:
     unsigned m_causes = 0;
+    int m_running = 0;
 };
 
 } // namespace harbex

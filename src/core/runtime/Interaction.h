@@ -90,6 +90,13 @@ public:
     // The end of a job: a "Done" line and a full bar, an optional pause, and
     // the report closes unless the user asked to keep it.
     virtual void finish(bool pause) = 0;
+    // The end of a job that did not wholly go through: as finish, but the
+    // closing line says what failed instead of "Done".
+    virtual void finishWithFailures(bool pause, const QString& closingLine)
+    {
+        appendLine(closingLine);
+        finish(pause);
+    }
     // Keeps the interface alive for a while, so the user can read the report;
     // nothing happens where no one could read it.
     virtual void pause(int seconds) = 0;

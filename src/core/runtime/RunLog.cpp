@@ -127,6 +127,18 @@ void LoggedReport::appendLine(const QString& line)
     m_report.appendLine(line);
 }
 
+void LoggedReport::finish(bool pause)
+{
+    m_log.writeLine(QStringLiteral("Done"));
+    m_report.finish(pause);
+}
+
+void LoggedReport::finishWithFailures(bool pause, const QString& closingLine)
+{
+    m_log.writeLine(closingLine);
+    m_report.finishWithFailures(pause, closingLine);
+}
+
 MsgAnswer LoggedDialogs::message(const MessageBoxRequest& request)
 {
     m_log.writeLine(request.text);

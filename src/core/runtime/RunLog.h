@@ -62,7 +62,8 @@ public:
     LoggedReport(ProgressReport& report, RunLog& log) : m_report(report), m_log(log) {}
     void show(const ProgressStep& step) override;
     void appendLine(const QString& line) override;
-    void finish(bool pause) override { m_report.finish(pause); }
+    void finish(bool pause) override;
+    void finishWithFailures(bool pause, const QString& closingLine) override;
     void pause(int seconds) override { m_report.pause(seconds); }
 
 private:

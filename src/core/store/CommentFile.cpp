@@ -108,12 +108,27 @@ Outcome<QString> readComment(const FileSystem& fs, const QString& copy)
     return {pathFromBytes(line), {}};
 }
 
+std::optional<QDateTime> commentDate(const QString& line)
+{
+    const qsizetype label = line.indexOf(kDateLabel, 0, Qt::CaseInsensitive);
+    if (label < 0)
+        return std::nullopt;
+    return dateFromFields(decodeLocation(line.mid(label + kDateLabel.size())));
+}
+
+std::optional<QString> commentFolder(const QString& line)
+{
+    const qsizetype label = line.indexOf(kLocationLabel, 0, Qt::CaseInsensitive);
+    if (label < 0)
+        return std::nullopt;
+    return decodeLocation(line.mid(label + kLocationLabel.size()));
+}
+
 Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump* events)
 {
     const Outcome<QString> comment = readComment(fs, copy);
-    const qsizetype label = comment.value.indexOf(kDateLabel, 0, Qt::CaseInsensitive);
-    if (label >= 0)
-        return {dateFromFields(decodeLocation(comment.value.mid(label + kDateLabel.size()))), comment.failure};
+    if (const std::optional<QDateTime> recorded = commentDate(comment.value))
+        return {*recorded, comment.failure};
     const EntryInfo info = fs.info(copy);
     if (info.isFolder()) {
         Outcome<QDateTime> tree = folderDate(fs, copy, events);
@@ -124,6 +139,18 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump
     if (info.exists())
         return {wallClockFromEpoch(info.mtimeSec), comment.failure};
     return {dateMissing(), comment.failure};
+}
+
+QDateTime lookAgainDate()
+{
+    return makeDate(1000, 1, 2);
+}
+
+Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy)
+{
+    const Outcome<QString> comment = readComment(fs, copy);
+    const std::optional<QDateTime> date = commentDate(comment.value);
+    return {date && *date == dateMissing(), comment.failure};
 }
 
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events)
@@ -144,10 +171,10 @@ Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, Event
 Outcome<QString> recordedFolder(const FileSystem& fs, const QString& copy)
 {
     const Outcome<QString> comment = readComment(fs, copy);
-    const qsizetype label = comment.value.indexOf(kLocationLabel, 0, Qt::CaseInsensitive);
-    if (label < 0)
+    const std::optional<QString> recorded = commentFolder(comment.value);
+    if (!recorded)
         return {kUnknownFolder, comment.failure};
-    const QString location = decodeLocation(comment.value.mid(label + kLocationLabel.size()));
+    const QString& location = *recorded;
     if (location.isEmpty() || !fs.info(location).isFolder())
         return {kUnknownFolder, comment.failure};
     return {location, comment.failure};

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace harbex {
 
 class EventPump;
@@ -31,6 +33,15 @@ Outcome<QString> readComment(const FileSystem& fs, const QString& copy);
 Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump* events);
 // The newest last-modified time in a folder tree (files, folders and links).
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events);
+// The date a comment records for a copy whose item is dated in the second the
+// copy began or later: it may have changed again within that second, after
+// its files were read, so the next run copies it again (as a new generation,
+// since this copy is whole). No item has this date.
+QDateTime lookAgainDate();
+// Whether the copy's comment records the marker date of an incomplete copy
+// (dateMissing(): some files could not be copied), which the next run
+// copies again and replaces in place.
+Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy);
 // The folder the copy was made from, or "??" when the comment names none or
 // that folder no longer exists.
 Outcome<QString> recordedFolder(const FileSystem& fs, const QString& copy);
@@ -44,6 +55,11 @@ QString decodeLocation(const QString& text);
 
 // The comment line of a copy: item date and encoded folder.
 QString commentLine(const QDateTime& itemDate, const QString& itemFolder);
+// What a comment line records: the date after its date label (fields read
+// from their fixed places), and the decoded folder after its location label;
+// nullopt for a label that is not there.
+std::optional<QDateTime> commentDate(const QString& line);
+std::optional<QString> commentFolder(const QString& line);
 
 } // namespace store
 } // namespace harbex

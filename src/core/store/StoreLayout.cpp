@@ -91,21 +91,22 @@ Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& ite
     if (item.endsWith(QLatin1String("/*")))
         item.chop(2);
     const QString location = path::parentPath(item);
-    Failure firstFailure;
     for (int slot = 0; slot <= kMaxSlot; ++slot) {
         if (events)
             events->yield();
         const QString candidate = copyPath(item, 1, slot, destination).value;
         // A dangling link still holds the name.
         if (!fs.linkInfo(candidate).exists())
-            return {slot, firstFailure};
+            return {slot, {}};
         const Outcome<QString> recorded = recordedFolder(fs, candidate);
-        if (!firstFailure)
-            firstFailure = recorded.failure;
+        // A comment that cannot be read might record this very folder: going
+        // on would start a second series of the item in another slot.
+        if (recorded.failure)
+            return {-1, recorded.failure};
         if (recorded.value == location)
-            return {slot, firstFailure};
+            return {slot, {}};
     }
-    return {-1, firstFailure};
+    return {-1, {}};
 }
 
 QString slotText(int slot)

@@ -49,8 +49,8 @@ bool holdsCopyMarks(const QString& name);
 // records the item's folder (letter case counts), or the first one where
 // nothing (not even a dangling link) holds the name. Rules are searched like
 // files and folders, by their folder. The event pump gets a turn before each
-// slot. -1 when all 100 slots belong to other folders. A comment that could
-// not be read is the failure; the search goes on past it.
+// slot. -1 when all 100 slots belong to other folders; -1 with the failure
+// when a comment on the way could not be read (the slot cannot be told).
 Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination);
 
 // The slot as stored in the list's SP column: at least two digits.

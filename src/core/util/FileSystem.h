@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace harbex {
 
@@ -52,9 +53,19 @@ struct VolumeInfo {
     qint64 bytesTotal = 0;
 };
 
+// The error of an open that found something other than a regular file (a
+// pipe, a socket, a device) where a file was to be read.
+inline constexpr int kNotRegularFile = 1010;
+
 // Called between the chunks of a large copy, so that the caller can keep the
 // interface alive.
 using ChunkCallback = std::function<void()>;
+
+// An exclusive lock on a file, held until this object goes.
+class HeldLock {
+public:
+    virtual ~HeldLock() = default;
+};
 
 // The one service through which Harbex touches the file system. The program
 // makes one (PosixFileSystem); tests put a decorator in front of it to make
@@ -77,6 +88,9 @@ public:
     // Renames in place; an existing file at the target is replaced, an existing
     // folder is not.
     virtual FsError rename(const QString& from, const QString& to) = 0;
+    // Renames in place, but only onto a free name: anything at the target
+    // (even a dangling link) fails the rename with EEXIST and stays as it is.
+    virtual FsError renameNoReplace(const QString& from, const QString& to) = 0;
 
     enum class Replace {
         InPlace,    // write into the target directly (a new file in a package being built)
@@ -85,7 +99,9 @@ public:
     // Copies a regular file's bytes to the target (replacing a file there),
     // then its permission bits and last-modified time. The data goes through
     // the kernel in large chunks; onChunk runs between them. A failed copy
-    // leaves no partial target behind.
+    // leaves no partial target behind; its error tells which side failed. The
+    // source is opened without waiting (a pipe never blocks the copy), and
+    // anything but a regular file is refused (kNotRegularFile).
     virtual FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) = 0;
     // Creates at the target a symbolic link with the same text as the link at from.
     virtual FsError copyLink(const QString& from, const QString& to) = 0;
@@ -93,11 +109,20 @@ public:
     // Sets the permission bits (07777) of a file or folder; links are left alone.
     virtual FsError setPermissions(const QString& path, quint32 mode) = 0;
 
+    // Reads at most maxBytes of a regular file. The file is opened without
+    // waiting, so a pipe in its place never blocks; anything but a regular
+    // file is refused (kNotRegularFile, or EISDIR for a folder).
     virtual FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const = 0;
     // Writes the whole file. With atomic, the bytes go to a temporary file
     // beside the target, are flushed and then renamed over it, so the target is
     // either the old file or the new one.
     virtual FsError writeFile(const QString& path, const QByteArray& data, bool atomic) = 0;
+
+    // Takes an exclusive lock (flock) on the file at the path, creating it when
+    // missing; the lock lasts as long as the returned object. While another
+    // holder keeps it, tries again for up to waitMs milliseconds, then fails
+    // with EWOULDBLOCK. Something other than a regular file there is refused.
+    virtual FsResult<std::unique_ptr<HeldLock>> lockExclusive(const QString& path, int waitMs) = 0;
 
     virtual FsResult<VolumeInfo> volume(const QString& path) const = 0;
     // Flushes the file system that holds the path to its device.

@@ -2,14 +2,19 @@
 
 #include "core/util/PathBytes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -26,6 +31,52 @@ FsError FsError::fromErrno(int errnoValue)
 namespace {
 
 constexpr qint64 kChunkBytes = 8 * 1024 * 1024;
+
+// A path's bytes for a system call. A path that holds a NUL byte would be cut
+// short there and name another entry, so it names nothing at all.
+bool systemPath(const QString& path, QByteArray* bytes)
+{
+    *bytes = pathToBytes(path);
+    return !bytes->contains('\0');
+}
+
+FsError notRegularFile()
+{
+    return FsError::make(
+        kNotRegularFile,
+        QCoreApplication::translate("PosixFileSystem", "Not a regular file (a pipe, socket or device)"));
+}
+
+// Opens a file for reading without waiting on a pipe or a device, and keeps
+// the descriptor only for a regular file; reads then block as usual.
+int openRegularForReading(const QByteArray& path, FsError* error)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = FsError::fromErrno(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = FsError::fromErrno(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *error = FsError::fromErrno(EISDIR);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = notRegularFile();
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
 
 EntryKind kindOf(mode_t mode)
 {
@@ -90,26 +141,22 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-// Copies the bytes from in to out, through the kernel where it can.
-bool copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
+// Copies the bytes from in to out, through the kernel where it can. A
+// failure gives its errno and the side it was met on: the kernel's own copy
+// cannot tell, so after any failure of it the rest goes through read and
+// write, which name the side that fails.
+FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
 {
-    bool useKernel = true;
     qint64 done = 0;
-    while (useKernel) {
+    for (;;) {
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(kChunkBytes), 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (done == 0
-                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM
-                    || errno == ETXTBSY)) {
-                useKernel = false; // fall back to read and write
-                break;
-            }
-            return false;
+            break; // read and write from here on
         }
         if (n == 0)
-            return true;
+            return {};
         done += n;
         if (onChunk && done < size)
             onChunk();
@@ -120,12 +167,12 @@ bool copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return FsError::fromErrno(errno).on(FsError::Side::Source);
         }
         if (r == 0)
-            return true;
+            return {};
         if (!writeAll(out, buffer.constData(), r))
-            return false;
+            return FsError::fromErrno(errno ? errno : EIO).on(FsError::Side::Target);
         done += r;
         if (onChunk && done < size && done % kChunkBytes < r)
             onChunk();
@@ -212,16 +259,18 @@ bool blockDeviceIsFixed(const QString& devName, int depth = 0)
 
 EntryInfo PosixFileSystem::info(const QString& path) const
 {
+    QByteArray bytes;
     struct stat st {};
-    if (::stat(pathToBytes(path).constData(), &st) != 0)
+    if (!systemPath(path, &bytes) || ::stat(bytes.constData(), &st) != 0)
         return {};
     return fromStat(st);
 }
 
 EntryInfo PosixFileSystem::linkInfo(const QString& path) const
 {
+    QByteArray bytes;
     struct stat st {};
-    if (::lstat(pathToBytes(path).constData(), &st) != 0)
+    if (!systemPath(path, &bytes) || ::lstat(bytes.constData(), &st) != 0)
         return {};
     return fromStat(st);
 }
@@ -229,7 +278,12 @@ EntryInfo PosixFileSystem::linkInfo(const QString& path) const
 FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
 {
     FsResult<QList<DirEntry>> result;
-    const int fd = ::open(pathToBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QByteArray bytes;
+    if (!systemPath(folder, &bytes)) {
+        result.error = FsError::fromErrno(ENOENT);
+        return result;
+    }
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         result.error = FsError::fromErrno(errno);
         return result;
@@ -270,46 +324,79 @@ FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
 
 FsError PosixFileSystem::makeFolder(const QString& path)
 {
-    if (::mkdir(pathToBytes(path).constData(), 0777) != 0)
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(EINVAL);
+    if (::mkdir(bytes.constData(), 0777) != 0)
         return FsError::fromErrno(errno);
     return {};
 }
 
 FsError PosixFileSystem::removeFile(const QString& path)
 {
-    if (::unlink(pathToBytes(path).constData()) != 0)
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
+    if (::unlink(bytes.constData()) != 0)
         return FsError::fromErrno(errno);
     return {};
 }
 
 FsError PosixFileSystem::removeEmptyFolder(const QString& path)
 {
-    if (::rmdir(pathToBytes(path).constData()) != 0)
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
+    if (::rmdir(bytes.constData()) != 0)
         return FsError::fromErrno(errno);
     return {};
 }
 
 FsError PosixFileSystem::rename(const QString& from, const QString& to)
 {
-    if (::rename(pathToBytes(from).constData(), pathToBytes(to).constData()) != 0)
+    QByteArray src;
+    QByteArray dst;
+    if (!systemPath(from, &src) || !systemPath(to, &dst))
+        return FsError::fromErrno(EINVAL);
+    if (::rename(src.constData(), dst.constData()) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::renameNoReplace(const QString& from, const QString& to)
+{
+    QByteArray src;
+    QByteArray dst;
+    if (!systemPath(from, &src) || !systemPath(to, &dst))
+        return FsError::fromErrno(EINVAL);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return FsError::fromErrno(errno);
+    // A file system without the kernel's no-replace rename: look first.
+    struct stat st {};
+    if (::lstat(dst.constData(), &st) == 0)
+        return FsError::fromErrno(EEXIST);
+    if (::rename(src.constData(), dst.constData()) != 0)
         return FsError::fromErrno(errno);
     return {};
 }
 
 FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk)
 {
-    const QByteArray src = pathToBytes(from);
-    const QByteArray dst = pathToBytes(to);
-    Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
+    QByteArray src;
+    QByteArray dst;
+    if (!systemPath(from, &src))
+        return FsError::fromErrno(ENOENT).on(FsError::Side::Source);
+    if (!systemPath(to, &dst))
+        return FsError::fromErrno(EINVAL).on(FsError::Side::Target);
+    FsError opened;
+    Fd in(openRegularForReading(src, &opened));
     if (in.fd < 0)
-        return FsError::fromErrno(errno);
+        return opened.on(FsError::Side::Source);
     struct stat st {};
     if (::fstat(in.fd, &st) != 0)
-        return FsError::fromErrno(errno);
-    if (S_ISDIR(st.st_mode))
-        return FsError::fromErrno(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return FsError::fromErrno(EINVAL);
+        return FsError::fromErrno(errno).on(FsError::Side::Source);
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -319,59 +406,74 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
     if (replace == Replace::Atomically) {
         outFd = openTempBeside(dst, &written);
     } else {
-        outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (outFd < 0 && errno == EACCES) {
             // A read-only file of that name is replaced, as a copy overwrites.
             ::unlink(dst.constData());
-            outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         }
     }
     if (outFd < 0)
-        return FsError::fromErrno(errno);
+        return FsError::fromErrno(errno).on(FsError::Side::Target);
     Fd out(outFd);
+    struct stat outSt {};
+    if (::fstat(out.fd, &outSt) != 0 || !S_ISREG(outSt.st_mode))
+        return notRegularFile().on(FsError::Side::Target); // a pipe or device there is never written
+    if (replace == Replace::InPlace) {
+        const int flags = ::fcntl(out.fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(out.fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
 
-    int failure = 0;
-    if (!copyData(in.fd, out.fd, qint64(st.st_size), onChunk))
-        failure = errno ? errno : EIO;
+    FsError failure = copyData(in.fd, out.fd, qint64(st.st_size), onChunk);
+    auto targetFailed = [&] {
+        if (!failure)
+            failure = FsError::fromErrno(errno).on(FsError::Side::Target);
+    };
     if (!failure && ::fchmod(out.fd, st.st_mode & 07777) != 0)
-        failure = errno;
+        targetFailed();
     if (!failure) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (::futimens(out.fd, times) != 0)
-            failure = errno;
+            targetFailed();
     }
     if (!failure && replace == Replace::Atomically && ::fdatasync(out.fd) != 0)
-        failure = errno;
-    if (::close(out.release()) != 0 && !failure)
-        failure = errno;
+        targetFailed();
+    if (::close(out.release()) != 0)
+        targetFailed();
     if (!failure && replace == Replace::Atomically && ::rename(written.constData(), dst.constData()) != 0)
-        failure = errno;
+        targetFailed();
     if (failure) {
         ::unlink(written.constData());
-        return FsError::fromErrno(failure);
+        return failure;
     }
     return {};
 }
 
 FsError PosixFileSystem::copyLink(const QString& from, const QString& to)
 {
+    QByteArray src;
+    QByteArray dst;
+    if (!systemPath(from, &src))
+        return FsError::fromErrno(ENOENT).on(FsError::Side::Source);
+    if (!systemPath(to, &dst))
+        return FsError::fromErrno(EINVAL).on(FsError::Side::Target);
     QByteArray target(4096, Qt::Uninitialized);
-    const ssize_t n = ::readlink(pathToBytes(from).constData(), target.data(), size_t(target.size()));
+    const ssize_t n = ::readlink(src.constData(), target.data(), size_t(target.size()));
     if (n < 0)
-        return FsError::fromErrno(errno);
+        return FsError::fromErrno(errno).on(FsError::Side::Source);
     target.truncate(n);
-    const QByteArray dst = pathToBytes(to);
     if (::symlink(target.constData(), dst.constData()) != 0) {
         if (errno != EEXIST)
-            return FsError::fromErrno(errno);
+            return FsError::fromErrno(errno).on(FsError::Side::Target);
         struct stat st {};
         if (::lstat(dst.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            return FsError::fromErrno(EEXIST);
+            return FsError::fromErrno(EEXIST).on(FsError::Side::Target);
         if (::unlink(dst.constData()) != 0 || ::symlink(target.constData(), dst.constData()) != 0)
-            return FsError::fromErrno(errno);
+            return FsError::fromErrno(errno).on(FsError::Side::Target);
     }
     struct stat st {};
-    if (::lstat(pathToBytes(from).constData(), &st) == 0) {
+    if (::lstat(src.constData(), &st) == 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(AT_FDCWD, dst.constData(), times, AT_SYMLINK_NOFOLLOW);
     }
@@ -380,19 +482,25 @@ FsError PosixFileSystem::copyLink(const QString& from, const QString& to)
 
 FsError PosixFileSystem::setModified(const QString& path, qint64 sec, qint32 nsec)
 {
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(sec);
     times[1].tv_nsec = nsec;
-    if (::utimensat(AT_FDCWD, pathToBytes(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::utimensat(AT_FDCWD, bytes.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return FsError::fromErrno(errno);
     return {};
 }
 
 FsError PosixFileSystem::setPermissions(const QString& path, quint32 mode)
 {
-    if (::fchmodat(AT_FDCWD, pathToBytes(path).constData(), mode_t(mode & 07777), 0) != 0)
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
+    if (::fchmodat(AT_FDCWD, bytes.constData(), mode_t(mode & 07777), 0) != 0)
         return FsError::fromErrno(errno);
     return {};
 }
@@ -400,16 +508,14 @@ FsError PosixFileSystem::setPermissions(const QString& path, quint32 mode)
 FsResult<QByteArray> PosixFileSystem::readFile(const QString& path, qint64 maxBytes) const
 {
     FsResult<QByteArray> result;
-    Fd fd(::open(pathToBytes(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0) {
-        result.error = FsError::fromErrno(errno);
+    QByteArray bytes;
+    if (!systemPath(path, &bytes)) {
+        result.error = FsError::fromErrno(ENOENT);
         return result;
     }
-    struct stat st {};
-    if (::fstat(fd.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        result.error = FsError::fromErrno(EISDIR);
+    Fd fd(openRegularForReading(bytes, &result.error));
+    if (fd.fd < 0)
         return result;
-    }
     QByteArray buffer;
     char chunk[65536];
     while (buffer.size() < maxBytes) {
@@ -430,10 +536,24 @@ FsResult<QByteArray> PosixFileSystem::readFile(const QString& path, qint64 maxBy
 
 FsError PosixFileSystem::writeFile(const QString& path, const QByteArray& data, bool atomic)
 {
-    const QByteArray dst = pathToBytes(path);
+    QByteArray dst;
+    if (!systemPath(path, &dst))
+        return FsError::fromErrno(EINVAL);
     if (!atomic) {
-        Fd fd(::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        // Without waiting: a pipe in the file's place fails (or is refused
+        // below) instead of blocking until something reads it.
+        Fd fd(::open(dst.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
         if (fd.fd < 0)
+            return FsError::fromErrno(errno);
+        struct stat st {};
+        if (::fstat(fd.fd, &st) != 0)
+            return FsError::fromErrno(errno);
+        if (!S_ISREG(st.st_mode))
+            return notRegularFile();
+        const int flags = ::fcntl(fd.fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK);
+        if (::ftruncate(fd.fd, 0) != 0)
             return FsError::fromErrno(errno);
         if (!writeAll(fd.fd, data.constData(), data.size()))
             return FsError::fromErrno(errno);
@@ -471,6 +591,71 @@ FsError PosixFileSystem::writeFile(const QString& path, const QByteArray& data, 
         return FsError::fromErrno(failure);
     }
     return {};
+}
+
+namespace {
+
+class PosixLock : public HeldLock {
+public:
+    explicit PosixLock(int fd) : m_fd(fd) {}
+    ~PosixLock() override { ::close(m_fd); } // closing the descriptor releases the lock
+    PosixLock(const PosixLock&) = delete;
+    PosixLock& operator=(const PosixLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+FsResult<std::unique_ptr<HeldLock>> PosixFileSystem::lockExclusive(const QString& path, int waitMs)
+{
+    FsResult<std::unique_ptr<HeldLock>> result;
+    QByteArray bytes;
+    if (!systemPath(path, &bytes)) {
+        result.error = FsError::fromErrno(EINVAL);
+        return result;
+    }
+    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    Fd fd(::open(bytes.constData(), flags, 0666));
+    if (fd.fd < 0 && (errno == EROFS || errno == EACCES)) {
+        // A lock file that is there already can be locked for reading too.
+        flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        fd.fd = ::open(bytes.constData(), flags);
+    }
+    if (fd.fd < 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = notRegularFile();
+        return result;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) {
+            result.value = std::make_unique<PosixLock>(fd.release());
+            return result;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            result.error = FsError::fromErrno(errno);
+            return result;
+        }
+        const qint64 left = qint64(waitMs) - waited.elapsed();
+        if (left <= 0) {
+            result.error = FsError::fromErrno(EWOULDBLOCK);
+            return result;
+        }
+        ::poll(nullptr, 0, int(qMin<qint64>(left, 20)));
+    }
 }
 
 FsResult<VolumeInfo> PosixFileSystem::volume(const QString& path) const
@@ -511,7 +696,10 @@ FsResult<VolumeInfo> PosixFileSystem::volume(const QString& path) const
 
 FsError PosixFileSystem::syncVolume(const QString& path)
 {
-    Fd fd(::open(pathToBytes(path).constData(), O_RDONLY | O_CLOEXEC));
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
+    Fd fd(::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.fd < 0)
         return FsError::fromErrno(errno);
     if (::syncfs(fd.fd) != 0)
@@ -526,7 +714,10 @@ QString PosixFileSystem::tempPath() const
 
 QString PosixFileSystem::canonicalPath(const QString& path) const
 {
-    char* real = ::realpath(pathToBytes(path).constData(), nullptr);
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return {};
+    char* real = ::realpath(bytes.constData(), nullptr);
     if (!real)
         return {};
     const QString result = pathFromBytes(QByteArray(real));

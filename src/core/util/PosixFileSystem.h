@@ -16,6 +16,7 @@ public:
     FsError removeFile(const QString& path) override;
     FsError removeEmptyFolder(const QString& path) override;
     FsError rename(const QString& from, const QString& to) override;
+    FsError renameNoReplace(const QString& from, const QString& to) override;
 
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
@@ -24,6 +25,8 @@ public:
 
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
+
+    FsResult<std::unique_ptr<HeldLock>> lockExclusive(const QString& path, int waitMs) override;
 
     FsResult<VolumeInfo> volume(const QString& path) const override;
     FsError syncVolume(const QString& path) override;

@@ -3,45 +3,45 @@
 #include "core/util/EventPump.h"
 #include "core/util/PathBytes.h"
 
+#include <cerrno>
+
 namespace harbex {
 
 namespace {
 
-struct Walker {
-    const FileSystem& fs;
-    EventPump* events;
-    TreeScan& scan;
-
-    void expand(const QString& path, const QString& relPath, int depth, bool subFolders)
-    {
-        FsResult<QList<DirEntry>> listing = fs.list(path);
-        if (!listing.ok()) {
-            scan.failures.append({path, listing.error});
-            if (listing.value.isEmpty())
-                return;
-        }
-        // Entries that are not folders first, then the sub-folders in turn.
-        QList<const DirEntry*> folders;
-        for (const DirEntry& e : std::as_const(listing.value)) {
-            if (e.info.kind == EntryKind::Folder) {
-                folders.append(&e);
-                continue;
-            }
-            scan.nodes.append(TreeNode{joinPath(path, e.name), joinPath(relPath, e.name), e.info, depth + 1});
-            if (events)
-                events->yield();
-        }
-        for (const DirEntry* e : std::as_const(folders)) {
-            const QString childPath = joinPath(path, e->name);
-            const QString childRel = joinPath(relPath, e->name);
-            scan.nodes.append(TreeNode{childPath, childRel, e->info, depth + 1});
-            if (events)
-                events->yield();
-            if (subFolders)
-                expand(childPath, childRel, depth + 1, true);
-        }
-    }
+// A folder on the walk's current path: its entries are listed, its
+// sub-folders wait their turn.
+struct Frame {
+    QString path;
+    QString relPath;
+    int depth = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QList<TreeNode> folders; // sub-folders still to walk, in listing order
+    qsizetype next = 0;
 };
+
+// Lists one folder into the scan: the entries that are not folders at once,
+// the sub-folders into the frame, in listing order.
+void listFolder(const FileSystem& fs, EventPump* events, TreeScan& scan, Frame& frame)
+{
+    FsResult<QList<DirEntry>> listing = fs.list(frame.path);
+    if (!listing.ok()) {
+        scan.failures.append({frame.path, listing.error});
+        if (listing.value.isEmpty())
+            return;
+    }
+    for (const DirEntry& e : std::as_const(listing.value)) {
+        TreeNode node{joinPath(frame.path, e.name), joinPath(frame.relPath, e.name), e.info, frame.depth + 1};
+        if (e.info.kind == EntryKind::Folder) {
+            frame.folders.append(std::move(node));
+            continue;
+        }
+        scan.nodes.append(std::move(node));
+        if (events)
+            events->yield();
+    }
+}
 
 } // namespace
 
@@ -54,7 +54,40 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
     scan.nodes.append(top);
     if (top.info.kind != EntryKind::Folder)
         return scan;
-    Walker{fs, events, scan}.expand(root, QString(), 0, subFolders);
+
+    // The walk keeps its own stack (a deep tree cannot exhaust the call
+    // stack) and the identity of every folder on the current path: a folder
+    // that is one of its own ancestors (a bind mount, a file system that
+    // lies) is listed but not entered, so no walk goes round for ever.
+    QList<Frame> stack;
+    stack.append(Frame{root, QString(), 0, top.info.device, top.info.inode, {}, 0});
+    listFolder(fs, events, scan, stack.back());
+    while (!stack.isEmpty()) {
+        Frame& frame = stack.back();
+        if (frame.next >= frame.folders.size()) {
+            stack.removeLast();
+            continue;
+        }
+        TreeNode child = frame.folders.at(frame.next++);
+        scan.nodes.append(child);
+        if (events)
+            events->yield();
+        if (!subFolders)
+            continue;
+        bool repeats = false;
+        for (const Frame& above : std::as_const(stack)) {
+            if (above.device == child.info.device && above.inode == child.info.inode) {
+                repeats = true;
+                break;
+            }
+        }
+        if (repeats) {
+            scan.failures.append({child.path, FsError::fromErrno(ELOOP)});
+            continue;
+        }
+        stack.append(Frame{child.path, child.relPath, child.depth, child.info.device, child.info.inode, {}, 0});
+        listFolder(fs, events, scan, stack.back());
+    }
     return scan;
 }
 

@@ -27,7 +27,9 @@ struct TreeFailure {
 // as links and never followed.
 struct TreeScan {
     QList<TreeNode> nodes;
-    QList<TreeFailure> failures; // folders that could not be listed
+    // Folders that could not be listed, and folders not entered because they
+    // are one of their own ancestors (ELOOP).
+    QList<TreeFailure> failures;
 
     bool ok() const { return failures.isEmpty(); }
     const TreeNode& root() const { return nodes.front(); }

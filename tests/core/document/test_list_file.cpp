@@ -5,9 +5,12 @@
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/runtime/ErrorBox.h"
+#include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace harbex {
 namespace {
@@ -82,11 +85,36 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"LineFeedsOnly", "BackupTo: /lf\nBackages: 2\n", "/lf", 2},
                       HeaderCase{"ShortDestinationCompleted", "BackupTo: /\r\n", "/Backup", 3},
                       HeaderCase{"EmptyDestinationCompleted", "BackupTo: \r\n", "/Backup", 3},
-                      HeaderCase{"NoBlankLosesFirstCharacter", "BackupTo:/mnt/copies\r\n", "mnt/copies", 3},
+                      HeaderCase{"NoBlankAfterTheColon", "BackupTo:/mnt/copies\r\nBackages:10\r\n", "/mnt/copies", 10},
+                      HeaderCase{"BlanksAroundTheValueTrimmed", "BackupTo: \t /mnt/a b  \r\nBackages:  4 \r\n",
+                                 "/mnt/a b", 4},
+                      HeaderCase{"CopiesZeroKeepsThePrevious", "Backages: 0\r\n", "/before", 3},
+                      HeaderCase{"CopiesHundredKeepsThePrevious", "Backages: 100\r\n", "/before", 3},
+                      HeaderCase{"CopiesNinetyNine", "Backages: 99\r\n", "/before", 99},
                       HeaderCase{"CopiesNotANumber", "Backages: many\r\n", "/before", 3},
                       HeaderCase{"CopiesHalfToEven", "Backages: 2.5\r\n", "/before", 2},
                       HeaderCase{"CopiesOutOfRange", "Backages: 70000\r\n", "/before", 3}),
     test::CaseName());
+
+TEST_F(ListFileTest, RelativeDestinationIsRefusedAndTheOneBeforeKept)
+{
+    list.destination = QStringLiteral("/before");
+    writeList("BackupTo: C:\r\nBackupTo: copies/here\r\n");
+    const QList<Failure> failures = ListFile::load(t.ctx, list);
+    EXPECT_EQ(list.destination, QStringLiteral("/before"));
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(errorBoxText(failures[0]).contains(QStringLiteral("not an absolute path and is not used: C:")));
+    EXPECT_TRUE(errorBoxText(failures[1]).contains(QStringLiteral("is not used: copies/here")));
+}
+
+TEST_F(ListFileTest, APipeInPlaceOfTheListIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(pathToBytes(listPath()).constData(), 0600), 0);
+    list.path = listPath();
+    const QList<Failure> failures = ListFile::load(t.ctx, list); // would wait for a writer if opened plainly
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].error.code, kNotRegularFile);
+}
 
 TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
 {

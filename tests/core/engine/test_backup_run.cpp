@@ -38,11 +38,12 @@ protected:
     QString store() const { return t.list.destination; }
     QString inStore(const QString& name) const { return store() + QLatin1Char('/') + name; }
 
-    // The names in the store, sorted.
+    // The names in the store, sorted, without the runs' lock file.
     QStringList storeNames() const
     {
         QStringList names =
             QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral(".harbex-lock"));
         names.sort();
         return names;
     }
@@ -135,6 +136,50 @@ TEST_F(BackupRunTest, LoweringTheCopiesCountLeavesHigherCopiesAlone)
     EXPECT_EQ(readStore("a«0003».txt"), "v4");
     EXPECT_EQ(readStore("a«0004».txt"), "v2"); // untouched
     EXPECT_EQ(readStore("a«0005».txt"), "v1");
+}
+
+// Each comment file moves with its copy: every stored copy keeps its own date
+// and recorded folder, the oldest's comment goes with it.
+TEST_F(BackupRunTest, EveryCopyKeepsItsOwnComment)
+{
+    QList<QByteArray> comments;
+    for (int run = 1; run <= 4; ++run) {
+        runList({src.file("docs/a.txt", "v" + QByteArray::number(run), day(run))});
+        comments.prepend(readStore("a«0001».txt.hxc"));
+    }
+    EXPECT_EQ(storeNames(),
+              (QStringList{"a«0001».txt", "a«0001».txt.hxc", "a«0002».txt", "a«0002».txt.hxc", "a«0003».txt",
+                           "a«0003».txt.hxc"}));
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(readStore(QStringLiteral("a«000%1».txt.hxc").arg(n)), comments[n - 1]);
+        EXPECT_TRUE(comments[n - 1].startsWith("Backed Files Date Last Modified:0" + QByteArray::number(5 - n)
+                                               + "/03/2024-12:00:00+Original Location:"));
+    }
+}
+
+// A store written before comments moved: older copies without a comment of
+// their own, and a comment left without its copy. Renumbering moves what is
+// there and never gives a copy a comment that is not its own.
+TEST_F(BackupRunTest, StoreWrittenBeforeCommentsMovedStillWorks)
+{
+    const QString file = src.file("docs/a.txt", "v3", day(3));
+    runList({file});
+    const QByteArray first = readStore("a«0001».txt.hxc");
+    src.file(inStore("a«0002».txt"), "v2", day(2)); // no comment of its own
+    src.file(inStore("a«0003».txt.hxc"), "Backed Files Date Last Modified:01/02/2003-04:05:06+Original Location:/old");
+    runList({src.file("docs/a.txt", "v4", day(4))});
+    EXPECT_EQ(readStore("a«0001».txt"), "v4");
+    EXPECT_EQ(readStore("a«0002».txt"), "v3");
+    EXPECT_EQ(readStore("a«0002».txt.hxc"), first);
+    EXPECT_EQ(readStore("a«0003».txt"), "v2");
+    EXPECT_FALSE(src.exists(inStore("a«0003».txt.hxc"))); // the stray comment is not v2's
+    EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex-")), QStringList());
+
+    // The copy without a comment is dated by its own time and its folder is
+    // unknown; the item still finds its slot through copy 1.
+    t.progress.lines.clear();
+    runList({src.path("docs/a.txt")});
+    EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
 }
 
 TEST_F(BackupRunTest, CopiesCountAboveTwentyNeverReachesSafetyCopies)
@@ -281,27 +326,48 @@ TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
-TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptAndCopiedAgainNextRun)
+// An incomplete copy is kept and marked, and the next run copies the item
+// again in its place: failing copies never push good ones out of the store.
+TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptMarkedAndReplacedInPlaceNextRun)
 {
     src.file("Docs/a.txt", "a", day(1));
-    const QString bad = src.file("Docs/b.txt", "b", day(1));
     src.touch("Docs", day(1));
+    runList({src.path("Docs") + QStringLiteral("/")});
+    src.file("Docs/a.txt", "a2", day(2));
+    runList({src.path("Docs") + QStringLiteral("/")});
+    const QString bad = src.file("Docs/b.txt", "b", day(3));
+    src.touch("Docs", day(3));
     const QString item = src.path("Docs") + QStringLiteral("/");
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return QByteArray(op) == "copyFile" && path == bad ? FsError::fromErrno(EACCES) : FsError{};
     };
-    runList({item});
-    EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
-    EXPECT_TRUE(reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
-    EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
-    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    // Three runs while the file stays unreadable: each copies the item again
+    // and replaces the incomplete copy 1.
+    for (int run = 1; run <= 3; ++run) {
+        t.progress.lines.clear();
+        runList({item});
+        EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
+        EXPECT_EQ(src.read(inStore("Docs«0001»/a.txt")), "a2");
+        EXPECT_TRUE(
+            reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
+        EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
+        EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
+        EXPECT_EQ(t.progress.closings.back(),
+                  QStringLiteral("Not everything was backed up: 1 items and 1 files failed"));
+        EXPECT_EQ(result.status, RunStatus::ItemFailed);
+        // The two complete copies stay where they were.
+        EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
+        EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
+    }
 
-    // Nothing changed in the folder, yet the next run copies it again.
+    // Readable again: the item is copied in place of the incomplete copy.
     t.fs.failWhen = {};
-    t.progress.lines.clear();
     runList({item});
     EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt", "b.txt"}));
-    EXPECT_EQ(src.names(inStore("Docs«0002»")), (QStringList{"a.txt"}));
+    EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
+    EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
+    EXPECT_EQ(result.status, RunStatus::Ok);
+    EXPECT_EQ(t.progress.closings.back(), QStringLiteral("Done"));
     t.progress.lines.clear();
     runList({item});
     EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));

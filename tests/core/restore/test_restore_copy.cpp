@@ -338,7 +338,8 @@ TEST_F(RestoreTest, WhenTheSafetyCopyFailsNothingIsReplaced)
     const RestoreResult r = restore("N02");
     EXPECT_EQ(r.status, Status::Failed);
     EXPECT_EQ(src.read(target), "mine");
-    EXPECT_EQ(store.names(), before);
+    // No copy came or went (the lock of the store's runs stays in its file).
+    EXPECT_EQ(store.names().filter(QStringLiteral("«")), before.filter(QStringLiteral("«")));
     EXPECT_TRUE(t.dialogs.texts().join("\n").contains("could not be kept as a safety copy"));
 }
 

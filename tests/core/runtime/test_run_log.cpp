@@ -143,7 +143,7 @@ TEST_F(RunLogTest, ReportAndMessagesGoIntoTheLogAndOnward)
     report.finish(true);
     report.pause(2);
 
-    EXPECT_EQ(read(), "Backing: /home/me/a.txt - \nGo on?\n\tDone.\n");
+    EXPECT_EQ(read(), "Backing: /home/me/a.txt - \nGo on?\n\tDone.\nDone\n"); // the closing line too
     EXPECT_EQ(t.progress.lines, (QStringList{QStringLiteral("Backing: /home/me/a.txt - "), QStringLiteral("\tDone.")}));
     EXPECT_EQ(t.progress.finishes, 1);
     EXPECT_EQ(t.progress.pauses, 1);

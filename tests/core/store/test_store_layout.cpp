@@ -509,6 +509,32 @@ TEST_F(SlotSearch, DanglingLinkHoldsItsSlot)
     EXPECT_EQ(slot(theItem), 1);
 }
 
+// A comment that cannot be read might name the item's own folder: the search
+// stops there rather than start a second series in the next free slot.
+TEST_F(SlotSearch, UnreadableCommentStopsTheSearch)
+{
+    const QString theItem = item(QStringLiteral("a/May.doc"));
+    storeCopy(theItem, 0, d.path(QStringLiteral("a")));
+    const QString comment = store::commentPathOf(store::copyPath(theItem, 1, 0, t.list.destination).value);
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        return std::strcmp(op, "readFile") == 0 && path == comment ? FsError::fromErrno(EIO) : FsError{};
+    };
+    const Outcome<int> found = store::slotFor(t.fs, &t.pump, theItem, t.list.destination);
+    EXPECT_EQ(found.value, -1);
+    EXPECT_EQ(found.failure.error.code, EIO);
+}
+
+TEST(IncompleteCopy, IsTheCommentsMarkerDate)
+{
+    TestContext t;
+    const QString package = t.list.destination + qs("/May«0001».doc");
+    EXPECT_FALSE(store::isIncompleteCopy(t.fs, package).value); // no comment
+    ASSERT_TRUE(store::writeComment(t.fs, package, store::commentLine(dateMissing(), qs("/x"))).ok());
+    EXPECT_TRUE(store::isIncompleteCopy(t.fs, package).value);
+    ASSERT_TRUE(store::writeComment(t.fs, package, store::commentLine(kWhen, qs("/x"))).ok());
+    EXPECT_FALSE(store::isIncompleteCopy(t.fs, package).value);
+}
+
 TEST_F(SlotSearch, HundredTakenSlotsRefuseTheItem)
 {
     const QString other = item(QStringLiteral("other/May.doc"));

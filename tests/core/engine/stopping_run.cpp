@@ -1,0 +1,78 @@
+// A backup run in a process of its own that kills itself with SIGKILL just
+// before its n-th change to the file system (a folder made, a file written,
+// copied or removed, a rename, a flush). Without n it runs to the end and
+// prints how many changes it made.
+//
+//   stopping_run LIST DESTINATION [N]
+
+#include "TestContext.h"
+
+#include "core/engine/BackupRun.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+namespace harbex {
+namespace {
+
+class StoppingFileSystem : public PosixFileSystem {
+public:
+    explicit StoppingFileSystem(long stopBefore) : m_stopBefore(stopBefore) {}
+    long changes = 0;
+
+    FsError makeFolder(const QString& p) override { return step(), PosixFileSystem::makeFolder(p); }
+    FsError removeFile(const QString& p) override { return step(), PosixFileSystem::removeFile(p); }
+    FsError removeEmptyFolder(const QString& p) override { return step(), PosixFileSystem::removeEmptyFolder(p); }
+    FsError rename(const QString& a, const QString& b) override { return step(), PosixFileSystem::rename(a, b); }
+    FsError renameNoReplace(const QString& a, const QString& b) override
+    {
+        return step(), PosixFileSystem::renameNoReplace(a, b);
+    }
+    FsError copyFile(const QString& a, const QString& b, Replace r, const ChunkCallback& c) override
+    {
+        return step(), PosixFileSystem::copyFile(a, b, r, c);
+    }
+    FsError copyLink(const QString& a, const QString& b) override { return step(), PosixFileSystem::copyLink(a, b); }
+    FsError setModified(const QString& p, qint64 s, qint32 n) override
+    {
+        return step(), PosixFileSystem::setModified(p, s, n);
+    }
+    FsError setPermissions(const QString& p, quint32 m) override
+    {
+        return step(), PosixFileSystem::setPermissions(p, m);
+    }
+    FsError writeFile(const QString& p, const QByteArray& d, bool a) override
+    {
+        return step(), PosixFileSystem::writeFile(p, d, a);
+    }
+    FsError syncVolume(const QString& p) override { return step(), PosixFileSystem::syncVolume(p); }
+
+private:
+    void step()
+    {
+        if (++changes == m_stopBefore)
+            ::raise(SIGKILL);
+    }
+    long m_stopBefore;
+};
+
+} // namespace
+} // namespace harbex
+
+int main(int argc, char** argv)
+{
+    using namespace harbex;
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 3)
+        return 2;
+    StoppingFileSystem fs(args.size() > 3 ? args.at(3).toLong() : 0);
+    test::TestContext t;
+    t.ctx.fs = &fs;
+    BackupRun run(t.ctx, t.progress, t.cancel);
+    const RunResult result = run.run({args.at(1), args.at(2), 3});
+    std::printf("%ld\n", fs.changes);
+    return int(result.status);
+}
