@@ -1,6 +1,7 @@
 // The real program, run as a user would run it: in a temporary HOME, without
 // a display.
 
+#include "ProgramRun.h"
 #include "TestContext.h"
 #include "TestDir.h"
 
@@ -25,47 +26,26 @@
 namespace harbex {
 namespace {
 
+using test::headlessEnvironment;
+using test::ProcessRun;
+using test::runProgram;
 using test::TempHome;
 using test::TestDir;
-
-struct ProcessRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 class ProgramTest : public ::testing::Test {
 protected:
     TempHome home;
     TestDir src;
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return headlessEnvironment(home); }
 
     ProcessRun run(const QString& program, const QStringList& arguments)
     {
-        return run(program, arguments, environment());
+        return runProgram(program, arguments, environment());
     }
     ProcessRun run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
     {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, arguments);
-        EXPECT_TRUE(p.waitForFinished(120000)) << "the program did not end";
-        ProcessRun r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return runProgram(program, arguments, env);
     }
     ProcessRun harbex(const QStringList& arguments) { return run(QStringLiteral(HARBEX_EXECUTABLE), arguments); }
 

@@ -3,6 +3,7 @@
 // restored tree is the tree as it was at that backup, to the byte, the mode,
 // the time and the link.
 
+#include "ProgramRun.h"
 #include "TestContext.h"
 #include "TestDir.h"
 
@@ -29,6 +30,9 @@
 namespace harbex {
 namespace {
 
+using test::headlessEnvironment;
+using test::ProcessRun;
+using test::runProgram;
 using test::TempHome;
 using test::TestDir;
 
@@ -113,21 +117,10 @@ protected:
 
     int harbex(const QStringList& arguments)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(HARBEX_EXECUTABLE), arguments);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        if (p.exitCode() != 0)
-            ADD_FAILURE() << p.readAllStandardError().toStdString() << p.readAllStandardOutput().toStdString();
-        return p.exitCode();
+        const ProcessRun r = runProgram(QStringLiteral(HARBEX_EXECUTABLE), arguments, headlessEnvironment(home));
+        if (r.status != 0)
+            ADD_FAILURE() << r.err.toStdString() << r.out.toStdString();
+        return r.status;
     }
 
     // Restores the copy of the key of the item "Tree" to the path chosen

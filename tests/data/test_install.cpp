@@ -1,6 +1,7 @@
 // Harbex installed with `cmake --install` into a scratch prefix and run from
 // there, as a user who installed it would run it.
 
+#include "ProgramRun.h"
 #include "TestContext.h"
 
 #include "core/BuildInfo.h"
@@ -20,6 +21,10 @@
 namespace harbex {
 namespace {
 
+using test::headlessEnvironment;
+using test::ProcessRun;
+using test::runProgram;
+
 QByteArray contentOf(const QString& path)
 {
     QFile f(path);
@@ -30,12 +35,6 @@ QString sourceData(const QString& rel)
 {
     return QStringLiteral(HARBEX_SOURCE_DIR "/data/") + rel;
 }
-
-struct ProcessRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 class InstallTest : public ::testing::Test {
 protected:
@@ -61,22 +60,7 @@ protected:
     // The installed program in the test's own HOME, without a display.
     ProcessRun run(const QStringList& arguments)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program(), arguments);
-        EXPECT_TRUE(p.waitForFinished(60000)) << "the installed program did not end";
-        ProcessRun r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return runProgram(program(), arguments, headlessEnvironment(home), 60000);
     }
 
     test::TempHome home;
