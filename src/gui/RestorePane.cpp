@@ -85,8 +85,10 @@ RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QW
         makeList(this, QStringLiteral("storedCopiesView"), m_copiesModel, kCopyWidths, StoredCopiesModel::ColumnCount);
     m_items->installEventFilter(this);
     m_copies->installEventFilter(this);
-    connect(m_items->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { currentItemChanged(current); });
+    // A click makes the row current before it selects it, the keyboard and
+    // the program do both at once: the copies follow whichever comes last.
+    connect(m_items->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentItemChanged(); });
+    connect(m_items->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { currentItemChanged(); });
 
     // The commands, also in the lists' context menu.
     m_menu = new QMenu(this);
@@ -159,16 +161,23 @@ void RestorePane::makeItemCurrent(int row)
     m_items->scrollTo(index);
 }
 
-void RestorePane::currentItemChanged(const QModelIndex& current)
+void RestorePane::currentItemChanged()
 {
-    Q_UNUSED(current);
-    if (!m_listing)
-        listCopies();
+    if (m_listing)
+        return;
+    // The copies are listed once for each item that becomes current and
+    // selected, and cleared when none is.
+    const restore::StoredItem* item = currentItem();
+    const QString shown = item ? item->firstCopy : QString();
+    if (shown == m_copiesOf && (item || m_copiesModel->rowCount() == 0))
+        return;
+    listCopies();
 }
 
 void RestorePane::listCopies()
 {
     const restore::StoredItem* item = currentItem();
+    m_copiesOf = item ? item->firstCopy : QString();
     if (!item) {
         m_copiesModel->setCopies({});
         return;

@@ -69,7 +69,7 @@ protected:
 
 private:
     void restoreCurrentCopy(bool chooseLocation);
-    void currentItemChanged(const QModelIndex& current);
+    void currentItemChanged();
     void makeItemCurrent(int row);
     void showListingFailure(const Failure& failure);
 
@@ -79,6 +79,7 @@ private:
     QString m_storeFolder;
     bool m_storeSet = false;
     bool m_listing = false; // the lists are being rebuilt
+    QString m_copiesOf;     // the item whose copies the lower list shows (its first copy)
     bool m_running = false; // a command is running
     QTreeView* m_items = nullptr;
     QTreeView* m_copies = nullptr;

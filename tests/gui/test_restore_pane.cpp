@@ -97,6 +97,25 @@ TEST(RestorePane, RebuildListsTheFirstItemsCopiesWithCopyOneCurrent)
     EXPECT_EQ(h.items().headerData(StoredItemsModel::Location, Qt::Horizontal).toString(), "Orginal Location");
 }
 
+// A mouse click makes the row current first and selects it afterwards; the
+// copies follow the click all the same.
+TEST(RestorePane, AClickOnAnItemListsItsCopies)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->show();
+    QTreeView* view = h.pane->storedItemsView();
+    ASSERT_EQ(h.currentItemName(), "May.doc");
+    for (const int row : {1, 2, 0}) {
+        const QRect cell = view->visualRect(h.items().index(row, StoredItemsModel::Name));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(h.currentItemName(), h.items().item(row).itemName) << row;
+        EXPECT_EQ(h.copies().rowCount(), h.items().item(row).copyNames.size()) << row;
+    }
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03"}));
+}
+
 TEST(RestorePane, AnItemWithoutCopyOneHasNoCurrentCopy)
 {
     PaneHarness h;
