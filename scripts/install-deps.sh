@@ -11,7 +11,7 @@ packages=(
     appstream man-db groff-base shared-mime-info
     dpkg-dev file
     dbus-daemon
-    libqt6svg6
+    libqt6svg6 qt6-translations-l10n
     clang libclang-rt-14-dev
     rsync
 )

@@ -11,9 +11,9 @@ class QTranslator;
 namespace harbex {
 
 // The translation of the windows' texts for an edition: the Arabic edition
-// loads harbex_ar.qm from the program's translations folder for as long as
-// this object lives; the English edition needs none (its texts are the
-// source texts).
+// loads harbex_ar.qm from the program's translations folder (and Qt's own
+// Arabic texts, where the system has them) for as long as this object lives;
+// the English edition needs none (its texts are the source texts).
 class EditionTranslation {
 public:
     EditionTranslation(Language language, const QString& translationsDir);
@@ -28,6 +28,7 @@ public:
 
 private:
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_qtTranslator; // Qt's own texts
     bool m_loaded = true;
 };
 
