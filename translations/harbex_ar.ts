@@ -102,6 +102,10 @@
         <source>The destination cannot be locked, so two runs at once are not kept apart: </source>
         <translation>The destination cannot be locked, so two runs at once are not kept apart: </translation>
     </message>
+    <message>
+        <source>	This destination cannot share unchanged files between copies, so they are copied whole: </source>
+        <translation>	This destination cannot share unchanged files between copies, so they are copied whole: </translation>
+    </message>
 </context>
 <context>
     <name>CleanerFolders</name>

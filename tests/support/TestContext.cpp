@@ -143,6 +143,12 @@ FsError FailingFileSystem::copyLink(const QString& from, const QString& to)
     return PosixFileSystem::copyLink(from, to);
 }
 
+FsError FailingFileSystem::linkFile(const QString& from, const QString& to)
+{
+    HARBEX_FAILING("linkFile", from)
+    return PosixFileSystem::linkFile(from, to);
+}
+
 FsError FailingFileSystem::setModified(const QString& path, qint64 sec, qint32 nsec)
 {
     HARBEX_FAILING("setModified", path)

@@ -94,8 +94,9 @@ public:
 // The file-system service with chosen operations made to fail. The hook sees
 // the operation's name ("copyFile", "list", "writeFile", "rename",
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
-// "setPermissions", "copyLink", "lock", "syncVolume"; "rename" for either
-// kind of rename) and its first path; a non-zero error fails the operation.
+// "setPermissions", "copyLink", "linkFile", "lock", "syncVolume"; "rename" for
+// either kind of rename) and its first path; a non-zero error fails the
+// operation.
 class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
@@ -108,6 +109,7 @@ public:
     FsError renameNoReplace(const QString& from, const QString& to) override;
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
+    FsError linkFile(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;

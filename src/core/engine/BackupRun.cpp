@@ -9,6 +9,7 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/settings/SettingsStore.h"
 #include "core/store/CommentFile.h"
 #include "core/store/ItemDate.h"
 #include "core/store/StoreLayout.h"
@@ -32,16 +33,6 @@ namespace {
 
 constexpr qint64 kSpaceReserve = qint64(50) << 20;
 constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are safety copies
-
-qint64 bytesToCopy(const TreeScan& tree, bool subFolders)
-{
-    qint64 total = 0;
-    for (const TreeNode& node : tree.nodes) {
-        if (node.info.kind == EntryKind::File && (subFolders || node.depth <= 1))
-            total += node.info.size;
-    }
-    return total;
-}
 
 // The date of the item as a walk that was made already gives it.
 Outcome<QDateTime> itemDateOf(const FileSystem& fs, EventPump* events, const QString& path, const EntryInfo& item,
@@ -303,6 +294,15 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     const TreeScan tree = scanTree(fs, itemPath, isFolder, m_ctx.events);
     const Outcome<QDateTime> itemDate = itemDateOf(fs, m_ctx.events, itemPath, item, tree);
     showFailure(itemDate.failure);
+    // A folder shares the files that did not change with copy 1 of its slot,
+    // as it stands before the renumbering (which keeps every stored file as
+    // it is).
+    QString shareFrom;
+    if (isFolder && sharesUnchangedFiles()) {
+        const QString previous = store::copyPath(itemPath, 1, slot, storeFolder).value;
+        if (!previous.isEmpty())
+            shareFrom = path::withoutTrailingSeparator(previous);
+    }
     bool replaceInPlace = preset;
     if (!preset) {
         // What copy 1 records decides whether the item changed and whether
@@ -313,12 +313,14 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
             showFailure(copyDate.failure);
             return itemFailed();
         }
-        showFailure(path::freeSpace(fs, m_destination, kSpaceReserve + bytesToCopy(tree, subFolders)).failure);
         if (copyDate.value == itemDate.value) {
             m_progress.appendLine(tr("No change since last backup for the path:"));
             m_progress.appendLine(itemPath);
             return ItemOutcome::Unchanged;
         }
+        // What the copy will write: the files it shares take no new space.
+        showFailure(
+            path::freeSpace(fs, m_destination, kSpaceReserve + bytesToCopy(fs, tree, subFolders, shareFrom)).failure);
         const Outcome<bool> incomplete = store::isIncompleteCopy(fs, copyPath);
         if (incomplete.failure) {
             showFailure(incomplete.failure);
@@ -334,15 +336,26 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
     TreeCopy::Result copy;
     if (isFolder) {
-        copy = copier.copyTree(made.path(), tree, subFolders);
+        copy = copier.copyTree(made.path(), tree, subFolders, shareFrom);
     } else if (const Failure f = copier.copyFile(made.path(), itemPath)) {
-        showFailure(f);
-        if (isDestinationFailure(f.error))
-            copy.destinationFailure = f.error;
-        else
-            copy.failedFiles.append(itemPath);
+        if (f.error.code == ECANCELED && m_cancel.isRequested()) {
+            copy.cancelled = true; // stopped between two chunks
+        } else {
+            showFailure(f);
+            if (isDestinationFailure(f.error))
+                copy.destinationFailure = f.error;
+            else
+                copy.failedFiles.append(itemPath);
+        }
     } else {
         copy.filesCopied = 1;
+    }
+    if (copy.sharingRefused && !m_sharingRefused.contains(storeFolder)) {
+        // Once per run and destination: the files were copied instead.
+        m_sharingRefused.insert(storeFolder);
+        m_progress.appendLine(tr("\tThis destination cannot share unchanged files between copies, so they are "
+                                 "copied whole: ")
+                              + storeFolder + QStringLiteral(" - ") + copy.sharingRefused.text);
     }
     if (copy.cancelled) {
         made.drop();
@@ -422,6 +435,13 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     if (complete && !m_cancel.isRequested())
         m_progress.appendLine(tr("\tDone."));
     return ItemOutcome::Copied;
+}
+
+bool BackupRun::sharesUnchangedFiles()
+{
+    if (!m_shareUnchanged)
+        m_shareUnchanged = !m_ctx.settings || settingTruth(m_ctx, setting::kShareUnchangedFiles);
+    return *m_shareUnchanged;
 }
 
 QString BackupRun::closingLine() const

@@ -4,10 +4,12 @@
 #include "core/util/Failure.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace harbex {
 
@@ -54,6 +56,13 @@ struct RunResult {
 // than pushing an older copy out. A copy whose item is dated in the second
 // the copy began or later is marked too, so that a change within that second
 // is never missed.
+//
+// A new copy of a folder shares with copy 1 of its slot the files that did
+// not change since (hard links; TreeCopy::copyTree), unless the setting
+// ShareUnchangedFiles is off. Nothing Harbex does afterwards writes into a
+// stored file, and the renumbering only renames, so every generation keeps
+// what it holds. A destination that refuses hard links gets copies, and the
+// report says so once per run.
 class BackupRun {
     Q_DECLARE_TR_FUNCTIONS(BackupRun)
 
@@ -101,6 +110,8 @@ private:
     Hold holdDestination();
     // Shows the failure in its error box and puts it into the report.
     void showFailure(const Failure& failure);
+    // The setting, read once per run.
+    bool sharesUnchangedFiles();
 
     Context& m_ctx;
     ProgressReport& m_progress;
@@ -113,6 +124,8 @@ private:
     int m_failedFiles = 0;
     std::unique_ptr<HeldLock> m_lock;
     QString m_lockedFolder;
+    std::optional<bool> m_shareUnchanged;
+    QSet<QString> m_sharingRefused; // store folders whose refusal of hard links was reported
 };
 
 // How long one try for a destination's lock waits before the run gives the

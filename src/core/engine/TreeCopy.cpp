@@ -11,9 +11,11 @@
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
+#include <optional>
 
 namespace harbex {
 
@@ -40,9 +42,63 @@ bool sameState(const EntryInfo& a, const EntryInfo& b)
         && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec && a.device == b.device && a.inode == b.inode;
 }
 
+// Whether a stored file holds what the source file holds now, as far as its
+// state tells: the same size, last-modified time, permission bits, owner and
+// group.
+bool sameStoredState(const EntryInfo& source, const EntryInfo& stored)
+{
+    return source.isFile() && stored.isFile() && source.size == stored.size && source.mtimeSec == stored.mtimeSec
+        && source.mtimeNsec == stored.mtimeNsec && source.mode == stored.mode && source.owner == stored.owner
+        && source.group == stored.group;
+}
+
+// The copy before of an item, whose unchanged files a new copy shares.
+class PreviousCopy {
+public:
+    PreviousCopy(const FileSystem& fs, QString root) : m_fs(fs), m_root(std::move(root)) {}
+
+    // The stored file at the relative path when it is a regular file in the
+    // state the source is in; "" when the source has to be copied.
+    QString unchangedFile(const QString& relPath, const EntryInfo& source)
+    {
+        if (!source.isFile())
+            return {};
+        const qsizetype slash = relPath.lastIndexOf(kSep);
+        if (!isRealFolder(slash < 0 ? QString() : relPath.left(slash)))
+            return {};
+        QString stored = joinPath(m_root, relPath);
+        return sameStoredState(source, m_fs.linkInfo(stored)) ? stored : QString();
+    }
+
+private:
+    // Whether the folder at the relative path is a real folder of the copy,
+    // reached through real folders only: a link there could lead out of the
+    // store, and nothing outside the store may be shared with it.
+    bool isRealFolder(const QString& relFolder)
+    {
+        const auto known = m_folders.constFind(relFolder);
+        if (known != m_folders.constEnd())
+            return *known;
+        bool real = false;
+        if (relFolder.isEmpty()) {
+            real = m_fs.linkInfo(m_root).isFolder();
+        } else {
+            const qsizetype slash = relFolder.lastIndexOf(kSep);
+            real = isRealFolder(slash < 0 ? QString() : relFolder.left(slash))
+                && m_fs.linkInfo(joinPath(m_root, relFolder)).isFolder();
+        }
+        m_folders.insert(relFolder, real);
+        return real;
+    }
+
+    const FileSystem& m_fs;
+    QString m_root;
+    QHash<QString, bool> m_folders; // relative paths: a real folder of the copy?
+};
+
 // A file copied into the store and compared with its source before and after.
 struct CheckedCopy {
-    enum class Kind { Copied, Failed, Skipped, KeptChanging };
+    enum class Kind { Copied, Failed, Skipped, KeptChanging, Cancelled };
     Kind kind = Kind::Copied;
     FsError error;
 };
@@ -60,6 +116,8 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
             return {e ? CheckedCopy::Kind::Failed : CheckedCopy::Kind::Copied, e};
         }
         if (const FsError e = fs.copyFile(from, to, FileSystem::Replace::InPlace, onChunk)) {
+            if (e.code == ECANCELED)
+                return {CheckedCopy::Kind::Cancelled, e}; // stopped between two chunks, nothing left
             if (e.code == kNotRegularFile && e.side == FsError::Side::Source)
                 return {CheckedCopy::Kind::Skipped, e}; // a pipe or device took the file's place
             return {CheckedCopy::Kind::Failed, e};
@@ -86,9 +144,38 @@ struct TreeWriter {
     bool merge;         // an existing target folder is filled, not refused
     bool announceFiles; // each file is shown as the current step as it is copied
     ErrorSite site;
-    bool backup = false; // into the store: sources checked, a destination failure ends the walk
+    bool backup = false;              // into the store: sources checked, a destination failure ends the walk
+    PreviousCopy* previous = nullptr; // whose unchanged files are linked (backup only)
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
+
+    bool stopRequested() const { return cancel && cancel->isRequested(); }
+
+    // Between the chunks of a large file: the interface gets its turn, and a
+    // stop asked for there ends the copy of the file.
+    bool nextChunk() const
+    {
+        if (events)
+            events->yield();
+        return !stopRequested();
+    }
+
+    // Links the file from the copy before when it is unchanged since; false
+    // when it has to be copied.
+    bool shareUnchanged(const TreeNode& node, const QString& to)
+    {
+        if (!previous)
+            return false;
+        const QString before = previous->unchangedFile(node.relPath, fs.linkInfo(node.path));
+        if (before.isEmpty())
+            return false;
+        const FsError e = fs.linkFile(before, to);
+        if (!e)
+            return true;
+        if (refusesHardLinks(e) && !outcome.sharingRefused)
+            outcome.sharingRefused = e;
+        return false;
+    }
 
     bool insideFailedFolder(const QString& relPath) const
     {
@@ -164,12 +251,12 @@ struct TreeWriter {
                 }
                 break;
             case EntryKind::File:
-                if (cancel && cancel->isRequested()) {
+                if (stopRequested()) {
                     outcome.cancelled = true;
                     return;
                 }
                 copyFile(node, to);
-                if (outcome.destinationFailure)
+                if (outcome.destinationFailure || outcome.cancelled)
                     return;
                 if (events)
                     events->yield();
@@ -206,15 +293,20 @@ struct TreeWriter {
     {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
-        const ChunkCallback onChunk = [this] {
-            if (events)
-                events->yield();
-        };
+        const ChunkCallback onChunk = [this] { return nextChunk(); };
         if (backup) {
+            if (shareUnchanged(node, to)) {
+                ++outcome.filesCopied;
+                ++outcome.filesShared;
+                return;
+            }
             const CheckedCopy copied = copyChecked(fs, node.path, to, false, onChunk);
             switch (copied.kind) {
             case CheckedCopy::Kind::Copied:
                 ++outcome.filesCopied;
+                return;
+            case CheckedCopy::Kind::Cancelled:
+                outcome.cancelled = true;
                 return;
             case CheckedCopy::Kind::Skipped:
                 progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
@@ -235,12 +327,31 @@ struct TreeWriter {
             ++outcome.filesCopied;
             return;
         }
+        if (e.code == ECANCELED) {
+            outcome.cancelled = true;
+            return;
+        }
         fileFailed(node, e);
         showFailure(e, 30);
     }
 };
 
 } // namespace
+
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom)
+{
+    std::optional<PreviousCopy> previous;
+    if (!shareFrom.isEmpty())
+        previous.emplace(fs, shareFrom);
+    qint64 total = 0;
+    for (const TreeNode& node : tree.nodes) {
+        if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
+            continue;
+        if (!previous || previous->unchangedFile(node.relPath, node.info).isEmpty())
+            total += node.info.size;
+    }
+    return total;
+}
 
 TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
                    FailureSink onFailure)
@@ -259,6 +370,7 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
     const CheckedCopy copied = copyChecked(m_fs, source, target, true, [this] {
         if (m_events)
             m_events->yield();
+        return !(m_cancel && m_cancel->isRequested());
     });
     if (copied.kind == CheckedCopy::Kind::Copied)
         return {};
@@ -269,12 +381,23 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
     return Failure::at(ErrorSite::CopyFile, 20, e);
 }
 
-TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders)
+TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders,
+                                    const QString& shareFrom)
 {
-    TreeWriter writer{m_fs,     m_progress,  m_events,
-                      m_cancel, m_onFailure, FileSystem::Replace::InPlace,
-                      false,    true,        ErrorSite::CopyFolder,
-                      true};
+    std::optional<PreviousCopy> previous;
+    if (!shareFrom.isEmpty())
+        previous.emplace(m_fs, shareFrom);
+    TreeWriter writer{m_fs,
+                      m_progress,
+                      m_events,
+                      m_cancel,
+                      m_onFailure,
+                      FileSystem::Replace::InPlace,
+                      false,
+                      true,
+                      ErrorSite::CopyFolder,
+                      true,
+                      previous ? &*previous : nullptr};
     writer.run(target, tree, subFolders);
     return writer.outcome;
 }
@@ -300,12 +423,16 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
                           true,     false,       ErrorSite::ExtractCopy,
                           false};
         writer.run(target, tree, true);
-        return writer.outcome.failedFiles.isEmpty() && writer.outcome.failedFolders.isEmpty();
+        return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
+            && writer.outcome.failedFolders.isEmpty();
     }
     const FsError e = m_fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] {
         if (m_events)
             m_events->yield();
+        return !(m_cancel && m_cancel->isRequested());
     });
+    if (e.code == ECANCELED)
+        return false; // the target stays as it was
     if (e) {
         if (m_onFailure)
             m_onFailure(Failure::at(ErrorSite::ExtractCopy, 30, e));

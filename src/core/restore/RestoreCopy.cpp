@@ -72,6 +72,23 @@ struct NamedExtraction {
             events->yield();
     }
 
+    // Between the chunks of a large file: a stop asked for there leaves the
+    // file as it was.
+    bool nextChunk() const
+    {
+        yield();
+        return !cancel.isRequested();
+    }
+
+    // Notes a failed copy of one file; a stop between its chunks is no failure.
+    void copyFailed(const FsError& e, int line)
+    {
+        if (e.code == ECANCELED && cancel.isRequested())
+            cancelled = true;
+        else
+            fail(e, line);
+    }
+
     // A link made under a temporary name beside its target, then renamed
     // over it: the target is the old entry or the new link.
     FsError replaceLink(const QString& from, const QString& to)
@@ -93,8 +110,9 @@ struct NamedExtraction {
     void run(const QString& copy, const QString& target)
     {
         if (!fs.info(copy).isFolder()) {
-            if (const FsError e = fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] { yield(); }))
-                fail(e, 80);
+            if (const FsError e =
+                    fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] { return nextChunk(); }))
+                copyFailed(e, 80);
             return;
         }
         const TreeScan tree = scanTree(fs, copy, true, events);
@@ -133,8 +151,11 @@ struct NamedExtraction {
                     cancelled = true;
                     return;
                 }
-                if (const FsError e = fs.copyFile(node.path, to, FileSystem::Replace::Atomically, [this] { yield(); }))
-                    fail(e, 110);
+                if (const FsError e =
+                        fs.copyFile(node.path, to, FileSystem::Replace::Atomically, [this] { return nextChunk(); }))
+                    copyFailed(e, 110);
+                if (cancelled)
+                    return;
                 yield();
                 break;
             case EntryKind::Symlink:

@@ -1,6 +1,6 @@
 // A backup run in a process of its own that kills itself with SIGKILL just
 // before its n-th change to the file system (a folder made, a file written,
-// copied or removed, a rename, a flush). Without n it runs to the end and
+// copied, linked or removed, a rename, a flush). Without n it runs to the end and
 // prints how many changes it made.
 //
 //   stopping_run LIST DESTINATION [N]
@@ -35,6 +35,7 @@ public:
         return step(), PosixFileSystem::copyFile(a, b, r, c);
     }
     FsError copyLink(const QString& a, const QString& b) override { return step(), PosixFileSystem::copyLink(a, b); }
+    FsError linkFile(const QString& a, const QString& b) override { return step(), PosixFileSystem::linkFile(a, b); }
     FsError setModified(const QString& p, qint64 s, qint32 n) override
     {
         return step(), PosixFileSystem::setModified(p, s, n);
