@@ -134,7 +134,15 @@ FsError FailingFileSystem::copyFile(const QString& from, const QString& to, Repl
                                     const ChunkCallback& onChunk)
 {
     HARBEX_FAILING("copyFile", from)
-    return PosixFileSystem::copyFile(from, to, replace, onChunk);
+    if (!betweenChunks)
+        return PosixFileSystem::copyFile(from, to, replace, onChunk);
+    return PosixFileSystem::copyFile(from, to, replace, [&] {
+        {
+            const std::lock_guard<std::mutex> hold(m_hooks);
+            betweenChunks(from);
+        }
+        return onChunk ? onChunk() : true;
+    });
 }
 
 FsError FailingFileSystem::copyLink(const QString& from, const QString& to)

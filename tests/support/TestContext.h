@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace harbex::test {
@@ -96,10 +97,13 @@ public:
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
 // "setPermissions", "copyLink", "linkFile", "lock", "syncVolume"; "rename" for
 // either kind of rename) and its first path; a non-zero error fails the
-// operation.
+// operation. betweenChunks runs between the chunks of every file copy, with
+// the source's path. A folder copy stores its files on worker threads, so the
+// hooks may run on any thread: they run one at a time.
 class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
+    std::function<void(const QString& from)> betweenChunks;
 
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
     FsError makeFolder(const QString& path) override;
@@ -118,7 +122,12 @@ public:
     FsError syncVolume(const QString& path) override;
 
 private:
-    FsError check(const char* op, const QString& path) const { return failWhen ? failWhen(op, path) : FsError{}; }
+    FsError check(const char* op, const QString& path) const
+    {
+        const std::lock_guard<std::mutex> hold(m_hooks);
+        return failWhen ? failWhen(op, path) : FsError{};
+    }
+    mutable std::mutex m_hooks;
 };
 
 // A temporary HOME with the XDG folders and the temporary folders (TMPDIR,

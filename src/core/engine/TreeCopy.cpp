@@ -14,8 +14,16 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace harbex {
 
@@ -57,17 +65,14 @@ class PreviousCopy {
 public:
     PreviousCopy(const FileSystem& fs, QString root) : m_fs(fs), m_root(std::move(root)) {}
 
-    // The stored file at the relative path when it is a regular file in the
-    // state the source is in; "" when the source has to be copied.
-    QString unchangedFile(const QString& relPath, const EntryInfo& source)
+    // The path the file at the relative path has in the copy, when its
+    // folder is one the copy really holds; "" otherwise.
+    QString storedPathOf(const QString& relPath)
     {
-        if (!source.isFile())
-            return {};
         const qsizetype slash = relPath.lastIndexOf(kSep);
         if (!isRealFolder(slash < 0 ? QString() : relPath.left(slash)))
             return {};
-        QString stored = joinPath(m_root, relPath);
-        return sameStoredState(source, m_fs.linkInfo(stored)) ? stored : QString();
+        return joinPath(m_root, relPath);
     }
 
 private:
@@ -133,6 +138,150 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
         FsError::make(EAGAIN, TreeCopy::tr("The file kept changing while it was copied")).on(FsError::Side::Source)};
 }
 
+// One file of a folder copy into the store, as the interface thread hands it
+// to whoever stores it, and what came of it.
+struct FileTask {
+    const TreeNode* node = nullptr;
+    QString target;
+    QString stored; // the same file in the copy before, to share when unchanged ("" for none)
+};
+
+struct FileResult {
+    const TreeNode* node = nullptr;
+    bool shared = false;
+    FsError sharingRefused; // the destination refused the link: the file was copied
+    CheckedCopy copied;
+};
+
+// Stores one file: a link to the file of the copy before when the source is
+// in the state that file is in, otherwise a checked copy. Touches nothing but
+// the file system, so any thread may do it.
+FileResult storeFile(FileSystem& fs, const FileTask& task, const ChunkCallback& onChunk)
+{
+    FileResult result;
+    result.node = task.node;
+    if (!task.stored.isEmpty() && sameStoredState(fs.linkInfo(task.node->path), fs.linkInfo(task.stored))) {
+        const FsError e = fs.linkFile(task.stored, task.target);
+        if (!e) {
+            result.shared = true;
+            return result;
+        }
+        if (refusesHardLinks(e))
+            result.sharingRefused = e;
+    }
+    result.copied = copyChecked(fs, task.node->path, task.target, false, onChunk);
+    return result;
+}
+
+// How many threads store the files of a folder copy: a few copies at once
+// keep the kernel and the disk busy while one of them waits.
+int fileWorkerCount()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(qBound(1u, cores, 4u));
+}
+
+// The threads that store the files of a folder copy. The interface thread
+// hands out the tasks and takes the results; it alone reports, shows
+// failures and gives the windows their turns. A stop drops the tasks not
+// begun and ends the copies under way at their next chunk.
+class FileWorkers {
+public:
+    FileWorkers(FileSystem& fs, int count) : m_fs(fs)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~FileWorkers()
+    {
+        stop();
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_closing = true;
+        }
+        m_taskReady.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    FileWorkers(const FileWorkers&) = delete;
+    FileWorkers& operator=(const FileWorkers&) = delete;
+
+    void submit(FileTask task)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_tasks.push_back(std::move(task));
+            ++m_pending;
+        }
+        m_taskReady.notify_one();
+    }
+    // Tasks handed out whose results were not taken yet.
+    int pending() const
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_pending;
+    }
+    // The results ready by now, after waiting up to waitMs for the first.
+    std::vector<FileResult> take(int waitMs)
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_resultReady.wait_for(hold, std::chrono::milliseconds(waitMs),
+                               [this] { return !m_results.empty() || m_pending == 0; });
+        std::vector<FileResult> ready;
+        ready.swap(m_results);
+        m_pending -= int(ready.size());
+        return ready;
+    }
+    // Drops the tasks not begun; the copies under way end at their next chunk.
+    void stop()
+    {
+        m_stop.store(true);
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_pending -= int(m_tasks.size());
+        m_tasks.clear();
+        m_resultReady.notify_all();
+    }
+
+private:
+    void work()
+    {
+        const ChunkCallback onChunk = [this] { return !m_stop.load(); };
+        for (;;) {
+            FileTask task;
+            {
+                std::unique_lock<std::mutex> hold(m_mutex);
+                m_taskReady.wait(hold, [this] { return m_closing || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            FileResult result = storeFile(m_fs, task, onChunk);
+            {
+                const std::lock_guard<std::mutex> hold(m_mutex);
+                m_results.push_back(std::move(result));
+            }
+            m_resultReady.notify_one();
+        }
+    }
+
+    FileSystem& m_fs;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_taskReady;
+    std::condition_variable m_resultReady;
+    std::deque<FileTask> m_tasks;
+    std::vector<FileResult> m_results;
+    int m_pending = 0;
+    bool m_closing = false;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// How many files may be handed out and not yet stored, and how long the
+// interface thread waits for a result before it gives the windows a turn.
+constexpr int kFilesInFlight = 64;
+constexpr int kResultWaitMs = 10;
+
 // One walk of a tree copied into a target folder.
 struct TreeWriter {
     FileSystem& fs;
@@ -146,6 +295,7 @@ struct TreeWriter {
     ErrorSite site;
     bool backup = false;              // into the store: sources checked, a destination failure ends the walk
     PreviousCopy* previous = nullptr; // whose unchanged files are linked (backup only)
+    FileWorkers* workers = nullptr;   // store the files (backup only); null: this thread does
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
 
@@ -160,22 +310,9 @@ struct TreeWriter {
         return !stopRequested();
     }
 
-    // Links the file from the copy before when it is unchanged since; false
-    // when it has to be copied.
-    bool shareUnchanged(const TreeNode& node, const QString& to)
-    {
-        if (!previous)
-            return false;
-        const QString before = previous->unchangedFile(node.relPath, fs.linkInfo(node.path));
-        if (before.isEmpty())
-            return false;
-        const FsError e = fs.linkFile(before, to);
-        if (!e)
-            return true;
-        if (refusesHardLinks(e) && !outcome.sharingRefused)
-            outcome.sharingRefused = e;
-        return false;
-    }
+    // Whether the walk ended before its end: stopped, or the destination
+    // can take no more.
+    bool halted() const { return outcome.cancelled || bool(outcome.destinationFailure); }
 
     bool insideFailedFolder(const QString& relPath) const
     {
@@ -220,11 +357,32 @@ struct TreeWriter {
     // directly in the root are copied.
     void run(const QString& target, const TreeScan& tree, bool subFolders)
     {
+        QList<const TreeNode*> folders;
+        walk(target, tree, subFolders, folders);
+        settleFiles();
+        if (halted())
+            return;
+        // Folders get their own permission bits and time after their contents,
+        // deepest first, so that writing into them is over and the time stays.
+        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
+            const TreeNode& node = **it;
+            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
+            if (destinationFailed(fs.setPermissions(to, node.info.mode), 50))
+                return;
+            if (destinationFailed(fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec), 60))
+                return;
+        }
+    }
+
+    // Makes the folders and links of the tree and stores or hands out its
+    // files, in the order of the walk; ends early on a stop or a
+    // destination failure.
+    void walk(const QString& target, const TreeScan& tree, bool subFolders, QList<const TreeNode*>& folders)
+    {
         for (const TreeFailure& f : tree.failures) {
             outcome.failedFolders.append(f.path);
             showFailure(f.error, 10);
         }
-        QList<const TreeNode*> folders;
         for (const TreeNode& node : tree.nodes) {
             if (node.depth > 1 && !subFolders)
                 continue;
@@ -256,7 +414,7 @@ struct TreeWriter {
                     return;
                 }
                 copyFile(node, to);
-                if (outcome.destinationFailure || outcome.cancelled)
+                if (halted())
                     return;
                 if (events)
                     events->yield();
@@ -277,16 +435,63 @@ struct TreeWriter {
                 break;
             }
         }
-        // Folders get their own permission bits and time after their contents,
-        // deepest first, so that writing into them is over and the time stays.
-        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
-            const TreeNode& node = **it;
-            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            if (destinationFailed(fs.setPermissions(to, node.info.mode), 50))
-                return;
-            if (destinationFailed(fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec), 60))
-                return;
+    }
+
+    // Waits for the files handed out, taking their results and giving the
+    // windows their turns; a stop asked for meanwhile ends the copies under
+    // way. After a stop or a destination failure the rest is discarded.
+    void settleFiles()
+    {
+        while (workers && workers->pending() > 0)
+            takeResults();
+    }
+
+    // Takes the results the workers have ready, after a short wait.
+    void takeResults()
+    {
+        const std::vector<FileResult> ready = workers->take(kResultWaitMs);
+        for (const FileResult& r : ready) {
+            if (!halted())
+                took(r);
         }
+        if (events)
+            events->yield();
+        if (!halted() && stopRequested())
+            outcome.cancelled = true;
+        if (halted())
+            workers->stop();
+    }
+
+    // What came of one file stored into the store.
+    void took(const FileResult& r)
+    {
+        const TreeNode& node = *r.node;
+        if (r.sharingRefused && !outcome.sharingRefused)
+            outcome.sharingRefused = r.sharingRefused;
+        if (r.shared) {
+            ++outcome.filesCopied;
+            ++outcome.filesShared;
+            return;
+        }
+        switch (r.copied.kind) {
+        case CheckedCopy::Kind::Copied:
+            ++outcome.filesCopied;
+            return;
+        case CheckedCopy::Kind::Cancelled:
+            outcome.cancelled = true;
+            return;
+        case CheckedCopy::Kind::Skipped:
+            progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
+            return;
+        case CheckedCopy::Kind::Failed:
+            if (destinationFailed(r.copied.error, 30))
+                return;
+            break;
+        case CheckedCopy::Kind::KeptChanging:
+            break;
+        }
+        fileFailed(node, r.copied.error);
+        showFailure(r.copied.error, 30);
     }
 
     void copyFile(const TreeNode& node, const QString& to)
@@ -295,31 +500,14 @@ struct TreeWriter {
             progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
         const ChunkCallback onChunk = [this] { return nextChunk(); };
         if (backup) {
-            if (shareUnchanged(node, to)) {
-                ++outcome.filesCopied;
-                ++outcome.filesShared;
+            FileTask task{&node, to, previous ? previous->storedPathOf(node.relPath) : QString()};
+            if (!workers) {
+                took(storeFile(fs, task, onChunk));
                 return;
             }
-            const CheckedCopy copied = copyChecked(fs, node.path, to, false, onChunk);
-            switch (copied.kind) {
-            case CheckedCopy::Kind::Copied:
-                ++outcome.filesCopied;
-                return;
-            case CheckedCopy::Kind::Cancelled:
-                outcome.cancelled = true;
-                return;
-            case CheckedCopy::Kind::Skipped:
-                progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
-                return;
-            case CheckedCopy::Kind::Failed:
-                if (destinationFailed(copied.error, 30))
-                    return;
-                break;
-            case CheckedCopy::Kind::KeptChanging:
-                break;
-            }
-            fileFailed(node, copied.error);
-            showFailure(copied.error, 30);
+            workers->submit(std::move(task));
+            while (!halted() && workers->pending() >= kFilesInFlight)
+                takeResults();
             return;
         }
         const FsError e = fs.copyFile(node.path, to, replace, onChunk);
@@ -347,7 +535,8 @@ qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, 
     for (const TreeNode& node : tree.nodes) {
         if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
             continue;
-        if (!previous || previous->unchangedFile(node.relPath, node.info).isEmpty())
+        const QString stored = previous ? previous->storedPathOf(node.relPath) : QString();
+        if (stored.isEmpty() || !sameStoredState(node.info, fs.linkInfo(stored)))
             total += node.info.size;
     }
     return total;
@@ -387,6 +576,9 @@ TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree,
     std::optional<PreviousCopy> previous;
     if (!shareFrom.isEmpty())
         previous.emplace(m_fs, shareFrom);
+    std::unique_ptr<FileWorkers> workers;
+    if (const int count = fileWorkerCount(); count > 1)
+        workers = std::make_unique<FileWorkers>(m_fs, count);
     TreeWriter writer{m_fs,
                       m_progress,
                       m_events,
@@ -397,7 +589,8 @@ TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree,
                       true,
                       ErrorSite::CopyFolder,
                       true,
-                      previous ? &*previous : nullptr};
+                      previous ? &*previous : nullptr,
+                      workers.get()};
     writer.run(target, tree, subFolders);
     return writer.outcome;
 }

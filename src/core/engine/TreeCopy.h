@@ -71,6 +71,11 @@ public:
     // Stops on a cancel (between files, and between the chunks of a large
     // file), and at once on a destination failure.
     //
+    // The files are stored by a few worker threads, while this thread hands
+    // them out in the order of the walk, shows each as the current step,
+    // reports what came of it and keeps the interface alive; nothing but the
+    // file system is touched from the workers.
+    //
     // With shareFrom (the item's copy before, a folder in the same store),
     // each regular file whose size, last-modified time to the nanosecond,
     // permission bits, owner and group equal those of the regular file at the

@@ -75,7 +75,8 @@ public:
 
 // The one service through which Harbex touches the file system. The program
 // makes one (PosixFileSystem); tests put a decorator in front of it to make
-// chosen operations fail.
+// chosen operations fail. A folder copy stores its files from a few threads
+// at once, so every operation must be safe to call from several threads.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -20,7 +21,7 @@ namespace {
 class StoppingFileSystem : public PosixFileSystem {
 public:
     explicit StoppingFileSystem(long stopBefore) : m_stopBefore(stopBefore) {}
-    long changes = 0;
+    std::atomic<long> changes{0}; // a folder copy changes the store from several threads
 
     FsError makeFolder(const QString& p) override { return step(), PosixFileSystem::makeFolder(p); }
     FsError removeFile(const QString& p) override { return step(), PosixFileSystem::removeFile(p); }
@@ -74,6 +75,6 @@ int main(int argc, char** argv)
     t.ctx.fs = &fs;
     BackupRun run(t.ctx, t.progress, t.cancel);
     const RunResult result = run.run({args.at(1), args.at(2), 3});
-    std::printf("%ld\n", fs.changes);
+    std::printf("%ld\n", fs.changes.load());
     return int(result.status);
 }

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -532,19 +533,24 @@ TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
     const StoreSnapshot before = test::snapshotTree(store());
     t.progress.lines.clear();
 
-    int turnAtStop = 0;
-    t.progress.onLine = [&](const QString& line) {
-        if (line.startsWith(QStringLiteral("Backing:: ") + big))
-            t.pump.onTurn = [&](int turn) {
-                if (!turnAtStop) {
-                    turnAtStop = turn; // the first chunk's turn
-                    t.cancel.request(CancelRequest::Cause::ProgressClosed);
-                }
-            };
+    // The chunks of the large file as they are copied (on whichever thread
+    // copies it); "Close" once the first one is there.
+    std::atomic<int> chunks{0};
+    int chunksAtStop = -1;
+    t.fs.betweenChunks = [&](const QString& from) {
+        if (from == big)
+            ++chunks;
+    };
+    t.pump.onTurn = [&](int) {
+        if (chunksAtStop < 0 && chunks.load() > 0) {
+            chunksAtStop = chunks.load();
+            t.cancel.request(CancelRequest::Cause::ProgressClosed);
+        }
     };
     runList({item});
-    ASSERT_GT(turnAtStop, 0);
-    EXPECT_LE(t.pump.turns - turnAtStop, 2); // no chunk after the stop
+    t.fs.betweenChunks = {};
+    ASSERT_GT(chunksAtStop, 0);
+    EXPECT_LE(chunks.load() - chunksAtStop, 1); // of 512: stopped at the next chunk
     EXPECT_EQ(test::snapshotTree(store()), before);
     EXPECT_FALSE(reportedPart(QStringLiteral("\tDone.")));
     EXPECT_TRUE(t.dialogs.texts().filter(FsError::fromErrno(ECANCELED).text).isEmpty()); // a stop is no failure
