@@ -9,6 +9,8 @@ namespace harbex::test {
 MsgAnswer RecordingDialogs::message(const MessageBoxRequest& request)
 {
     messages.append(request);
+    if (onMessage)
+        onMessage(request);
     if (!answers.empty()) {
         const MsgAnswer a = answers.front();
         answers.pop_front();
@@ -52,6 +54,8 @@ void RecordingProgress::appendLine(const QString& line)
 void RecordingProgress::finish(bool pause)
 {
     Q_UNUSED(pause);
+    if (onFinish)
+        onFinish();
     ++finishes;
     closings.append(QStringLiteral("Done"));
 }
@@ -59,6 +63,8 @@ void RecordingProgress::finish(bool pause)
 void RecordingProgress::finishWithFailures(bool pause, const QString& closingLine)
 {
     Q_UNUSED(pause);
+    if (onFinish)
+        onFinish();
     ++finishes;
     closings.append(closingLine);
 }

@@ -30,6 +30,7 @@ public:
     std::deque<MsgAnswer> answers;
     QList<FileDialogRequest> fileRequests;
     std::deque<FileDialogResult> fileAnswers;
+    std::function<void(const MessageBoxRequest&)> onMessage; // runs as each box is shown
 
     MsgAnswer message(const MessageBoxRequest& request) override;
     FileDialogResult fileDialog(const FileDialogRequest& request) override;
@@ -60,6 +61,7 @@ public:
     QStringList closings; // the closing line of every finish ("Done" or what failed)
     int pauses = 0;
     std::function<void(const QString&)> onLine;
+    std::function<void()> onFinish; // runs as the report ends, before its pause
 
     void show(const ProgressStep& step) override;
     void appendLine(const QString& line) override;

@@ -3,6 +3,7 @@
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/engine/Destination.h"
+#include "core/engine/DestinationLock.h"
 #include "core/engine/StoreChange.h"
 #include "core/engine/TreeCopy.h"
 #include "core/runtime/CancelRequest.h"
@@ -135,7 +136,8 @@ private:
 BackupRun::BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& cancel)
     : m_ctx(ctx),
       m_progress(progress),
-      m_cancel(cancel)
+      m_cancel(cancel),
+      m_lock(ctx, progress, cancel)
 {
 }
 
@@ -165,45 +167,17 @@ bool BackupRun::destinationThere()
 
 BackupRun::Hold BackupRun::holdDestination()
 {
-    if (!m_lockedFolder.isEmpty() && m_lockedFolder == m_destination)
+    if (!m_heldByCaller.isEmpty() && m_heldByCaller == m_destination)
         return Hold::Held;
-    m_lock.reset();
-    m_lockedFolder.clear();
-    FileSystem& fs = *m_ctx.fs;
-    const QString lockPath = joinPath(m_destination, leftover::kLockFile);
-    FsResult<std::unique_ptr<HeldLock>> taken = fs.lockExclusive(lockPath, 0);
-    if (!taken.ok() && taken.error.code == EWOULDBLOCK) {
-        m_progress.appendLine(tr("Another backup run is using this destination; waiting for it to end: ")
-                              + m_destination);
-        while (!taken.ok() && taken.error.code == EWOULDBLOCK) {
-            m_ctx.events->yield();
-            if (m_cancel.isRequested())
-                return Hold::Cancelled;
-            taken = fs.lockExclusive(lockPath, kLockWaitStepMs);
-        }
+    switch (m_lock.take(m_destination, ErrorSite::BackupRun, 30, [this](const Failure& f) { showFailure(f); })) {
+    case DestinationLock::Status::Held:
+        return Hold::Held;
+    case DestinationLock::Status::Cancelled:
+        return Hold::Cancelled;
+    case DestinationLock::Status::Failed:
+        break;
     }
-    LeftoverOwners owners = LeftoverOwners::Any;
-    if (!taken.ok()) {
-        const int code = taken.error.code;
-        if (code != ENOLCK && code != ENOTSUP && code != EOPNOTSUPP && code != ENOSYS && code != EINVAL) {
-            showFailure(Failure::at(ErrorSite::BackupRun, 30, taken.error));
-            return Hold::Failed;
-        }
-        // A file system that has no locks (some network shares): the run
-        // goes on, but cannot keep a second one out.
-        m_progress.appendLine(tr("The destination cannot be locked, so two runs at once are not kept apart: ")
-                              + m_destination + QStringLiteral(" - ") + taken.error.text);
-        owners = LeftoverOwners::EndedProcesses;
-    }
-    m_lock = std::move(taken.value);
-    m_lockedFolder = m_destination;
-    // Under the lock nothing else works here: whatever was left half done
-    // belongs to a run that ended.
-    for (const Failure& f : undoUnfinishedChanges(fs, m_destination, owners))
-        showFailure(f);
-    for (const Failure& f : removeLeftovers(fs, m_destination, owners))
-        showFailure(f);
-    return Hold::Held;
+    return Hold::Failed;
 }
 
 // Reports why an item is not backed up: a line saying so, then the item with

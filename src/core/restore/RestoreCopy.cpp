@@ -1,6 +1,7 @@
 #include "core/restore/RestoreCopy.h"
 
 #include "core/engine/BackupRun.h"
+#include "core/engine/DestinationLock.h"
 #include "core/engine/TreeCopy.h"
 #include "core/restore/StoredItems.h"
 #include "core/runtime/CancelRequest.h"
@@ -194,6 +195,7 @@ QString RestoreJob::noCopySelectedText()
 
 RestoreResult RestoreJob::run(const RestoreRequest& request)
 {
+    const CancelRequest::Running running(m_cancel);
     m_cancel.clear();
     FileSystem& fs = *m_ctx.fs;
     UserDialogs& dialogs = *m_ctx.dialogs;
@@ -262,25 +264,56 @@ RestoreResult RestoreJob::run(const RestoreRequest& request)
 
     lock(true);
     m_progress.show({tr("Restoring: "), target, QString(), false});
-    // The end of the job: the report closes, after its pause when a copy
-    // was written.
+    // The store's lock, held only while the restore reads and writes the
+    // store (never while a question waits for the user).
+    DestinationLock storeLock(m_ctx, m_progress, m_cancel);
+    // The end of the job: the lock goes, then the report closes, after its
+    // pause when a copy was written.
     auto finish = [&](Status status, bool pause = false) {
         result.status = status;
+        storeLock.release();
         lock(false);
         m_progress.finish(pause);
         return result;
     };
 
-    if (fs.linkInfo(target).exists()) {
+    const bool targetThere = fs.linkInfo(target).exists();
+    if (targetThere) {
         MessageBoxRequest question = MessageBoxRequest::yesNo(
             tr("هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:") + QStringLiteral("\r\n") + target);
         question.rightToLeft = true;
         if (dialogs.message(question) != MsgAnswer::Yes)
             return finish(Status::Declined);
+    }
 
+    // From here on the store is read and written: not while a backup run, a
+    // deletion or another restore works on it. Waiting for one of them is
+    // reported and can be cancelled.
+    switch (storeLock.take(store, site, 70, [&dialogs](const Failure& f) { showFailure(dialogs, f); })) {
+    case DestinationLock::Status::Held:
+        break;
+    case DestinationLock::Status::Cancelled:
+        return finish(Status::Cancelled);
+    case DestinationLock::Status::Failed:
+        return finish(Status::Failed);
+    }
+    // A run that went first may have renumbered the copies: the name listed
+    // may now belong to another generation, which is never restored in the
+    // listed one's place.
+    if (copy.changedSince(fs.linkInfo(copy.path))) {
+        const QString text =
+            tr("The stored copy changed since the lists were made, so nothing was restored; look at the lists "
+               "again:")
+            + QStringLiteral("\r\n") + copy.path;
+        m_progress.appendLine(text);
+        showMessage(dialogs, text);
+        return finish(Status::Refused);
+    }
+
+    if (targetThere) {
         // Is the present state one of the listed copies already? A date that
         // could not be read proves nothing: the safety copy is made then.
-        const EntryInfo present = fs.info(target);
+        const EntryInfo presentInfo = fs.info(target);
         const Outcome<QDateTime> presentDate = store::itemDate(fs, target, m_ctx.events);
         bool stored = false;
         int highest = 0;
@@ -304,6 +337,7 @@ RestoreResult RestoreJob::run(const RestoreRequest& request)
             }
             BackupRun safety(m_ctx, m_progress, m_cancel);
             safety.setDestination(store);
+            safety.setHeldLock(store);
             BackupRun::ItemOutcome made = BackupRun::ItemOutcome::Refused;
             if (slot >= 0) {
                 const int number = qMax(store::kFirstSafetyCopy,
@@ -312,7 +346,7 @@ RestoreResult RestoreJob::run(const RestoreRequest& request)
                 showFailure(dialogs, safetyPath.failure);
                 if (!safetyPath.value.isEmpty()) {
                     // A folder is kept with its whole tree.
-                    const bool folder = !present.isFile();
+                    const bool folder = !presentInfo.isFile();
                     made = safety.backUpItem(target, slot, folder, folder, safetyPath.value);
                     result.safetyCopy = safetyPath.value;
                 }

@@ -358,8 +358,10 @@ TEST_F(RunSafety, SecondRunWaitsForTheLockThenRunsAndClearsLeftovers)
             other.value.reset(); // the other run ends
     };
     runList({file});
-    EXPECT_EQ(t.progress.lines.front(),
-              QStringLiteral("Another backup run is using this destination; waiting for it to end: ") + store());
+    EXPECT_EQ(
+        t.progress.lines.front(),
+        QStringLiteral("Another backup run, restore or deletion is using this destination; waiting for it to end: ")
+            + store());
     EXPECT_GE(turnsWaiting, 3);
     EXPECT_FALSE(copiedWhileHeld);
     EXPECT_EQ(src.read(inStore("a«0001».txt")), "v1");

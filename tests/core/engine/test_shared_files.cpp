@@ -405,7 +405,8 @@ TEST_F(SharedFiles, LinksSurviveTheRenumberingAndTheDeletionOfTheOldest)
     ASSERT_EQ(items.size(), 1);
     const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
     ASSERT_EQ(copies.size(), 5);
-    const restore::DeleteResult deleted = restore::CopyDeletion(t.ctx).deleteCopy(&items.at(0), &copies.at(4), false);
+    const restore::DeleteResult deleted =
+        restore::CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items.at(0), &copies.at(4), false);
     EXPECT_EQ(deleted.deleted, QStringList{copyOf("Site", 5)});
     EXPECT_EQ(statOf(copyOf("Site", 1) + "/stays.txt").st_nlink, 4u);
     for (int n = 1; n <= 4; ++n)
