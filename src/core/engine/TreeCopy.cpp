@@ -329,10 +329,13 @@ struct TreeWriter {
             onFailure(Failure::at(site, line, e));
     }
 
-    FsError makeFolder(const QString& target)
+    // Makes the folder of a node; an existing one is filled when merging.
+    // Inside the target only a real folder is: a link in a folder's place
+    // could lead anywhere, the store included, and is never written through.
+    FsError makeFolder(const QString& target, int depth)
     {
         const FsError e = fs.makeFolder(target);
-        if (e.code == EEXIST && merge && fs.info(target).isFolder())
+        if (e.code == EEXIST && merge && (depth == 0 ? fs.info(target) : fs.linkInfo(target)).isFolder())
             return {};
         return e;
     }
@@ -393,7 +396,7 @@ struct TreeWriter {
             case EntryKind::Folder:
                 if (node.depth > 0 && !subFolders)
                     break;
-                if (const FsError e = makeFolder(to)) {
+                if (const FsError e = makeFolder(to, node.depth)) {
                     if (destinationFailed(e, 20))
                         return;
                     if (node.depth == 0) {

@@ -135,8 +135,11 @@ struct NamedExtraction {
             switch (node.info.kind) {
             case EntryKind::Folder: {
                 FsError e = fs.makeFolder(to);
-                if (e.code == EEXIST && fs.info(to).isFolder())
-                    e = {}; // an existing folder is filled
+                // An existing folder is filled; inside the target only a real
+                // one, never a link in a folder's place (it could lead into
+                // the store).
+                if (e.code == EEXIST && (node.depth == 0 ? fs.info(to) : fs.linkInfo(to)).isFolder())
+                    e = {};
                 if (e) {
                     fail(e, 100);
                     if (node.depth == 0)

@@ -465,6 +465,53 @@ TEST_F(SharedFiles, RestoredFilesAreIndependentOfTheStore)
     EXPECT_EQ(generationState(copyOf("Site", 3)), generations[1]);
 }
 
+// A restore over a folder whose sub-folder is a link into the store (made
+// by hand, or by a program) never writes through it: under the item's own
+// name and under a name the user typed alike, the stored generations stay
+// as they were, and the folder in the link's place is reported.
+struct LinkedTargetCase {
+    const char* name;
+    bool typedName;
+};
+
+class LinkedTarget : public SharedFiles, public ::testing::WithParamInterface<LinkedTargetCase> {};
+
+TEST_P(LinkedTarget, RestoreNeverWritesThroughALinkIntoTheStore)
+{
+    for (int g = 1; g <= 2; ++g) {
+        writeSite(g);
+        runList({site()});
+    }
+    const QMap<QString, QByteArray> generations[2] = {generationState(copyOf("Site", 1)),
+                                                      generationState(copyOf("Site", 2))};
+    const QString target = GetParam().typedName ? src.path("Other") : src.path("Site");
+    src.folder(target);
+    ASSERT_TRUE(QDir(target + "/sub").removeRecursively());
+    ASSERT_EQ(::symlink(pathToBytes(copyOf("Site", 1) + "/sub").constData(), pathToBytes(target + "/sub").constData()),
+              0);
+    if (GetParam().typedName) {
+        FileDialogResult chosen;
+        chosen.accepted = true;
+        chosen.paths = {target};
+        t.dialogs.fileAnswers.push_back(chosen);
+    }
+    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+    ASSERT_EQ(items.size(), 1);
+    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
+    const restore::RestoreResult r = restore::RestoreJob(t.ctx, t.progress, t.cancel)
+                                         .run({store(), &items.at(0), &copies.at(1), copies, GetParam().typedName});
+    EXPECT_EQ(r.status, restore::RestoreResult::Status::Failed);
+    EXPECT_EQ(src.read(target + "/changes.txt"), "generation 1"); // the rest is written
+    EXPECT_EQ(generationState(copyOf("Site", 1)), generations[0]);
+    EXPECT_EQ(generationState(copyOf("Site", 2)), generations[1]);
+    EXPECT_FALSE(t.dialogs.texts().filter(FsError::fromErrno(EEXIST).text).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LinkedTarget,
+                         ::testing::Values(LinkedTargetCase{"ItemsOwnName", false},
+                                           LinkedTargetCase{"TypedName", true}),
+                         test::CaseName());
+
 // --- Nothing writes into an existing file --------------------------------------
 
 // A copy onto a name that shares its file with another name replaces the
