@@ -14,6 +14,7 @@ packages=(
     libqt6svg6
     clang libclang-rt-14-dev
     rsync
+    time
 )
 
 missing=()

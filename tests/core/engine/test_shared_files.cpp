@@ -201,6 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const QString& p) { setNanoTime(p, test::epochOfWallClock(day(1)) - 1, 123456789); }, false}),
     test::CaseName());
 
+// A rule shares the files directly in its folder like a folder item does;
+// its sub-folders are no part of it.
+TEST_F(SharedFiles, RuleSharesTheFilesOfItsFolder)
+{
+    const QString rule = src.path("Site") + QStringLiteral("/*");
+    writeSite(1);
+    runList({rule});
+    writeSite(2);
+    runList({rule});
+    ASSERT_EQ(result.status, RunStatus::Ok);
+    EXPECT_TRUE(sameFile(copyOf("Site", 1) + "/stays.txt", copyOf("Site", 2) + "/stays.txt"));
+    EXPECT_EQ(src.read(copyOf("Site", 1) + "/changes.txt"), "generation 2");
+    EXPECT_EQ(src.read(copyOf("Site", 2) + "/changes.txt"), "generation 1");
+    EXPECT_FALSE(src.exists(copyOf("Site", 1) + "/sub"));
+}
+
 // The owner and the group count too; only root can give a file to another.
 TEST_F(SharedFiles, FileOfAnotherOwnerOrGroupIsCopied)
 {
