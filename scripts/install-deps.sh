@@ -14,6 +14,7 @@ packages=(
     libqt6svg6 qt6-translations-l10n
     clang libclang-rt-14-dev
     rsync
+    time
 )
 
 missing=()

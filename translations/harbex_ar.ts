@@ -59,10 +59,6 @@
         <translation>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</translation>
     </message>
     <message>
-        <source>Another backup run is using this destination; waiting for it to end: </source>
-        <translation>Another backup run is using this destination; waiting for it to end: </translation>
-    </message>
-    <message>
         <source>This list line holds a NUL byte or a control character and is not backed up:</source>
         <translation>This list line holds a NUL byte or a control character and is not backed up:</translation>
     </message>
@@ -99,8 +95,8 @@
         <translation>The copies count is not a number from 1 to 99 and is not used: </translation>
     </message>
     <message>
-        <source>The destination cannot be locked, so two runs at once are not kept apart: </source>
-        <translation>The destination cannot be locked, so two runs at once are not kept apart: </translation>
+        <source>	This destination cannot share unchanged files between copies, so they are copied whole: </source>
+        <translation>	This destination cannot share unchanged files between copies, so they are copied whole: </translation>
     </message>
 </context>
 <context>
@@ -167,6 +163,10 @@
         <source>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</source>
         <translation>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</translation>
     </message>
+    <message>
+        <source>The stored copy changed since the lists were made, so it was not deleted; look at the lists again:</source>
+        <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تُحذف؛ اعرض القوائم من جديد:</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifications</name>
@@ -184,6 +184,17 @@
     <message>
         <source>The destination of the list is not an absolute path and is not used: </source>
         <translation>The destination of the list is not an absolute path and is not used: </translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLock</name>
+    <message>
+        <source>Another backup run, restore or deletion is using this destination; waiting for it to end: </source>
+        <translation>Another backup run, restore or deletion is using this destination; waiting for it to end: </translation>
+    </message>
+    <message>
+        <source>The destination cannot be locked, so two runs at once are not kept apart: </source>
+        <translation>The destination cannot be locked, so two runs at once are not kept apart: </translation>
     </message>
 </context>
 <context>
@@ -345,6 +356,10 @@
     <message>
         <source>The present state could not be kept as a safety copy, so nothing was restored:</source>
         <translation>تعذر حفظ الحالة الحالية في نسخة أمان، فلم تتم استعادة شيء:</translation>
+    </message>
+    <message>
+        <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
+        <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
     </message>
 </context>
 <context>

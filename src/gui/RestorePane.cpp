@@ -295,7 +295,7 @@ void RestorePane::openSelectedCopy()
 
 void RestorePane::deleteSelectedCopy()
 {
-    if (m_listing || m_running)
+    if (m_listing || m_running || !m_windows.progressReport)
         return;
     const restore::StoredItem* current = currentItem();
     const restore::StoredCopy* selected = currentCopy();
@@ -303,8 +303,8 @@ void RestorePane::deleteSelectedCopy()
     const std::optional<restore::StoredCopy> copy = selected ? std::optional(*selected) : std::nullopt;
     const int rows = m_copiesModel->rowCount();
     m_running = true;
-    const restore::DeleteResult result =
-        restore::CopyDeletion(m_ctx).deleteCopy(item ? &*item : nullptr, copy ? &*copy : nullptr, true);
+    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_windows.progressReport, m_windows.cancel())
+                                             .deleteCopy(item ? &*item : nullptr, copy ? &*copy : nullptr, true);
     m_running = false;
     if (result.status != restore::DeleteResult::Status::Done)
         return;
@@ -317,13 +317,14 @@ void RestorePane::deleteSelectedCopy()
 
 void RestorePane::deleteAllCopies()
 {
-    if (m_listing || m_running)
+    if (m_listing || m_running || !m_windows.progressReport)
         return;
     const restore::StoredItem* current = currentItem();
     const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
     const QList<restore::StoredCopy> copies = m_copiesModel->copies();
     m_running = true;
-    const restore::DeleteResult result = restore::CopyDeletion(m_ctx).deleteAllCopies(item ? &*item : nullptr, copies);
+    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_windows.progressReport, m_windows.cancel())
+                                             .deleteAllCopies(item ? &*item : nullptr, copies);
     m_running = false;
     if (result.status == restore::DeleteResult::Status::Done)
         rebuildItems();

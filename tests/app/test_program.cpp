@@ -386,8 +386,9 @@ TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
         second.waitForReadyRead(1000);
         secondOut += second.readAllStandardOutput();
     }
-    EXPECT_TRUE(secondOut.contains("Another backup run is using this destination; waiting for it to end: "
-                                   + pathToBytes(store())));
+    EXPECT_TRUE(
+        secondOut.contains("Another backup run, restore or deletion is using this destination; waiting for it to end: "
+                           + pathToBytes(store())));
     ASSERT_EQ(second.state(), QProcess::Running);
 
     ASSERT_TRUE(first.waitForFinished(120000)); // reading its report lets it go on

@@ -60,10 +60,13 @@ public:
         ASSERT_FALSE(store::writeComment(m_t.fs, inStore(name), store::commentLine(date, recorded)));
     }
 
+    // The names in the store, sorted; the lock file that keeps jobs on the
+    // store apart is no part of it.
     QStringList names() const
     {
         QStringList list =
             QDir(store()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        list.removeAll(QStringLiteral(".harbex-lock"));
         list.sort();
         return list;
     }

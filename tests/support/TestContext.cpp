@@ -9,6 +9,8 @@ namespace harbex::test {
 MsgAnswer RecordingDialogs::message(const MessageBoxRequest& request)
 {
     messages.append(request);
+    if (onMessage)
+        onMessage(request);
     if (!answers.empty()) {
         const MsgAnswer a = answers.front();
         answers.pop_front();
@@ -52,6 +54,8 @@ void RecordingProgress::appendLine(const QString& line)
 void RecordingProgress::finish(bool pause)
 {
     Q_UNUSED(pause);
+    if (onFinish)
+        onFinish();
     ++finishes;
     closings.append(QStringLiteral("Done"));
 }
@@ -59,6 +63,8 @@ void RecordingProgress::finish(bool pause)
 void RecordingProgress::finishWithFailures(bool pause, const QString& closingLine)
 {
     Q_UNUSED(pause);
+    if (onFinish)
+        onFinish();
     ++finishes;
     closings.append(closingLine);
 }
@@ -134,13 +140,27 @@ FsError FailingFileSystem::copyFile(const QString& from, const QString& to, Repl
                                     const ChunkCallback& onChunk)
 {
     HARBEX_FAILING("copyFile", from)
-    return PosixFileSystem::copyFile(from, to, replace, onChunk);
+    if (!betweenChunks)
+        return PosixFileSystem::copyFile(from, to, replace, onChunk);
+    return PosixFileSystem::copyFile(from, to, replace, [&] {
+        {
+            const std::lock_guard<std::mutex> hold(m_hooks);
+            betweenChunks(from);
+        }
+        return onChunk ? onChunk() : true;
+    });
 }
 
 FsError FailingFileSystem::copyLink(const QString& from, const QString& to)
 {
     HARBEX_FAILING("copyLink", from)
     return PosixFileSystem::copyLink(from, to);
+}
+
+FsError FailingFileSystem::linkFile(const QString& from, const QString& to)
+{
+    HARBEX_FAILING("linkFile", from)
+    return PosixFileSystem::linkFile(from, to);
 }
 
 FsError FailingFileSystem::setModified(const QString& path, qint64 sec, qint32 nsec)

@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace harbex::test {
@@ -29,6 +30,7 @@ public:
     std::deque<MsgAnswer> answers;
     QList<FileDialogRequest> fileRequests;
     std::deque<FileDialogResult> fileAnswers;
+    std::function<void(const MessageBoxRequest&)> onMessage; // runs as each box is shown
 
     MsgAnswer message(const MessageBoxRequest& request) override;
     FileDialogResult fileDialog(const FileDialogRequest& request) override;
@@ -59,6 +61,7 @@ public:
     QStringList closings; // the closing line of every finish ("Done" or what failed)
     int pauses = 0;
     std::function<void(const QString&)> onLine;
+    std::function<void()> onFinish; // runs as the report ends, before its pause
 
     void show(const ProgressStep& step) override;
     void appendLine(const QString& line) override;
@@ -94,11 +97,15 @@ public:
 // The file-system service with chosen operations made to fail. The hook sees
 // the operation's name ("copyFile", "list", "writeFile", "rename",
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
-// "setPermissions", "copyLink", "lock", "syncVolume"; "rename" for either
-// kind of rename) and its first path; a non-zero error fails the operation.
+// "setPermissions", "copyLink", "linkFile", "lock", "syncVolume"; "rename" for
+// either kind of rename) and its first path; a non-zero error fails the
+// operation. betweenChunks runs between the chunks of every file copy, with
+// the source's path. A folder copy stores its files on worker threads, so the
+// hooks may run on any thread: they run one at a time.
 class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
+    std::function<void(const QString& from)> betweenChunks;
 
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
     FsError makeFolder(const QString& path) override;
@@ -108,6 +115,7 @@ public:
     FsError renameNoReplace(const QString& from, const QString& to) override;
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
+    FsError linkFile(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
@@ -116,7 +124,12 @@ public:
     FsError syncVolume(const QString& path) override;
 
 private:
-    FsError check(const char* op, const QString& path) const { return failWhen ? failWhen(op, path) : FsError{}; }
+    FsError check(const char* op, const QString& path) const
+    {
+        const std::lock_guard<std::mutex> hold(m_hooks);
+        return failWhen ? failWhen(op, path) : FsError{};
+    }
+    mutable std::mutex m_hooks;
 };
 
 // A temporary HOME with the XDG folders and the temporary folders (TMPDIR,

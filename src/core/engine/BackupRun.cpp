@@ -3,12 +3,14 @@
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/engine/Destination.h"
+#include "core/engine/DestinationLock.h"
 #include "core/engine/StoreChange.h"
 #include "core/engine/TreeCopy.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/settings/SettingsStore.h"
 #include "core/store/CommentFile.h"
 #include "core/store/ItemDate.h"
 #include "core/store/StoreLayout.h"
@@ -32,16 +34,6 @@ namespace {
 
 constexpr qint64 kSpaceReserve = qint64(50) << 20;
 constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are safety copies
-
-qint64 bytesToCopy(const TreeScan& tree, bool subFolders)
-{
-    qint64 total = 0;
-    for (const TreeNode& node : tree.nodes) {
-        if (node.info.kind == EntryKind::File && (subFolders || node.depth <= 1))
-            total += node.info.size;
-    }
-    return total;
-}
 
 // The date of the item as a walk that was made already gives it.
 Outcome<QDateTime> itemDateOf(const FileSystem& fs, EventPump* events, const QString& path, const EntryInfo& item,
@@ -144,7 +136,8 @@ private:
 BackupRun::BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& cancel)
     : m_ctx(ctx),
       m_progress(progress),
-      m_cancel(cancel)
+      m_cancel(cancel),
+      m_lock(ctx, progress, cancel)
 {
 }
 
@@ -174,45 +167,17 @@ bool BackupRun::destinationThere()
 
 BackupRun::Hold BackupRun::holdDestination()
 {
-    if (!m_lockedFolder.isEmpty() && m_lockedFolder == m_destination)
+    if (!m_heldByCaller.isEmpty() && m_heldByCaller == m_destination)
         return Hold::Held;
-    m_lock.reset();
-    m_lockedFolder.clear();
-    FileSystem& fs = *m_ctx.fs;
-    const QString lockPath = joinPath(m_destination, leftover::kLockFile);
-    FsResult<std::unique_ptr<HeldLock>> taken = fs.lockExclusive(lockPath, 0);
-    if (!taken.ok() && taken.error.code == EWOULDBLOCK) {
-        m_progress.appendLine(tr("Another backup run is using this destination; waiting for it to end: ")
-                              + m_destination);
-        while (!taken.ok() && taken.error.code == EWOULDBLOCK) {
-            m_ctx.events->yield();
-            if (m_cancel.isRequested())
-                return Hold::Cancelled;
-            taken = fs.lockExclusive(lockPath, kLockWaitStepMs);
-        }
+    switch (m_lock.take(m_destination, ErrorSite::BackupRun, 30, [this](const Failure& f) { showFailure(f); })) {
+    case DestinationLock::Status::Held:
+        return Hold::Held;
+    case DestinationLock::Status::Cancelled:
+        return Hold::Cancelled;
+    case DestinationLock::Status::Failed:
+        break;
     }
-    LeftoverOwners owners = LeftoverOwners::Any;
-    if (!taken.ok()) {
-        const int code = taken.error.code;
-        if (code != ENOLCK && code != ENOTSUP && code != EOPNOTSUPP && code != ENOSYS && code != EINVAL) {
-            showFailure(Failure::at(ErrorSite::BackupRun, 30, taken.error));
-            return Hold::Failed;
-        }
-        // A file system that has no locks (some network shares): the run
-        // goes on, but cannot keep a second one out.
-        m_progress.appendLine(tr("The destination cannot be locked, so two runs at once are not kept apart: ")
-                              + m_destination + QStringLiteral(" - ") + taken.error.text);
-        owners = LeftoverOwners::EndedProcesses;
-    }
-    m_lock = std::move(taken.value);
-    m_lockedFolder = m_destination;
-    // Under the lock nothing else works here: whatever was left half done
-    // belongs to a run that ended.
-    for (const Failure& f : undoUnfinishedChanges(fs, m_destination, owners))
-        showFailure(f);
-    for (const Failure& f : removeLeftovers(fs, m_destination, owners))
-        showFailure(f);
-    return Hold::Held;
+    return Hold::Failed;
 }
 
 // Reports why an item is not backed up: a line saying so, then the item with
@@ -303,6 +268,15 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     const TreeScan tree = scanTree(fs, itemPath, isFolder, m_ctx.events);
     const Outcome<QDateTime> itemDate = itemDateOf(fs, m_ctx.events, itemPath, item, tree);
     showFailure(itemDate.failure);
+    // A folder shares the files that did not change with copy 1 of its slot,
+    // as it stands before the renumbering (which keeps every stored file as
+    // it is).
+    QString shareFrom;
+    if (isFolder && sharesUnchangedFiles()) {
+        const QString previous = store::copyPath(itemPath, 1, slot, storeFolder).value;
+        if (!previous.isEmpty())
+            shareFrom = path::withoutTrailingSeparator(previous);
+    }
     bool replaceInPlace = preset;
     if (!preset) {
         // What copy 1 records decides whether the item changed and whether
@@ -313,12 +287,14 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
             showFailure(copyDate.failure);
             return itemFailed();
         }
-        showFailure(path::freeSpace(fs, m_destination, kSpaceReserve + bytesToCopy(tree, subFolders)).failure);
         if (copyDate.value == itemDate.value) {
             m_progress.appendLine(tr("No change since last backup for the path:"));
             m_progress.appendLine(itemPath);
             return ItemOutcome::Unchanged;
         }
+        // What the copy will write: the files it shares take no new space.
+        showFailure(
+            path::freeSpace(fs, m_destination, kSpaceReserve + bytesToCopy(fs, tree, subFolders, shareFrom)).failure);
         const Outcome<bool> incomplete = store::isIncompleteCopy(fs, copyPath);
         if (incomplete.failure) {
             showFailure(incomplete.failure);
@@ -334,15 +310,26 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
     TreeCopy::Result copy;
     if (isFolder) {
-        copy = copier.copyTree(made.path(), tree, subFolders);
+        copy = copier.copyTree(made.path(), tree, subFolders, shareFrom);
     } else if (const Failure f = copier.copyFile(made.path(), itemPath)) {
-        showFailure(f);
-        if (isDestinationFailure(f.error))
-            copy.destinationFailure = f.error;
-        else
-            copy.failedFiles.append(itemPath);
+        if (f.error.code == ECANCELED && m_cancel.isRequested()) {
+            copy.cancelled = true; // stopped between two chunks
+        } else {
+            showFailure(f);
+            if (isDestinationFailure(f.error))
+                copy.destinationFailure = f.error;
+            else
+                copy.failedFiles.append(itemPath);
+        }
     } else {
         copy.filesCopied = 1;
+    }
+    if (copy.sharingRefused && !m_sharingRefused.contains(storeFolder)) {
+        // Once per run and destination: the files were copied instead.
+        m_sharingRefused.insert(storeFolder);
+        m_progress.appendLine(tr("\tThis destination cannot share unchanged files between copies, so they are "
+                                 "copied whole: ")
+                              + storeFolder + QStringLiteral(" - ") + copy.sharingRefused.text);
     }
     if (copy.cancelled) {
         made.drop();
@@ -422,6 +409,13 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     if (complete && !m_cancel.isRequested())
         m_progress.appendLine(tr("\tDone."));
     return ItemOutcome::Copied;
+}
+
+bool BackupRun::sharesUnchangedFiles()
+{
+    if (!m_shareUnchanged)
+        m_shareUnchanged = !m_ctx.settings || settingTruth(m_ctx, setting::kShareUnchangedFiles);
+    return *m_shareUnchanged;
 }
 
 QString BackupRun::closingLine() const

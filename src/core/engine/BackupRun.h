@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/engine/DestinationLock.h"
 #include "core/runtime/RunStatus.h"
 #include "core/util/Failure.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace harbex {
 
@@ -15,7 +18,6 @@ struct BackupList;
 struct Context;
 class CancelRequest;
 class FileSystem;
-class HeldLock;
 class ProgressReport;
 
 // What a backup run is asked to do: work through a list file, whose header
@@ -36,10 +38,11 @@ struct RunResult {
 // A backup run: each item that changed is copied afresh as copy 1, the older
 // copies are renumbered and the oldest dropped.
 //
-// One run works on a destination at a time: it holds an exclusive lock on a
-// file in the destination for as long as it works there, and a second run
-// waits for it (cancellably). Whatever temporary entries the destination
-// holds when the lock is taken belong to runs that ended and are removed.
+// One run works on a destination at a time: it holds the destination's lock
+// (DestinationLock) for as long as it works there, and a second run, a
+// restore or a deletion waits for it (cancellably). Whatever temporary
+// entries the destination holds when the lock is taken belong to jobs that
+// ended and are removed.
 //
 // A new copy is built under a temporary name in the destination, checked
 // against its source file by file, and flushed to disk before anything of
@@ -54,6 +57,13 @@ struct RunResult {
 // than pushing an older copy out. A copy whose item is dated in the second
 // the copy began or later is marked too, so that a change within that second
 // is never missed.
+//
+// A new copy of a folder shares with copy 1 of its slot the files that did
+// not change since (hard links; TreeCopy::copyTree), unless the setting
+// ShareUnchangedFiles is off. Nothing Harbex does afterwards writes into a
+// stored file, and the renumbering only renames, so every generation keeps
+// what it holds. A destination that refuses hard links gets copies, and the
+// report says so once per run.
 class BackupRun {
     Q_DECLARE_TR_FUNCTIONS(BackupRun)
 
@@ -86,6 +96,9 @@ public:
     int failedFiles() const { return m_failedFiles; }
 
     void setDestination(const QString& destination) { m_destination = destination; }
+    // The caller holds the lock of this destination (a restore taking its
+    // safety copy): the run works there without taking it again.
+    void setHeldLock(const QString& destination) { m_heldByCaller = destination; }
     void setCopies(int copies) { m_copies = copies; }
     const QString& destination() const { return m_destination; }
     RunResult result() const { return {m_status, m_destinationMissing}; }
@@ -101,6 +114,8 @@ private:
     Hold holdDestination();
     // Shows the failure in its error box and puts it into the report.
     void showFailure(const Failure& failure);
+    // The setting, read once per run.
+    bool sharesUnchangedFiles();
 
     Context& m_ctx;
     ProgressReport& m_progress;
@@ -111,13 +126,11 @@ private:
     bool m_destinationMissing = false;
     int m_failedItems = 0;
     int m_failedFiles = 0;
-    std::unique_ptr<HeldLock> m_lock;
-    QString m_lockedFolder;
+    DestinationLock m_lock;
+    QString m_heldByCaller;
+    std::optional<bool> m_shareUnchanged;
+    QSet<QString> m_sharingRefused; // store folders whose refusal of hard links was reported
 };
-
-// How long one try for a destination's lock waits before the run gives the
-// interface a turn and looks at the cancel request again.
-inline constexpr int kLockWaitStepMs = 200;
 
 // Backs up one path given on the command line to the destination: a file as
 // a file, a folder with its sub-folders, a rule ("…/*") as the files of its

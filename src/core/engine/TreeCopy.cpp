@@ -11,9 +11,19 @@
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
 
+#include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace harbex {
 
@@ -40,9 +50,60 @@ bool sameState(const EntryInfo& a, const EntryInfo& b)
         && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec && a.device == b.device && a.inode == b.inode;
 }
 
+// Whether a stored file holds what the source file holds now, as far as its
+// state tells: the same size, last-modified time, permission bits, owner and
+// group.
+bool sameStoredState(const EntryInfo& source, const EntryInfo& stored)
+{
+    return source.isFile() && stored.isFile() && source.size == stored.size && source.mtimeSec == stored.mtimeSec
+        && source.mtimeNsec == stored.mtimeNsec && source.mode == stored.mode && source.owner == stored.owner
+        && source.group == stored.group;
+}
+
+// The copy before of an item, whose unchanged files a new copy shares.
+class PreviousCopy {
+public:
+    PreviousCopy(const FileSystem& fs, QString root) : m_fs(fs), m_root(std::move(root)) {}
+
+    // The path the file at the relative path has in the copy, when its
+    // folder is one the copy really holds; "" otherwise.
+    QString storedPathOf(const QString& relPath)
+    {
+        const qsizetype slash = relPath.lastIndexOf(kSep);
+        if (!isRealFolder(slash < 0 ? QString() : relPath.left(slash)))
+            return {};
+        return joinPath(m_root, relPath);
+    }
+
+private:
+    // Whether the folder at the relative path is a real folder of the copy,
+    // reached through real folders only: a link there could lead out of the
+    // store, and nothing outside the store may be shared with it.
+    bool isRealFolder(const QString& relFolder)
+    {
+        const auto known = m_folders.constFind(relFolder);
+        if (known != m_folders.constEnd())
+            return *known;
+        bool real = false;
+        if (relFolder.isEmpty()) {
+            real = m_fs.linkInfo(m_root).isFolder();
+        } else {
+            const qsizetype slash = relFolder.lastIndexOf(kSep);
+            real = isRealFolder(slash < 0 ? QString() : relFolder.left(slash))
+                && m_fs.linkInfo(joinPath(m_root, relFolder)).isFolder();
+        }
+        m_folders.insert(relFolder, real);
+        return real;
+    }
+
+    const FileSystem& m_fs;
+    QString m_root;
+    QHash<QString, bool> m_folders; // relative paths: a real folder of the copy?
+};
+
 // A file copied into the store and compared with its source before and after.
 struct CheckedCopy {
-    enum class Kind { Copied, Failed, Skipped, KeptChanging };
+    enum class Kind { Copied, Failed, Skipped, KeptChanging, Cancelled };
     Kind kind = Kind::Copied;
     FsError error;
 };
@@ -60,6 +121,8 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
             return {e ? CheckedCopy::Kind::Failed : CheckedCopy::Kind::Copied, e};
         }
         if (const FsError e = fs.copyFile(from, to, FileSystem::Replace::InPlace, onChunk)) {
+            if (e.code == ECANCELED)
+                return {CheckedCopy::Kind::Cancelled, e}; // stopped between two chunks, nothing left
             if (e.code == kNotRegularFile && e.side == FsError::Side::Source)
                 return {CheckedCopy::Kind::Skipped, e}; // a pipe or device took the file's place
             return {CheckedCopy::Kind::Failed, e};
@@ -75,6 +138,150 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
         FsError::make(EAGAIN, TreeCopy::tr("The file kept changing while it was copied")).on(FsError::Side::Source)};
 }
 
+// One file of a folder copy into the store, as the interface thread hands it
+// to whoever stores it, and what came of it.
+struct FileTask {
+    const TreeNode* node = nullptr;
+    QString target;
+    QString stored; // the same file in the copy before, to share when unchanged ("" for none)
+};
+
+struct FileResult {
+    const TreeNode* node = nullptr;
+    bool shared = false;
+    FsError sharingRefused; // the destination refused the link: the file was copied
+    CheckedCopy copied;
+};
+
+// Stores one file: a link to the file of the copy before when the source is
+// in the state that file is in, otherwise a checked copy. Touches nothing but
+// the file system, so any thread may do it.
+FileResult storeFile(FileSystem& fs, const FileTask& task, const ChunkCallback& onChunk)
+{
+    FileResult result;
+    result.node = task.node;
+    if (!task.stored.isEmpty() && sameStoredState(fs.linkInfo(task.node->path), fs.linkInfo(task.stored))) {
+        const FsError e = fs.linkFile(task.stored, task.target);
+        if (!e) {
+            result.shared = true;
+            return result;
+        }
+        if (refusesHardLinks(e))
+            result.sharingRefused = e;
+    }
+    result.copied = copyChecked(fs, task.node->path, task.target, false, onChunk);
+    return result;
+}
+
+// How many threads store the files of a folder copy: a few copies at once
+// keep the kernel and the disk busy while one of them waits.
+int fileWorkerCount()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(qBound(1u, cores, 4u));
+}
+
+// The threads that store the files of a folder copy. The interface thread
+// hands out the tasks and takes the results; it alone reports, shows
+// failures and gives the windows their turns. A stop drops the tasks not
+// begun and ends the copies under way at their next chunk.
+class FileWorkers {
+public:
+    FileWorkers(FileSystem& fs, int count) : m_fs(fs)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~FileWorkers()
+    {
+        stop();
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_closing = true;
+        }
+        m_taskReady.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    FileWorkers(const FileWorkers&) = delete;
+    FileWorkers& operator=(const FileWorkers&) = delete;
+
+    void submit(FileTask task)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_tasks.push_back(std::move(task));
+            ++m_pending;
+        }
+        m_taskReady.notify_one();
+    }
+    // Tasks handed out whose results were not taken yet.
+    int pending() const
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_pending;
+    }
+    // The results ready by now, after waiting up to waitMs for the first.
+    std::vector<FileResult> take(int waitMs)
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_resultReady.wait_for(hold, std::chrono::milliseconds(waitMs),
+                               [this] { return !m_results.empty() || m_pending == 0; });
+        std::vector<FileResult> ready;
+        ready.swap(m_results);
+        m_pending -= int(ready.size());
+        return ready;
+    }
+    // Drops the tasks not begun; the copies under way end at their next chunk.
+    void stop()
+    {
+        m_stop.store(true);
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_pending -= int(m_tasks.size());
+        m_tasks.clear();
+        m_resultReady.notify_all();
+    }
+
+private:
+    void work()
+    {
+        const ChunkCallback onChunk = [this] { return !m_stop.load(); };
+        for (;;) {
+            FileTask task;
+            {
+                std::unique_lock<std::mutex> hold(m_mutex);
+                m_taskReady.wait(hold, [this] { return m_closing || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            FileResult result = storeFile(m_fs, task, onChunk);
+            {
+                const std::lock_guard<std::mutex> hold(m_mutex);
+                m_results.push_back(std::move(result));
+            }
+            m_resultReady.notify_one();
+        }
+    }
+
+    FileSystem& m_fs;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_taskReady;
+    std::condition_variable m_resultReady;
+    std::deque<FileTask> m_tasks;
+    std::vector<FileResult> m_results;
+    int m_pending = 0;
+    bool m_closing = false;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// How many files may be handed out and not yet stored, and how long the
+// interface thread waits for a result before it gives the windows a turn.
+constexpr int kFilesInFlight = 64;
+constexpr int kResultWaitMs = 10;
+
 // One walk of a tree copied into a target folder.
 struct TreeWriter {
     FileSystem& fs;
@@ -86,9 +293,26 @@ struct TreeWriter {
     bool merge;         // an existing target folder is filled, not refused
     bool announceFiles; // each file is shown as the current step as it is copied
     ErrorSite site;
-    bool backup = false; // into the store: sources checked, a destination failure ends the walk
+    bool backup = false;              // into the store: sources checked, a destination failure ends the walk
+    PreviousCopy* previous = nullptr; // whose unchanged files are linked (backup only)
+    FileWorkers* workers = nullptr;   // store the files (backup only); null: this thread does
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
+
+    bool stopRequested() const { return cancel && cancel->isRequested(); }
+
+    // Between the chunks of a large file: the interface gets its turn, and a
+    // stop asked for there ends the copy of the file.
+    bool nextChunk() const
+    {
+        if (events)
+            events->yield();
+        return !stopRequested();
+    }
+
+    // Whether the walk ended before its end: stopped, or the destination
+    // can take no more.
+    bool halted() const { return outcome.cancelled || bool(outcome.destinationFailure); }
 
     bool insideFailedFolder(const QString& relPath) const
     {
@@ -105,10 +329,13 @@ struct TreeWriter {
             onFailure(Failure::at(site, line, e));
     }
 
-    FsError makeFolder(const QString& target)
+    // Makes the folder of a node; an existing one is filled when merging.
+    // Inside the target only a real folder is: a link in a folder's place
+    // could lead anywhere, the store included, and is never written through.
+    FsError makeFolder(const QString& target, int depth)
     {
         const FsError e = fs.makeFolder(target);
-        if (e.code == EEXIST && merge && fs.info(target).isFolder())
+        if (e.code == EEXIST && merge && (depth == 0 ? fs.info(target) : fs.linkInfo(target)).isFolder())
             return {};
         return e;
     }
@@ -133,11 +360,32 @@ struct TreeWriter {
     // directly in the root are copied.
     void run(const QString& target, const TreeScan& tree, bool subFolders)
     {
+        QList<const TreeNode*> folders;
+        walk(target, tree, subFolders, folders);
+        settleFiles();
+        if (halted())
+            return;
+        // Folders get their own permission bits and time after their contents,
+        // deepest first, so that writing into them is over and the time stays.
+        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
+            const TreeNode& node = **it;
+            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
+            if (destinationFailed(fs.setPermissions(to, node.info.mode), 50))
+                return;
+            if (destinationFailed(fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec), 60))
+                return;
+        }
+    }
+
+    // Makes the folders and links of the tree and stores or hands out its
+    // files, in the order of the walk; ends early on a stop or a
+    // destination failure.
+    void walk(const QString& target, const TreeScan& tree, bool subFolders, QList<const TreeNode*>& folders)
+    {
         for (const TreeFailure& f : tree.failures) {
             outcome.failedFolders.append(f.path);
             showFailure(f.error, 10);
         }
-        QList<const TreeNode*> folders;
         for (const TreeNode& node : tree.nodes) {
             if (node.depth > 1 && !subFolders)
                 continue;
@@ -148,7 +396,7 @@ struct TreeWriter {
             case EntryKind::Folder:
                 if (node.depth > 0 && !subFolders)
                     break;
-                if (const FsError e = makeFolder(to)) {
+                if (const FsError e = makeFolder(to, node.depth)) {
                     if (destinationFailed(e, 20))
                         return;
                     if (node.depth == 0) {
@@ -164,12 +412,12 @@ struct TreeWriter {
                 }
                 break;
             case EntryKind::File:
-                if (cancel && cancel->isRequested()) {
+                if (stopRequested()) {
                     outcome.cancelled = true;
                     return;
                 }
                 copyFile(node, to);
-                if (outcome.destinationFailure)
+                if (halted())
                     return;
                 if (events)
                     events->yield();
@@ -190,49 +438,88 @@ struct TreeWriter {
                 break;
             }
         }
-        // Folders get their own permission bits and time after their contents,
-        // deepest first, so that writing into them is over and the time stays.
-        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
-            const TreeNode& node = **it;
-            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            if (destinationFailed(fs.setPermissions(to, node.info.mode), 50))
-                return;
-            if (destinationFailed(fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec), 60))
-                return;
+    }
+
+    // Waits for the files handed out, taking their results and giving the
+    // windows their turns; a stop asked for meanwhile ends the copies under
+    // way. After a stop or a destination failure the rest is discarded.
+    void settleFiles()
+    {
+        while (workers && workers->pending() > 0)
+            takeResults();
+    }
+
+    // Takes the results the workers have ready, after a short wait.
+    void takeResults()
+    {
+        const std::vector<FileResult> ready = workers->take(kResultWaitMs);
+        for (const FileResult& r : ready) {
+            if (!halted())
+                took(r);
         }
+        if (events)
+            events->yield();
+        if (!halted() && stopRequested())
+            outcome.cancelled = true;
+        if (halted())
+            workers->stop();
+    }
+
+    // What came of one file stored into the store.
+    void took(const FileResult& r)
+    {
+        const TreeNode& node = *r.node;
+        if (r.sharingRefused && !outcome.sharingRefused)
+            outcome.sharingRefused = r.sharingRefused;
+        if (r.shared) {
+            ++outcome.filesCopied;
+            ++outcome.filesShared;
+            return;
+        }
+        switch (r.copied.kind) {
+        case CheckedCopy::Kind::Copied:
+            ++outcome.filesCopied;
+            return;
+        case CheckedCopy::Kind::Cancelled:
+            outcome.cancelled = true;
+            return;
+        case CheckedCopy::Kind::Skipped:
+            progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
+            return;
+        case CheckedCopy::Kind::Failed:
+            if (destinationFailed(r.copied.error, 30))
+                return;
+            break;
+        case CheckedCopy::Kind::KeptChanging:
+            break;
+        }
+        fileFailed(node, r.copied.error);
+        showFailure(r.copied.error, 30);
     }
 
     void copyFile(const TreeNode& node, const QString& to)
     {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
-        const ChunkCallback onChunk = [this] {
-            if (events)
-                events->yield();
-        };
+        const ChunkCallback onChunk = [this] { return nextChunk(); };
         if (backup) {
-            const CheckedCopy copied = copyChecked(fs, node.path, to, false, onChunk);
-            switch (copied.kind) {
-            case CheckedCopy::Kind::Copied:
-                ++outcome.filesCopied;
+            FileTask task{&node, to, previous ? previous->storedPathOf(node.relPath) : QString()};
+            if (!workers) {
+                took(storeFile(fs, task, onChunk));
                 return;
-            case CheckedCopy::Kind::Skipped:
-                progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
-                return;
-            case CheckedCopy::Kind::Failed:
-                if (destinationFailed(copied.error, 30))
-                    return;
-                break;
-            case CheckedCopy::Kind::KeptChanging:
-                break;
             }
-            fileFailed(node, copied.error);
-            showFailure(copied.error, 30);
+            workers->submit(std::move(task));
+            while (!halted() && workers->pending() >= kFilesInFlight)
+                takeResults();
             return;
         }
         const FsError e = fs.copyFile(node.path, to, replace, onChunk);
         if (e.ok()) {
             ++outcome.filesCopied;
+            return;
+        }
+        if (e.code == ECANCELED) {
+            outcome.cancelled = true;
             return;
         }
         fileFailed(node, e);
@@ -241,6 +528,22 @@ struct TreeWriter {
 };
 
 } // namespace
+
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom)
+{
+    std::optional<PreviousCopy> previous;
+    if (!shareFrom.isEmpty())
+        previous.emplace(fs, shareFrom);
+    qint64 total = 0;
+    for (const TreeNode& node : tree.nodes) {
+        if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
+            continue;
+        const QString stored = previous ? previous->storedPathOf(node.relPath) : QString();
+        if (stored.isEmpty() || !sameStoredState(node.info, fs.linkInfo(stored)))
+            total += node.info.size;
+    }
+    return total;
+}
 
 TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
                    FailureSink onFailure)
@@ -259,6 +562,7 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
     const CheckedCopy copied = copyChecked(m_fs, source, target, true, [this] {
         if (m_events)
             m_events->yield();
+        return !(m_cancel && m_cancel->isRequested());
     });
     if (copied.kind == CheckedCopy::Kind::Copied)
         return {};
@@ -269,12 +573,27 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
     return Failure::at(ErrorSite::CopyFile, 20, e);
 }
 
-TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders)
+TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders,
+                                    const QString& shareFrom)
 {
-    TreeWriter writer{m_fs,     m_progress,  m_events,
-                      m_cancel, m_onFailure, FileSystem::Replace::InPlace,
-                      false,    true,        ErrorSite::CopyFolder,
-                      true};
+    std::optional<PreviousCopy> previous;
+    if (!shareFrom.isEmpty())
+        previous.emplace(m_fs, shareFrom);
+    std::unique_ptr<FileWorkers> workers;
+    if (const int count = fileWorkerCount(); count > 1)
+        workers = std::make_unique<FileWorkers>(m_fs, count);
+    TreeWriter writer{m_fs,
+                      m_progress,
+                      m_events,
+                      m_cancel,
+                      m_onFailure,
+                      FileSystem::Replace::InPlace,
+                      false,
+                      true,
+                      ErrorSite::CopyFolder,
+                      true,
+                      previous ? &*previous : nullptr,
+                      workers.get()};
     writer.run(target, tree, subFolders);
     return writer.outcome;
 }
@@ -300,12 +619,16 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
                           true,     false,       ErrorSite::ExtractCopy,
                           false};
         writer.run(target, tree, true);
-        return writer.outcome.failedFiles.isEmpty() && writer.outcome.failedFolders.isEmpty();
+        return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
+            && writer.outcome.failedFolders.isEmpty();
     }
     const FsError e = m_fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] {
         if (m_events)
             m_events->yield();
+        return !(m_cancel && m_cancel->isRequested());
     });
+    if (e.code == ECANCELED)
+        return false; // the target stays as it was
     if (e) {
         if (m_onFailure)
             m_onFailure(Failure::at(ErrorSite::ExtractCopy, 30, e));

@@ -25,6 +25,12 @@ using FailureSink = std::function<void(const Failure&)>;
 // never one.
 bool isDestinationFailure(const FsError& error);
 
+// The bytes a copy of the tree a walk saw will write: its files (with
+// subFolders its whole tree, otherwise the files directly in its root), less
+// those it will share with the copy before at shareFrom (see
+// TreeCopy::copyTree).
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
+
 // How often a file that changes while it is copied is copied again before the
 // copy counts it as failed.
 inline constexpr int kCopyAttempts = 3;
@@ -35,7 +41,9 @@ class TreeCopy {
 
 public:
     struct Result {
-        int filesCopied = 0;
+        int filesCopied = 0;        // files stored, shared ones included
+        int filesShared = 0;        // of those, hard-linked from the copy before
+        FsError sharingRefused;     // the destination refused such a link: the file was copied
         QStringList failedFiles;    // files that could not be copied
         QStringList failedFolders;  // folders that could not be created or listed
         bool cancelled = false;     // stopped by the cancel request before the end
@@ -53,20 +61,38 @@ public:
     // Copies one file into the store, showing it as the current step. The
     // source's size, times and identity are compared before and after: a file
     // that changed meanwhile is copied again (kCopyAttempts in all), and
-    // fails when it keeps changing, its torn copy removed.
+    // fails when it keeps changing, its torn copy removed. A cancel between
+    // two chunks stops the copy (ECANCELED), its partial target removed.
     Failure copyFile(const QString& target, const QString& source);
     // Copies the tree a walk saw into the target folder: with subFolders its
     // whole tree, otherwise the files directly in its root. Links are stored
     // as links; special files are skipped with a report line. Folders keep
     // their own times. Each file is checked against changes as copyFile does.
-    // Stops before the next file on a cancel, and at once on a destination
-    // failure.
-    Result copyTree(const QString& target, const TreeScan& tree, bool subFolders);
+    // Stops on a cancel (between files, and between the chunks of a large
+    // file), and at once on a destination failure.
+    //
+    // The files are stored by a few worker threads, while this thread hands
+    // them out in the order of the walk, shows each as the current step,
+    // reports what came of it and keeps the interface alive; nothing but the
+    // file system is touched from the workers.
+    //
+    // With shareFrom (the item's copy before, a folder in the same store),
+    // each regular file whose size, last-modified time to the nanosecond,
+    // permission bits, owner and group equal those of the regular file at the
+    // same relative path there is not copied again: the new copy gets a hard
+    // link to that stored file. Only real folders of that copy are looked
+    // into, never through a link. Where the link cannot be made, the file is
+    // copied; a refusal of the destination (refusesHardLinks) is noted in the
+    // result.
+    Result copyTree(const QString& target, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
     // Copies a stored copy back out into a folder under the item's own name
     // (a folder copy merges into an existing folder); each file is written
-    // beside its target and renamed over it. quiet: no progress step. false
-    // when that did not go through, or when the stored name would leave the
-    // folder ("", ".", ".." or a name holding "/").
+    // beside its target and renamed over it, so the restored files are new
+    // files of their own, never sharing anything with the store. quiet: no
+    // progress step. false when that did not go through (a cancel included,
+    // also between the chunks of a large file, which leaves that file as it
+    // was), or when the stored name would leave the folder ("", ".", ".." or
+    // a name holding "/").
     bool extractCopy(const QString& copy, const QString& targetFolder, bool quiet);
 
 private:

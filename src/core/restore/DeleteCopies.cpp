@@ -1,12 +1,15 @@
 #include "core/restore/DeleteCopies.h"
 
+#include "core/engine/DestinationLock.h"
 #include "core/restore/RestoreCopy.h"
+#include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
 #include "core/store/CommentFile.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/PathNames.h"
 
 namespace harbex::restore {
 
@@ -23,18 +26,63 @@ bool ask(UserDialogs& dialogs, const QString& text)
 
 } // namespace
 
-bool CopyDeletion::remove(const QString& copy)
+CopyDeletion::CopyDeletion(Context& ctx, ProgressReport& progress, CancelRequest& cancel)
+    : m_ctx(ctx),
+      m_progress(progress),
+      m_cancel(cancel)
+{
+}
+
+bool CopyDeletion::remove(const StoredCopy& copy)
 {
     FileSystem& fs = *m_ctx.fs;
-    const FsError removed = path::removeTree(fs, copy);
+    // Another generation under the listed name is never deleted in its place.
+    const EntryInfo now = fs.linkInfo(copy.path);
+    if (now.exists() && copy.changedSince(now)) {
+        showMessage(*m_ctx.dialogs,
+                    tr("The stored copy changed since the lists were made, so it was not deleted; "
+                       "look at the lists again:")
+                        + QStringLiteral("\r\n") + copy.path);
+        return false;
+    }
+    const FsError removed = path::removeTree(fs, copy.path);
     if (removed)
         showMessage(*m_ctx.dialogs, removed.text);
     // Whatever the failure was, the comment goes only with its copy.
-    if (fs.linkInfo(copy).exists())
+    if (fs.linkInfo(copy.path).exists())
         return false;
-    if (const FsError e = path::removeTree(fs, store::commentPathOf(copy)))
+    if (const FsError e = path::removeTree(fs, store::commentPathOf(copy.path)))
         showMessage(*m_ctx.dialogs, e.text);
     return true;
+}
+
+DeleteResult CopyDeletion::removeAll(const QList<StoredCopy>& copies)
+{
+    DeleteResult result;
+    result.status = Status::Done;
+    if (copies.isEmpty())
+        return result;
+    const CancelRequest::Running running(m_cancel);
+    m_cancel.clear();
+    if (m_ctx.lock)
+        m_ctx.lock->setBusy(true);
+    DestinationLock storeLock(m_ctx, m_progress, m_cancel);
+    const DestinationLock::Status held =
+        storeLock.take(path::parentPath(copies.front().path), ErrorSite::DeleteCopy, 30,
+                       [this](const Failure& f) { showFailure(*m_ctx.dialogs, f); });
+    if (held == DestinationLock::Status::Held) {
+        for (auto it = copies.crbegin(); it != copies.crend(); ++it)
+            (remove(*it) ? result.deleted : result.kept).append(it->path);
+    } else {
+        result.status = Status::Stopped;
+    }
+    storeLock.release();
+    if (m_ctx.lock)
+        m_ctx.lock->setBusy(false);
+    // The report was shown only for the wait: it closes again.
+    if (storeLock.waited())
+        m_progress.finish(false);
+    return result;
 }
 
 DeleteResult CopyDeletion::deleteCopy(const StoredItem* item, const StoredCopy* copy, bool askFirst)
@@ -53,9 +101,7 @@ DeleteResult CopyDeletion::deleteCopy(const StoredItem* item, const StoredCopy* 
             return result;
         }
     }
-    result.status = Status::Done;
-    (remove(copy->path) ? result.deleted : result.kept).append(copy->path);
-    return result;
+    return removeAll({*copy});
 }
 
 DeleteResult CopyDeletion::deleteAllCopies(const StoredItem* item, const QList<StoredCopy>& copies)
@@ -70,13 +116,7 @@ DeleteResult CopyDeletion::deleteAllCopies(const StoredItem* item, const QList<S
         result.status = Status::Declined;
         return result;
     }
-    result.status = Status::Done;
-    for (auto it = copies.crbegin(); it != copies.crend(); ++it) {
-        const DeleteResult one = deleteCopy(item, &*it, false);
-        result.deleted += one.deleted;
-        result.kept += one.kept;
-    }
-    return result;
+    return removeAll(copies);
 }
 
 } // namespace harbex::restore

@@ -1,6 +1,7 @@
 #include "core/restore/RestoreCopy.h"
 
 #include "core/engine/BackupRun.h"
+#include "core/engine/DestinationLock.h"
 #include "core/engine/TreeCopy.h"
 #include "core/restore/StoredItems.h"
 #include "core/runtime/CancelRequest.h"
@@ -72,6 +73,23 @@ struct NamedExtraction {
             events->yield();
     }
 
+    // Between the chunks of a large file: a stop asked for there leaves the
+    // file as it was.
+    bool nextChunk() const
+    {
+        yield();
+        return !cancel.isRequested();
+    }
+
+    // Notes a failed copy of one file; a stop between its chunks is no failure.
+    void copyFailed(const FsError& e, int line)
+    {
+        if (e.code == ECANCELED && cancel.isRequested())
+            cancelled = true;
+        else
+            fail(e, line);
+    }
+
     // A link made under a temporary name beside its target, then renamed
     // over it: the target is the old entry or the new link.
     FsError replaceLink(const QString& from, const QString& to)
@@ -93,8 +111,9 @@ struct NamedExtraction {
     void run(const QString& copy, const QString& target)
     {
         if (!fs.info(copy).isFolder()) {
-            if (const FsError e = fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] { yield(); }))
-                fail(e, 80);
+            if (const FsError e =
+                    fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] { return nextChunk(); }))
+                copyFailed(e, 80);
             return;
         }
         const TreeScan tree = scanTree(fs, copy, true, events);
@@ -116,8 +135,11 @@ struct NamedExtraction {
             switch (node.info.kind) {
             case EntryKind::Folder: {
                 FsError e = fs.makeFolder(to);
-                if (e.code == EEXIST && fs.info(to).isFolder())
-                    e = {}; // an existing folder is filled
+                // An existing folder is filled; inside the target only a real
+                // one, never a link in a folder's place (it could lead into
+                // the store).
+                if (e.code == EEXIST && (node.depth == 0 ? fs.info(to) : fs.linkInfo(to)).isFolder())
+                    e = {};
                 if (e) {
                     fail(e, 100);
                     if (node.depth == 0)
@@ -133,8 +155,11 @@ struct NamedExtraction {
                     cancelled = true;
                     return;
                 }
-                if (const FsError e = fs.copyFile(node.path, to, FileSystem::Replace::Atomically, [this] { yield(); }))
-                    fail(e, 110);
+                if (const FsError e =
+                        fs.copyFile(node.path, to, FileSystem::Replace::Atomically, [this] { return nextChunk(); }))
+                    copyFailed(e, 110);
+                if (cancelled)
+                    return;
                 yield();
                 break;
             case EntryKind::Symlink:
@@ -173,6 +198,7 @@ QString RestoreJob::noCopySelectedText()
 
 RestoreResult RestoreJob::run(const RestoreRequest& request)
 {
+    const CancelRequest::Running running(m_cancel);
     m_cancel.clear();
     FileSystem& fs = *m_ctx.fs;
     UserDialogs& dialogs = *m_ctx.dialogs;
@@ -241,25 +267,56 @@ RestoreResult RestoreJob::run(const RestoreRequest& request)
 
     lock(true);
     m_progress.show({tr("Restoring: "), target, QString(), false});
-    // The end of the job: the report closes, after its pause when a copy
-    // was written.
+    // The store's lock, held only while the restore reads and writes the
+    // store (never while a question waits for the user).
+    DestinationLock storeLock(m_ctx, m_progress, m_cancel);
+    // The end of the job: the lock goes, then the report closes, after its
+    // pause when a copy was written.
     auto finish = [&](Status status, bool pause = false) {
         result.status = status;
+        storeLock.release();
         lock(false);
         m_progress.finish(pause);
         return result;
     };
 
-    if (fs.linkInfo(target).exists()) {
+    const bool targetThere = fs.linkInfo(target).exists();
+    if (targetThere) {
         MessageBoxRequest question = MessageBoxRequest::yesNo(
             tr("هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:") + QStringLiteral("\r\n") + target);
         question.rightToLeft = true;
         if (dialogs.message(question) != MsgAnswer::Yes)
             return finish(Status::Declined);
+    }
 
+    // From here on the store is read and written: not while a backup run, a
+    // deletion or another restore works on it. Waiting for one of them is
+    // reported and can be cancelled.
+    switch (storeLock.take(store, site, 70, [&dialogs](const Failure& f) { showFailure(dialogs, f); })) {
+    case DestinationLock::Status::Held:
+        break;
+    case DestinationLock::Status::Cancelled:
+        return finish(Status::Cancelled);
+    case DestinationLock::Status::Failed:
+        return finish(Status::Failed);
+    }
+    // A run that went first may have renumbered the copies: the name listed
+    // may now belong to another generation, which is never restored in the
+    // listed one's place.
+    if (copy.changedSince(fs.linkInfo(copy.path))) {
+        const QString text =
+            tr("The stored copy changed since the lists were made, so nothing was restored; look at the lists "
+               "again:")
+            + QStringLiteral("\r\n") + copy.path;
+        m_progress.appendLine(text);
+        showMessage(dialogs, text);
+        return finish(Status::Refused);
+    }
+
+    if (targetThere) {
         // Is the present state one of the listed copies already? A date that
         // could not be read proves nothing: the safety copy is made then.
-        const EntryInfo present = fs.info(target);
+        const EntryInfo presentInfo = fs.info(target);
         const Outcome<QDateTime> presentDate = store::itemDate(fs, target, m_ctx.events);
         bool stored = false;
         int highest = 0;
@@ -283,6 +340,7 @@ RestoreResult RestoreJob::run(const RestoreRequest& request)
             }
             BackupRun safety(m_ctx, m_progress, m_cancel);
             safety.setDestination(store);
+            safety.setHeldLock(store);
             BackupRun::ItemOutcome made = BackupRun::ItemOutcome::Refused;
             if (slot >= 0) {
                 const int number = qMax(store::kFirstSafetyCopy,
@@ -291,7 +349,7 @@ RestoreResult RestoreJob::run(const RestoreRequest& request)
                 showFailure(dialogs, safetyPath.failure);
                 if (!safetyPath.value.isEmpty()) {
                     // A folder is kept with its whole tree.
-                    const bool folder = !present.isFile();
+                    const bool folder = !presentInfo.isFile();
                     made = safety.backUpItem(target, slot, folder, folder, safetyPath.value);
                     result.safetyCopy = safetyPath.value;
                 }

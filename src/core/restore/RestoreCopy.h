@@ -50,7 +50,14 @@ struct RestoreResult {
 // every copy of its series (21 at least), so no copy is ever overwritten.
 // Then each file is written beside its target, flushed and renamed over it,
 // so a restore that fails, is cancelled or is killed leaves every target
-// file either as it was or as the stored copy.
+// file either as it was or as the stored copy; restored files share nothing
+// with the store.
+//
+// The store is read and written under its lock (DestinationLock), taken
+// once the user has answered and released before the report's closing
+// pause: the restore waits for a backup run or a deletion on the same store
+// (reported, cancellable), and they wait for it. A copy that a run
+// renumbered meanwhile is not restored: the user is told to look again.
 //
 // The main window is locked while the copy runs; the progress report ends
 // with its pause.

@@ -222,6 +222,9 @@ Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, c
             continue;
         keys.append(copy.key);
         copy.path = joinPath(storeFolder, name);
+        const EntryInfo self = fs.linkInfo(copy.path);
+        copy.device = self.device;
+        copy.inode = self.inode;
         const Outcome<qint64> bytes = path::treeSize(fs, copy.path, true, events);
         copy.bytes = qMax<qint64>(bytes.value, 0);
         copy.sizeText = bytes.value < 0 ? QString() : path::sizeText(copy.bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/Failure.h"
+#include "core/util/FileSystem.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,6 +42,18 @@ struct StoredCopy {
     qint64 bytes = 0; // a file's size, a folder's whole tree
     QString sizeText; // as the list shows it ("12.5MByte")
     QDateTime date;   // the item's date the copy holds
+    // The copy itself when it was listed, whatever its name: a copy that a
+    // backup run renumbered since has another one, and the entry under its
+    // old name is another copy. 0: not known.
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    // Whether the entry at the copy's path is no longer the copy listed (it
+    // is gone, or another copy took its name); false when that is not known.
+    bool changedSince(const EntryInfo& now) const
+    {
+        return inode != 0 && (!now.exists() || now.inode != inode || now.device != device);
+    }
 };
 
 // The key of a copy number: "N" and two digits up to 20, "U" and the number

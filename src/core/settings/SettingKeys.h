@@ -38,6 +38,9 @@ inline constexpr Truth kAutostart{"Startup", false};
 // How many seconds the desktop session waits after logon before it starts
 // the logon backup, so that it does not compete with the session's own start.
 inline constexpr Number kAutostartDelay{"AutostartDelay", 30};
+// Whether a new copy of a folder shares the files that did not change since
+// the copy before (hard links) instead of copying them again.
+inline constexpr Truth kShareUnchangedFiles{"ShareUnchangedFiles", true};
 
 // The main window as the user left it: its geometry (Qt's own encoding, in
 // base64), the view of the backup list (0 large icons, 1 small icons, 2 list,

@@ -60,6 +60,20 @@ int settingNumber(Context& ctx, const setting::Number& s)
     return int(std::nearbyint(number));
 }
 
+bool settingTruth(Context& ctx, const setting::Truth& s)
+{
+    const QString text = settingText(ctx, s.name(), setting::truthText(s.fallback)).trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return s.fallback;
+    return number != 0;
+}
+
 bool saveSetting(Context& ctx, const QString& key, const QString& value)
 {
     if (!ctx.settings->write(key, value)) {

@@ -45,6 +45,10 @@ inline QString settingText(Context& ctx, const setting::Text& s)
 // The stored number, rounded as the list file's copies count is; the
 // fallback when the key is missing or holds no number.
 int settingNumber(Context& ctx, const setting::Number& s);
+// The stored truth value ("-1" or any other number but 0 is true, "0" false;
+// "true" and "false" are read too); the fallback when the key is missing or
+// holds neither.
+bool settingTruth(Context& ctx, const setting::Truth& s);
 
 // Stores the text; a store that cannot be written is shown in the common
 // error box, and false is returned.

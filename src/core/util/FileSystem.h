@@ -58,8 +58,14 @@ struct VolumeInfo {
 inline constexpr int kNotRegularFile = 1010;
 
 // Called between the chunks of a large copy, so that the caller can keep the
-// interface alive.
-using ChunkCallback = std::function<void()>;
+// interface alive; false stops the copy there (it fails with ECANCELED, and
+// its partial target is removed).
+using ChunkCallback = std::function<bool()>;
+
+// Whether a failed linkFile says that the destination cannot hold the link
+// (no hard links on that file system, another file system, too many links to
+// the file) rather than that something else went wrong.
+bool refusesHardLinks(const FsError& error);
 
 // An exclusive lock on a file, held until this object goes.
 class HeldLock {
@@ -69,7 +75,8 @@ public:
 
 // The one service through which Harbex touches the file system. The program
 // makes one (PosixFileSystem); tests put a decorator in front of it to make
-// chosen operations fail.
+// chosen operations fail. A folder copy stores its files from a few threads
+// at once, so every operation must be safe to call from several threads.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -93,16 +100,25 @@ public:
     virtual FsError renameNoReplace(const QString& from, const QString& to) = 0;
 
     enum class Replace {
-        InPlace,    // write into the target directly (a new file in a package being built)
+        InPlace,    // a new file at the target itself (a file in a package being built)
         Atomically, // write beside the target, then rename over it (the target stays whole on failure)
     };
-    // Copies a regular file's bytes to the target (replacing a file there),
-    // then its permission bits and last-modified time. The data goes through
-    // the kernel in large chunks; onChunk runs between them. A failed copy
-    // leaves no partial target behind; its error tells which side failed. The
-    // source is opened without waiting (a pipe never blocks the copy), and
-    // anything but a regular file is refused (kNotRegularFile).
+    // Copies a regular file's bytes to the target, then its permission bits
+    // and last-modified time. Whatever stood at the target is replaced, never
+    // written into: a stored file may share its data with other generations
+    // (linkFile), so InPlace removes a file there first and writes a new one.
+    // The data goes through the kernel in large chunks; onChunk runs between
+    // them and may stop the copy. A failed copy leaves no partial target
+    // behind; its error tells which side failed. The source is opened without
+    // waiting (a pipe never blocks the copy), and anything but a regular file
+    // is refused (kNotRegularFile).
     virtual FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) = 0;
+    // Gives an existing regular file a second name at to (a hard link): both
+    // names then share one file, its data and its times. A link at from is
+    // never followed; to must be free. A file system that has no hard links,
+    // or none across these places, fails with EPERM, EOPNOTSUPP, EXDEV or
+    // EMLINK (see refusesHardLinks).
+    virtual FsError linkFile(const QString& from, const QString& to) = 0;
     // Creates at the target a symbolic link with the same text as the link at from.
     virtual FsError copyLink(const QString& from, const QString& to) = 0;
     virtual FsError setModified(const QString& path, qint64 sec, qint32 nsec) = 0;

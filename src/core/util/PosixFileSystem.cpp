@@ -28,6 +28,19 @@ FsError FsError::fromErrno(int errnoValue)
     return FsError{errnoValue, QString::fromLocal8Bit(std::strerror(errnoValue))};
 }
 
+bool refusesHardLinks(const FsError& error)
+{
+    switch (error.code) {
+    case EPERM:
+    case EOPNOTSUPP:
+    case EXDEV:
+    case EMLINK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 constexpr qint64 kChunkBytes = 8 * 1024 * 1024;
@@ -141,10 +154,16 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+FsError cancelled()
+{
+    return FsError::fromErrno(ECANCELED);
+}
+
 // Copies the bytes from in to out, through the kernel where it can. A
 // failure gives its errno and the side it was met on: the kernel's own copy
 // cannot tell, so after any failure of it the rest goes through read and
-// write, which name the side that fails.
+// write, which name the side that fails. onChunk may stop the copy between
+// two chunks (ECANCELED).
 FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
 {
     qint64 done = 0;
@@ -158,8 +177,8 @@ FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
         if (n == 0)
             return {};
         done += n;
-        if (onChunk && done < size)
-            onChunk();
+        if (onChunk && done < size && !onChunk())
+            return cancelled();
     }
     QByteArray buffer(int(qMin<qint64>(kChunkBytes, 1024 * 1024)), Qt::Uninitialized);
     for (;;) {
@@ -174,9 +193,28 @@ FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
         if (!writeAll(out, buffer.constData(), r))
             return FsError::fromErrno(errno ? errno : EIO).on(FsError::Side::Target);
         done += r;
-        if (onChunk && done < size && done % kChunkBytes < r)
-            onChunk();
+        if (onChunk && done < size && done % kChunkBytes < r && !onChunk())
+            return cancelled();
     }
+}
+
+// Creates a new file at the path for writing. An entry there is removed
+// first and never written into: a stored file may share its data with the
+// files of other generations. A folder there is refused.
+int createFresh(const QByteArray& path)
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.constData(), kFlags, 0600);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return -1;
+    return ::open(path.constData(), kFlags, 0600);
 }
 
 QByteArray parentOf(const QByteArray& path)
@@ -403,27 +441,13 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
 
     QByteArray written = dst;
     int outFd = -1;
-    if (replace == Replace::Atomically) {
+    if (replace == Replace::Atomically)
         outFd = openTempBeside(dst, &written);
-    } else {
-        outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (outFd < 0 && errno == EACCES) {
-            // A read-only file of that name is replaced, as a copy overwrites.
-            ::unlink(dst.constData());
-            outFd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        }
-    }
+    else
+        outFd = createFresh(dst);
     if (outFd < 0)
         return FsError::fromErrno(errno).on(FsError::Side::Target);
     Fd out(outFd);
-    struct stat outSt {};
-    if (::fstat(out.fd, &outSt) != 0 || !S_ISREG(outSt.st_mode))
-        return notRegularFile().on(FsError::Side::Target); // a pipe or device there is never written
-    if (replace == Replace::InPlace) {
-        const int flags = ::fcntl(out.fd, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(out.fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
 
     FsError failure = copyData(in.fd, out.fd, qint64(st.st_size), onChunk);
     auto targetFailed = [&] {
@@ -447,6 +471,21 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
         ::unlink(written.constData());
         return failure;
     }
+    return {};
+}
+
+FsError PosixFileSystem::linkFile(const QString& from, const QString& to)
+{
+    QByteArray src;
+    QByteArray dst;
+    if (!systemPath(from, &src))
+        return FsError::fromErrno(ENOENT).on(FsError::Side::Source);
+    if (!systemPath(to, &dst))
+        return FsError::fromErrno(EINVAL).on(FsError::Side::Target);
+    // Without AT_SYMLINK_FOLLOW a link at from is linked as the link itself;
+    // the callers link regular files only.
+    if (::linkat(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), 0) != 0)
+        return FsError::fromErrno(errno);
     return {};
 }
 

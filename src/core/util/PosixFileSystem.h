@@ -19,6 +19,7 @@ public:
     FsError renameNoReplace(const QString& from, const QString& to) override;
 
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
+    FsError linkFile(const QString& from, const QString& to) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;

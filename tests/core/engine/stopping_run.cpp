@@ -1,6 +1,6 @@
 // A backup run in a process of its own that kills itself with SIGKILL just
 // before its n-th change to the file system (a folder made, a file written,
-// copied or removed, a rename, a flush). Without n it runs to the end and
+// copied, linked or removed, a rename, a flush). Without n it runs to the end and
 // prints how many changes it made.
 //
 //   stopping_run LIST DESTINATION [N]
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -20,7 +21,7 @@ namespace {
 class StoppingFileSystem : public PosixFileSystem {
 public:
     explicit StoppingFileSystem(long stopBefore) : m_stopBefore(stopBefore) {}
-    long changes = 0;
+    std::atomic<long> changes{0}; // a folder copy changes the store from several threads
 
     FsError makeFolder(const QString& p) override { return step(), PosixFileSystem::makeFolder(p); }
     FsError removeFile(const QString& p) override { return step(), PosixFileSystem::removeFile(p); }
@@ -35,6 +36,7 @@ public:
         return step(), PosixFileSystem::copyFile(a, b, r, c);
     }
     FsError copyLink(const QString& a, const QString& b) override { return step(), PosixFileSystem::copyLink(a, b); }
+    FsError linkFile(const QString& a, const QString& b) override { return step(), PosixFileSystem::linkFile(a, b); }
     FsError setModified(const QString& p, qint64 s, qint32 n) override
     {
         return step(), PosixFileSystem::setModified(p, s, n);
@@ -73,6 +75,6 @@ int main(int argc, char** argv)
     t.ctx.fs = &fs;
     BackupRun run(t.ctx, t.progress, t.cancel);
     const RunResult result = run.run({args.at(1), args.at(2), 3});
-    std::printf("%ld\n", fs.changes);
+    std::printf("%ld\n", fs.changes.load());
     return int(result.status);
 }

@@ -358,8 +358,10 @@ TEST_F(RunSafety, SecondRunWaitsForTheLockThenRunsAndClearsLeftovers)
             other.value.reset(); // the other run ends
     };
     runList({file});
-    EXPECT_EQ(t.progress.lines.front(),
-              QStringLiteral("Another backup run is using this destination; waiting for it to end: ") + store());
+    EXPECT_EQ(
+        t.progress.lines.front(),
+        QStringLiteral("Another backup run, restore or deletion is using this destination; waiting for it to end: ")
+            + store());
     EXPECT_GE(turnsWaiting, 3);
     EXPECT_FALSE(copiedWhileHeld);
     EXPECT_EQ(src.read(inStore("a«0001».txt")), "v1");
@@ -448,23 +450,21 @@ TEST_F(RunSafety, FileWrittenDuringItsCopyIsCopiedAgainOrLeftOut)
         tree.file("Docs/small.txt", "s", ThreeItems::day(1));
         tree.touch("Docs", ThreeItems::day(1));
         int written = 0;
-        // Between the chunks of the big file's copy, a child process appends
-        // to it (as an editor or a download would).
-        t.pump.onTurn = [&](int) {
-            if (written >= writes || t.progress.lines.isEmpty()
-                || !t.progress.lines.back().startsWith(QStringLiteral("Backing:: ") + big))
+        // Between the chunks of the big file's copy, something appends to it
+        // (as an editor or a download would).
+        t.fs.betweenChunks = [&](const QString& from) {
+            if (written >= writes || from != big)
                 return;
             ++written;
-            ASSERT_EQ(QProcess::execute(
-                          QStringLiteral("sh"),
-                          {QStringLiteral("-c"), QStringLiteral("printf new >> \"$1\""), QStringLiteral("sh"), big}),
-                      0);
+            QFile f(big);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            ASSERT_EQ(f.write("new"), 3);
         };
         QDir(store()).removeRecursively();
         QDir().mkpath(store());
         t.progress.lines.clear();
         runList({tree.path("Docs") + QStringLiteral("/")});
-        t.pump.onTurn = {};
+        t.fs.betweenChunks = {};
         const QString copied = inStore("Docs«0001»/big.bin");
         if (writes == 1) {
             EXPECT_EQ(src.read(copied), tree.read("Docs/big.bin")); // the second copy, whole

@@ -55,7 +55,7 @@ TEST_F(DeleteTest, DeletingACopyLeavesAGapAndAsksFirst)
 {
     threeCopies();
     list();
-    const DeleteResult r = CopyDeletion(t.ctx).deleteCopy(&items[0], copyOf("N02"), true);
+    const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[0], copyOf("N02"), true);
     EXPECT_EQ(r.status, Status::Done);
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages.at(0).text, QStringLiteral("هل تريد بالتأكيد حذف النسخة رقم [N02]من الملف:\r\nMay"));
@@ -72,7 +72,7 @@ TEST_F(DeleteTest, DeletingTheOnlyCopyRemovesTheItem)
     store.fileCopy("May«0001».doc", "v", day(1), docs);
     list(1);
     ASSERT_EQ(items.at(1).name, "Site");
-    const DeleteResult r = CopyDeletion(t.ctx).deleteCopy(&items[1], copyOf("N01"), true);
+    const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[1], copyOf("N01"), true);
     EXPECT_EQ(r.deleted, QStringList{store.inStore("Site«0001»")});
     EXPECT_EQ(t.dialogs.messages.at(0).text, QStringLiteral("هل تريد بالتأكيد حذف النسخة رقم [N01]من المجلد:\r\nSite"));
     list();
@@ -89,7 +89,7 @@ TEST_F(DeleteTest, DeletingAllCopiesAsksOnceAndTakesSafetyCopiesToo)
     list(1);
     ASSERT_EQ(items.at(1).name, "May");
     ASSERT_EQ(copies.size(), 6);
-    const DeleteResult r = CopyDeletion(t.ctx).deleteAllCopies(&items[1], copies);
+    const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteAllCopies(&items[1], copies);
     EXPECT_EQ(r.status, Status::Done);
     EXPECT_EQ(r.deleted.size(), 6);
     EXPECT_EQ(r.deleted.front(), store.inStore("May«0021».doc")); // the last row first
@@ -103,7 +103,7 @@ TEST_F(DeleteTest, DeletingAllOfAnItemWithoutListedCopiesStillAsks)
 {
     threeCopies();
     list();
-    const DeleteResult r = CopyDeletion(t.ctx).deleteAllCopies(&items[0], {});
+    const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteAllCopies(&items[0], {});
     EXPECT_EQ(r.status, Status::Done);
     EXPECT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(store.names().size(), 6);
@@ -122,8 +122,9 @@ TEST_P(AnsweringNo, ChangesNothing)
     list();
     const QStringList before = store.names();
     t.dialogs.answers.push_back(MsgAnswer::No);
-    const DeleteResult r = GetParam().all ? CopyDeletion(t.ctx).deleteAllCopies(&items[0], copies)
-                                          : CopyDeletion(t.ctx).deleteCopy(&items[0], copyOf("N02"), true);
+    const DeleteResult r = GetParam().all
+        ? CopyDeletion(t.ctx, t.progress, t.cancel).deleteAllCopies(&items[0], copies)
+        : CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[0], copyOf("N02"), true);
     EXPECT_EQ(r.status, Status::Declined);
     EXPECT_EQ(store.names(), before);
 }
@@ -136,7 +137,7 @@ TEST_F(DeleteTest, ACopyThatVanishedMeanwhileCountsAsDeleted)
     threeCopies();
     list();
     ASSERT_EQ(::unlink(pathToBytes(store.inStore("May«0002».doc")).constData()), 0);
-    const DeleteResult r = CopyDeletion(t.ctx).deleteCopy(&items[0], copyOf("N02"), true);
+    const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[0], copyOf("N02"), true);
     EXPECT_EQ(r.deleted, QStringList{store.inStore("May«0002».doc")});
     EXPECT_EQ(t.dialogs.messages.size(), 1); // the question only
     EXPECT_FALSE(src.exists(store.inStore("May«0002».doc.hxc")));
@@ -153,7 +154,7 @@ TEST_F(DeleteTest, ACopyThatCannotBeDeletedKeepsItsComment)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return QByteArray(op) == "removeFile" && path == locked ? FsError::fromErrno(EBUSY) : FsError{};
     };
-    const DeleteResult r = CopyDeletion(t.ctx).deleteAllCopies(&items[0], copies);
+    const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteAllCopies(&items[0], copies);
     EXPECT_EQ(r.kept, QStringList{store.inStore("Site«0001»")});
     EXPECT_EQ(r.deleted, QStringList{store.inStore("Site«0002»")});
     EXPECT_TRUE(src.exists(store.inStore("Site«0001».hxc")));
@@ -168,8 +169,10 @@ TEST_F(DeleteTest, NothingSelectedSaysSo)
 {
     threeCopies();
     list();
-    EXPECT_EQ(CopyDeletion(t.ctx).deleteCopy(&items[0], nullptr, true).status, Status::NothingSelected);
-    EXPECT_EQ(CopyDeletion(t.ctx).deleteAllCopies(nullptr, copies).status, Status::NothingSelected);
+    EXPECT_EQ(CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[0], nullptr, true).status,
+              Status::NothingSelected);
+    EXPECT_EQ(CopyDeletion(t.ctx, t.progress, t.cancel).deleteAllCopies(nullptr, copies).status,
+              Status::NothingSelected);
     EXPECT_EQ(t.dialogs.texts(), (QStringList{"لا يوجد ملفات في قائمة الاستعادة", "لا يوجد ملفات في قائمة الاستعادة"}));
     EXPECT_EQ(store.names().size(), 6);
 }
