@@ -339,12 +339,15 @@ StartResult Program::openRestoreView(const CommandLine& line)
 StartResult Program::start(const QStringList& arguments)
 {
     m_pump.yield();
-    const bool arabic = chooseLanguage(m_ctx);
-    m_windows.create(m_ctx, arabic ? Language::Arabic : Language::English);
-    m_pump.yield();
-
     CommandLine line = CommandLine::split(arguments);
     m_ctx.unattended = line.isUnattended();
+    const bool arabic = chooseLanguage(m_ctx);
+    // A backup or a cleaning from the command line never shows the main
+    // window; only the restore view, of the unattended switches, needs it.
+    const bool needsMain = !m_ctx.unattended || line.isRestore();
+    m_windows.create(m_ctx, arabic ? Language::Arabic : Language::English,
+                     needsMain ? WindowSet::Main::Built : WindowSet::Main::Left);
+    m_pump.yield();
     if (!m_ctx.folders.ensureDataDir()) {
         failStart(Failure::at(
             ErrorSite::ProgramStart, 70,

@@ -22,7 +22,7 @@ QWidget* WindowSet::mainWidget() const
     return mainWindow;
 }
 
-void WindowSet::create(Context& ctx, Language edition)
+void WindowSet::create(Context& ctx, Language edition, Main main)
 {
     const bool replacesMain = m_main != nullptr;
     if (replacesMain)
@@ -35,7 +35,8 @@ void WindowSet::create(Context& ctx, Language edition)
     m_translation.reset();
     m_translation =
         std::make_unique<EditionTranslation>(edition, ctx.folders.shareDir + QStringLiteral("/translations"));
-    m_main = std::make_unique<MainWindow>(ctx, *this, edition);
+    if (main == Main::Built || replacesMain)
+        m_main = std::make_unique<MainWindow>(ctx, *this, edition);
     m_progress = std::make_unique<ProgressDialog>(ctx, *this, edition);
     m_tray = std::make_unique<TrayIcon>(ctx, *this, edition);
     m_about = std::make_unique<AboutBox>(ctx, edition);

@@ -30,9 +30,13 @@ public:
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
 
+    // Whether a run has a main window at all: a run without one (a backup
+    // or a cleaning from the command line) starts faster without building it.
+    enum class Main { Built, Left };
+
     // Makes the window objects of the edition (with its translation loaded);
     // a main window already shown is replaced and the new one shown.
-    void create(Context& ctx, Language language);
+    void create(Context& ctx, Language language, Main main = Main::Built);
 
     Language language = Language::English;
     MainWindow* mainWindow = nullptr;

@@ -70,6 +70,34 @@ INSTANTIATE_TEST_SUITE_P(Editions, WindowEditions,
                                                        "هاربكس - الرجاء الانتظار:"}),
                          test::CaseName());
 
+// A run without a main window (a backup from the command line) still has
+// the busy dialog, the tray icon and the lock on the windows, and every one
+// of them copes with the window not being there.
+TEST(WindowSetWithoutMain, BusyDialogTrayAndLockWorkWithoutTheMainWindow)
+{
+    TestContext t;
+    t.ctx.unattended = true;
+    WindowSet windows(t.cancel);
+    windows.create(t.ctx, Language::English, WindowSet::Main::Left);
+    EXPECT_EQ(windows.mainWindow, nullptr);
+    EXPECT_EQ(windows.mainWidget(), nullptr);
+    ASSERT_NE(windows.progressDialog, nullptr);
+    ASSERT_NE(windows.trayIcon, nullptr);
+    ASSERT_NE(windows.aboutBox, nullptr);
+    MainWindowLock lock(windows);
+    t.ctx.lock = &lock;
+
+    windows.trayIcon->load();
+    lock.setBusy(true);
+    windows.progressDialog->showAndRun();
+    EXPECT_TRUE(windows.progressDialog->isLoaded());
+    windows.trayIcon->unload();
+    windows.progressDialog->finish();
+    windows.progressDialog->unload();
+    lock.setBusy(false);
+    EXPECT_FALSE(windows.progressDialog->isLoaded());
+}
+
 TEST(SelectComboText, SelectsTheExactEntryAndRunsItsHandling)
 {
     QComboBox box;
