@@ -33,7 +33,7 @@ struct NotifyCall {
     int expireTimeout = 0;
 };
 
-// The notification service of a desktop, as the freedesktop specification
+// The notification service of a desktop, as the desktop notification standard
 // gives its two calls that Harbex makes.
 class FakeNotifications : public QObject {
     Q_OBJECT
