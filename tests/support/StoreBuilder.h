@@ -98,4 +98,33 @@ private:
     TestDir& m_dir;
 };
 
+// A store of a test's own, with the documents folder its copies come from
+// and the two lists of the restore view as last listed.
+class StoreFixture : public ::testing::Test {
+protected:
+    TestContext t;
+    TestDir src;
+    StoreBuilder store{t, src};
+    QString docs = src.folder("docs");
+    QList<restore::StoredItem> items;
+    QList<restore::StoredCopy> copies;
+
+    // Lists the store as the window does: every item, and the copies of the
+    // one at the row given (none when the store holds no item).
+    void list(int item = 0)
+    {
+        items = store.items();
+        copies = items.isEmpty() ? QList<restore::StoredCopy>{} : store.copies(items.at(item));
+    }
+    // The listed copy of the key ("N02"), or null.
+    const restore::StoredCopy* copyOf(const QString& key) const
+    {
+        for (const restore::StoredCopy& c : copies) {
+            if (c.key == key)
+                return &c;
+        }
+        return nullptr;
+    }
+};
+
 } // namespace harbex::test

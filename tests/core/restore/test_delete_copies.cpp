@@ -21,33 +21,13 @@ using test::TestContext;
 using test::TestDir;
 using Status = DeleteResult::Status;
 
-class DeleteTest : public ::testing::Test {
+class DeleteTest : public test::StoreFixture {
 protected:
-    TestContext t;
-    TestDir src;
-    StoreBuilder store{t, src};
-    QString docs = src.folder("docs");
-    QList<StoredItem> items;
-    QList<StoredCopy> copies;
-
     // May.doc with copies N01, N02, N03 (each with its comment).
     void threeCopies()
     {
         for (int n = 1; n <= 3; ++n)
             store.fileCopy(QStringLiteral("May«000%1».doc").arg(n), "v", day(n), docs);
-    }
-    void list(int item = 0)
-    {
-        items = store.items();
-        copies = items.isEmpty() ? QList<StoredCopy>{} : store.copies(items.at(item));
-    }
-    const StoredCopy* copyOf(const QString& key) const
-    {
-        for (const StoredCopy& c : copies) {
-            if (c.key == key)
-                return &c;
-        }
-        return nullptr;
     }
 };
 

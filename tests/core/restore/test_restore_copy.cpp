@@ -34,15 +34,8 @@ qint64 mtimeOf(const QString& path)
     return qint64(st.st_mtim.tv_sec);
 }
 
-class RestoreTest : public ::testing::Test {
+class RestoreTest : public test::StoreFixture {
 protected:
-    TestContext t;
-    TestDir src;
-    StoreBuilder store{t, src};
-    QString docs = src.folder("docs");
-    QList<StoredItem> items;
-    QList<StoredCopy> copies;
-
     // May.doc from docs: copy 1 "v1" of day 1, copy 2 "v2" of day 2.
     void twoCopies()
     {
@@ -64,11 +57,7 @@ protected:
         if (!item)
             return {};
         copies = store.copies(*item);
-        const StoredCopy* copy = nullptr;
-        for (const StoredCopy& c : copies) {
-            if (c.key == key)
-                copy = &c;
-        }
+        const StoredCopy* copy = copyOf(key);
         EXPECT_NE(copy, nullptr) << key.toStdString();
         RestoreRequest request{store.store(), item, copy, copies, choose};
         return RestoreJob(t.ctx, t.progress, t.cancel).run(request);

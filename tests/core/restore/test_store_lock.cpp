@@ -36,15 +36,8 @@ const QString kWaiting =
 
 enum class Job { Delete, Restore };
 
-class StoreLock : public ::testing::Test {
+class StoreLock : public test::StoreFixture {
 protected:
-    TestContext t;
-    TestDir src;
-    StoreBuilder store{t, src};
-    QString docs = src.folder("docs");
-    QList<StoredItem> items;
-    QList<StoredCopy> copies;
-
     QString lockPath() const { return store.inStore(QStringLiteral(".harbex-lock")); }
     QString copyName(int n) const { return QStringLiteral("May«00%1».doc").arg(n, 2, 10, QLatin1Char('0')); }
     QString copyPath(int n) const { return store.inStore(copyName(n)); }
