@@ -20,6 +20,7 @@ struct BackupList;
 struct Context;
 struct DocumentOutcome;
 struct EditOutcome;
+struct PendingAdd;
 class AutostartSwitch;
 class BackupListView;
 class DestinationStrip;
@@ -117,6 +118,7 @@ private:
     void showRecentFiles(const QStringList& captions);
     // MainWindowCommands.cpp
     ListEditor editor();
+    void runAdd(PendingAdd add);
     void showEdit(const EditOutcome& outcome);
     void showDocument(const DocumentOutcome& outcome);
     void dropUrls(const QList<QUrl>& urls);

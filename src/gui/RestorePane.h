@@ -41,7 +41,7 @@ public:
     // Rebuilds both lists from the store (after a backup run, a deletion):
     // the first item becomes current and its copies are listed, with copy 1
     // current when there is one. Nothing is listed before a store folder is
-    // set; a call while the lists are being rebuilt does nothing.
+    // set.
     void rebuildItems();
     // Selects the stored item of a backup-list path and lists its copies;
     // nothing changes when no item matches.
@@ -78,9 +78,7 @@ private:
     Language m_language;
     QString m_storeFolder;
     bool m_storeSet = false;
-    bool m_listing = false; // the lists are being rebuilt
-    QString m_copiesOf;     // the item whose copies the lower list shows (its first copy)
-    bool m_running = false; // a command is running
+    QString m_copiesOf; // the item whose copies the lower list shows (its first copy)
     QTreeView* m_items = nullptr;
     QTreeView* m_copies = nullptr;
     StoredItemsModel* m_itemsModel = nullptr;

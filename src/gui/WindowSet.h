@@ -15,6 +15,7 @@ struct Context;
 class AboutBox;
 class CancelRequest;
 class EditionTranslation;
+class JobRunner;
 class MainWindow;
 class ProgressDialog;
 class ProgressReport;
@@ -25,7 +26,7 @@ class TrayIcon;
 // a window object does not show it.
 class WindowSet {
 public:
-    explicit WindowSet(CancelRequest& cancel);
+    explicit WindowSet(JobRunner& jobs);
     ~WindowSet();
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
@@ -51,9 +52,12 @@ public:
     // standard output without a display), set by whoever owns it.
     ProgressReport* progressReport = nullptr;
 
+    // Where the windows start their long jobs, one at a time, each on a
+    // thread of its own.
+    JobRunner& jobs() { return m_jobs; }
     // The request to stop the running job that the busy dialog and the tray
     // icon write.
-    CancelRequest& cancel() { return m_cancel; }
+    CancelRequest& cancel();
 
     // Closes every window, then ends the program. The program's entry sets
     // how; tests put a recorder in its place.
@@ -68,7 +72,7 @@ public:
     QWidget* mainWidget() const;
 
 private:
-    CancelRequest& m_cancel;
+    JobRunner& m_jobs;
     std::unique_ptr<EditionTranslation> m_translation;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<ProgressDialog> m_progress;

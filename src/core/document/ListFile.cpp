@@ -6,7 +6,6 @@
 #include "core/store/ItemDate.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
@@ -174,7 +173,6 @@ QList<Failure> ListFile::load(Context& ctx, BackupList& list)
     entries.suspendDisplay();
     entries.clear();
     for (const QString& text : lines.value) {
-        ctx.events->yield();
         const ListLine line = classifyListLine(text);
         switch (line.kind) {
         case ListLine::Kind::Destination:
@@ -233,23 +231,23 @@ namespace {
 // Size and date of a folder entry from one walk of its tree.
 void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, QList<Failure>& failures)
 {
-    const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events);
+    const TreeScan tree = scanTree(*ctx.fs, path, true);
     if (tree.ok() && !store::holdsCopyMarks(path)) {
         qint64 bytes = 0;
         for (const TreeNode& node : tree.nodes)
             bytes += node.info.isFile() ? node.info.size : 0;
         entry.size = path::sizeText(bytes);
-        const Outcome<QDateTime> date = store::treeDate(*ctx.fs, tree, ctx.events);
+        const Outcome<QDateTime> date = store::treeDate(*ctx.fs, tree);
         if (date.failure)
             failures.append(date.failure);
         entry.date = formatGeneralDate(date.value);
         return;
     }
-    const Outcome<QString> size = path::displaySize(*ctx.fs, path, ctx.events);
+    const Outcome<QString> size = path::displaySize(*ctx.fs, path);
     if (size.failure)
         failures.append(size.failure);
     entry.size = size.value;
-    const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+    const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path);
     if (date.failure)
         failures.append(date.failure);
     entry.date = formatGeneralDate(date.value);
@@ -260,7 +258,7 @@ void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, QList
 EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& destination)
 {
     EntryOutcome out;
-    const Outcome<int> slot = store::slotFor(*ctx.fs, ctx.events, itemPath, destination);
+    const Outcome<int> slot = store::slotFor(*ctx.fs, itemPath, destination);
     if (slot.failure)
         out.failures.append(slot.failure);
 
@@ -290,7 +288,7 @@ EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& des
             entry.icon = QStringLiteral("File");
             entry.type = path::suffix(itemPath);
             entry.size = path::sizeText(info.size);
-            const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+            const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path);
             if (date.failure)
                 out.failures.append(date.failure);
             entry.date = formatGeneralDate(date.value);

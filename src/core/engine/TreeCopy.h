@@ -11,7 +11,6 @@
 namespace harbex {
 
 class CancelRequest;
-class EventPump;
 class FileSystem;
 class ProgressReport;
 struct TreeScan;
@@ -55,8 +54,7 @@ public:
     };
 
     // The cancel request may be null: nothing then stops a copy.
-    TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
-             FailureSink onFailure);
+    TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest* cancel, FailureSink onFailure);
 
     // Copies one file into the store, showing it as the current step. The
     // source's size, times and identity are compared before and after: a file
@@ -72,9 +70,9 @@ public:
     // file), and at once on a destination failure.
     //
     // The files are stored by a few worker threads, while this thread hands
-    // them out in the order of the walk, shows each as the current step,
-    // reports what came of it and keeps the interface alive; nothing but the
-    // file system is touched from the workers.
+    // them out in the order of the walk, shows each as the current step and
+    // reports what came of it; the workers touch nothing but the file system
+    // and read the cancel request themselves.
     //
     // With shareFrom (the item's copy before, a folder in the same store),
     // each regular file whose size, last-modified time to the nanosecond,
@@ -94,11 +92,15 @@ public:
     // was), or when the stored name would leave the folder ("", ".", ".." or
     // a name holding "/").
     bool extractCopy(const QString& copy, const QString& targetFolder, bool quiet);
+    // The same under the name the target path gives (a restore to a place
+    // and name the user chose). A folder copy's files are written by a few
+    // worker threads, and the disk is flushed once for each batch of them
+    // before they replace their targets.
+    bool extractCopyTo(const QString& copy, const QString& target, bool quiet);
 
 private:
     FileSystem& m_fs;
     ProgressReport& m_progress;
-    EventPump* m_events;
     const CancelRequest* m_cancel;
     FailureSink m_onFailure;
 };

@@ -2,7 +2,6 @@
 
 #include "core/store/CommentFile.h"
 #include "core/store/StoreLayout.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
@@ -61,7 +60,7 @@ struct CopyNames {
     Failure failure;
 };
 
-CopyNames copyNamesIn(const FileSystem& fs, EventPump* events, const QString& storeFolder, ErrorSite site)
+CopyNames copyNamesIn(const FileSystem& fs, const QString& storeFolder, ErrorSite site)
 {
     CopyNames out;
     const FsResult<QList<DirEntry>> entries = fs.list(storeFolder);
@@ -75,8 +74,6 @@ CopyNames copyNamesIn(const FileSystem& fs, EventPump* events, const QString& st
             out.names.append(e.name);
             out.folder.insert(e.name, isFolderEntry(fs, storeFolder, e));
         }
-        if (events)
-            events->yield();
     }
     path::sortIgnoringCase(out.names);
     return out;
@@ -116,10 +113,10 @@ bool isStoredCopyName(const QString& name)
     return store::isCopyName(name) && !wildcardMatch(name, u"*.hxc");
 }
 
-Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* events, const QString& storeFolder)
+Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, const QString& storeFolder)
 {
     Outcome<QList<StoredItem>> out;
-    const CopyNames copies = copyNamesIn(fs, events, storeFolder, ErrorSite::RestoreList);
+    const CopyNames copies = copyNamesIn(fs, storeFolder, ErrorSite::RestoreList);
     if (copies.failure) {
         out.failure = copies.failure;
         return out;
@@ -179,14 +176,11 @@ Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* even
                 item.location = folder;
             break;
         }
-        if (events)
-            events->yield();
     }
     return out;
 }
 
-Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, const QString& storeFolder,
-                                      const StoredItem& item)
+Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, const QString& storeFolder, const StoredItem& item)
 {
     Outcome<QList<StoredCopy>> out;
     // The names the item's copies can have: every number of its series, and
@@ -225,10 +219,10 @@ Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, c
         const EntryInfo self = fs.linkInfo(copy.path);
         copy.device = self.device;
         copy.inode = self.inode;
-        const Outcome<qint64> bytes = path::treeSize(fs, copy.path, true, events);
+        const Outcome<qint64> bytes = path::treeSize(fs, copy.path, true);
         copy.bytes = qMax<qint64>(bytes.value, 0);
         copy.sizeText = bytes.value < 0 ? QString() : path::sizeText(copy.bytes);
-        const Outcome<QDateTime> date = store::copyDate(fs, copy.path, events);
+        const Outcome<QDateTime> date = store::copyDate(fs, copy.path);
         copy.date = date.value;
         if (!out.failure)
             out.failure = bytes.failure ? bytes.failure : date.failure;

@@ -10,25 +10,22 @@ namespace harbex {
 
 class FileSystem;
 class UserDialogs;
-class EventPump;
-class WindowLock;
 class DestinationDrives;
 class DesktopLauncher;
 class SettingsStore;
 
 // The services the core works with, filled once by the program's entry (and
-// by tests with fakes): the file system, the user's dialogs, the message
-// loop, the settings, and the main window's lock and drive box where there is
-// a main window. Jobs take their own inputs (the job, the progress report,
-// the cancel request) on top of these.
+// by tests with fakes): the file system, the user's dialogs, the settings,
+// and the main window's drive box where there is a main window. Jobs take
+// their own inputs (the job, the progress report, the cancel request) on top
+// of these. Jobs run on threads of their own, so every service here takes
+// calls from any thread (the dialogs hand theirs to the interface thread).
 struct Context {
     AppFolders folders;
     FileSystem* fs = nullptr;
     UserDialogs* dialogs = nullptr;
-    EventPump* events = nullptr;
     SettingsStore* settings = nullptr;
     DesktopLauncher* launcher = nullptr;
-    WindowLock* lock = nullptr;          // null: no main window
     DestinationDrives* drives = nullptr; // null: no main window
     bool headless = false;               // no display: message boxes and report lines are printed
     bool unattended = false;             // started with /B, /S, /R or /D

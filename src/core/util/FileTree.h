@@ -6,7 +6,6 @@
 
 namespace harbex {
 
-class EventPump;
 class FileSystem;
 
 namespace path {
@@ -26,11 +25,11 @@ FsError removeTree(FileSystem& fs, const QString& path);
 // Bytes in a file, or in the regular files directly in a folder (with
 // subFolders: in its whole tree; links inside are not followed); -1 when
 // nothing exists there; 0 after a failure anywhere in the walk.
-Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders, EventPump* events);
+Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders);
 
 // Display size such as "12.5MByte" (a folder counts its whole tree); "" for
 // a missing path, and after a failure.
-Outcome<QString> displaySize(const FileSystem& fs, const QString& path, EventPump* events);
+Outcome<QString> displaySize(const FileSystem& fs, const QString& path);
 // The text displaySize shows for a byte count.
 QString sizeText(qint64 bytes);
 

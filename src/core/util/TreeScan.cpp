@@ -1,6 +1,5 @@
 #include "core/util/TreeScan.h"
 
-#include "core/util/EventPump.h"
 #include "core/util/PathBytes.h"
 
 #include <cerrno>
@@ -23,7 +22,7 @@ struct Frame {
 
 // Lists one folder into the scan: the entries that are not folders at once,
 // the sub-folders into the frame, in listing order.
-void listFolder(const FileSystem& fs, EventPump* events, TreeScan& scan, Frame& frame)
+void listFolder(const FileSystem& fs, TreeScan& scan, Frame& frame)
 {
     FsResult<QList<DirEntry>> listing = fs.list(frame.path);
     if (!listing.ok()) {
@@ -38,14 +37,12 @@ void listFolder(const FileSystem& fs, EventPump* events, TreeScan& scan, Frame& 
             continue;
         }
         scan.nodes.append(std::move(node));
-        if (events)
-            events->yield();
     }
 }
 
 } // namespace
 
-TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events)
+TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders)
 {
     TreeScan scan;
     TreeNode top;
@@ -61,7 +58,7 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
     // lies) is listed but not entered, so no walk goes round for ever.
     QList<Frame> stack;
     stack.append(Frame{root, QString(), 0, top.info.device, top.info.inode, {}, 0});
-    listFolder(fs, events, scan, stack.back());
+    listFolder(fs, scan, stack.back());
     while (!stack.isEmpty()) {
         Frame& frame = stack.back();
         if (frame.next >= frame.folders.size()) {
@@ -70,8 +67,6 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
         }
         TreeNode child = frame.folders.at(frame.next++);
         scan.nodes.append(child);
-        if (events)
-            events->yield();
         if (!subFolders)
             continue;
         bool repeats = false;
@@ -86,7 +81,7 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
             continue;
         }
         stack.append(Frame{child.path, child.relPath, child.depth, child.info.device, child.info.inode, {}, 0});
-        listFolder(fs, events, scan, stack.back());
+        listFolder(fs, scan, stack.back());
     }
     return scan;
 }

@@ -7,8 +7,6 @@
 
 namespace harbex {
 
-class EventPump;
-
 struct TreeNode {
     QString path;    // full path
     QString relPath; // relative to the root, "" for the root itself
@@ -39,6 +37,6 @@ struct TreeScan {
 // missing root gives a single node of kind Missing. With subFolders false
 // only the root's own entries are listed. The pump gets a turn after every
 // entry.
-TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events);
+TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders);
 
 } // namespace harbex

@@ -85,8 +85,6 @@ TEST_F(RestoreTest, ToAnAbsentTargetNeitherAsksNorKeepsASafetyCopy)
     EXPECT_TRUE(r.safetyCopy.isEmpty());
     EXPECT_EQ(store.names(), before);
     EXPECT_EQ(t.progress.finishes, 1);
-    EXPECT_TRUE(t.lock.calls.contains(true));
-    EXPECT_EQ(t.lock.calls.last(), false);
 }
 
 struct SafetyCase {
@@ -364,15 +362,13 @@ TEST_F(RestoreTest, ACancelledRestoreLeavesNoTornFile)
     for (int i = 0; i < 20; ++i)
         src.file(docs + QStringLiteral("/Site/f%1.txt").arg(i), "old " + QByteArray::number(i), day(1));
     src.touch(docs + "/Site", day(1));
-    t.progress.onLine = [&](const QString& line) {
-        if (line.startsWith("Restoring: : " + store.inStore("Site«0001»")))
-            t.pump.onTurn = [&](int) {
-                int stored = 0;
-                for (int i = 0; i < 20; ++i)
-                    stored += src.read(docs + QStringLiteral("/Site/f%1.txt").arg(i)).startsWith("stored");
-                if (stored >= 5)
-                    t.cancel.request(CancelRequest::Cause::ProgressClosed);
-            };
+    // Stopped once five files are in place: each is renamed over its
+    // target once written.
+    int renamed = 0;
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        if (qstrcmp(op, "rename") == 0 && path.startsWith(docs + "/Site/") && ++renamed == 5)
+            t.cancel.request(CancelRequest::Cause::ProgressClosed);
+        return FsError{};
     };
     const RestoreResult r = restore("N01", false, "Site");
     EXPECT_EQ(r.status, Status::Cancelled);
