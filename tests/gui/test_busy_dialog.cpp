@@ -3,13 +3,21 @@
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
+#include "BlockingFileSystem.h"
 #include "TableCases.h"
 #include "TestContext.h"
+#include "TestDir.h"
 #include "WindowHarness.h"
 
+#include "core/engine/BackupRun.h"
+#include "core/engine/TreeCopy.h"
+
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -509,6 +517,73 @@ TEST(BusyFinish, AReportOnScreenKeepsAnUnattendedProgramOpen)
     h.dialog().closeFinished();
     EXPECT_FALSE(h.view->keepsReportOpen());
 }
+
+// --- Stopping a running job from the windows ---------------------------------
+
+struct StopCase {
+    const char* name;
+    std::function<void(Harness&)> stop;
+    CancelRequest::Cause cause;
+};
+
+class StopFromTheWindows : public ::testing::TestWithParam<StopCase> {};
+
+// A backup of a folder runs as a job; its file workers are in the middle of
+// their files. The stop the user asks for reaches every one of them, the job
+// ends without a copy, and the window is given back.
+TEST_P(StopFromTheWindows, ReachesEveryWorkerOfTheRunningJob)
+{
+    Harness h;
+    test::TestDir src;
+    for (int i = 0; i < 20; ++i)
+        src.file(QStringLiteral("Docs/f%1.txt").arg(i), "content");
+    const QString folder = src.path("Docs");
+    test::BlockingFileSystem fs(h.jobs.cancel(), folder);
+    h.t.ctx.fs = &fs;
+    Context& ctx = h.t.ctx;
+    ProgressReport& report = *h.report;
+    CancelRequest& cancel = h.jobs.cancel();
+    const QString store = h.t.list.destination;
+    BackupRun::ItemOutcome outcome = BackupRun::ItemOutcome::Copied;
+    ASSERT_TRUE(h.jobs.start(
+        [&ctx, &report, &cancel, store, folder] {
+            BackupRun run(ctx, report, cancel);
+            run.setDestination(store);
+            return run.backUpItem(folder + QStringLiteral("/"), 0, true, true);
+        },
+        nullptr, [&](BackupRun::ItemOutcome made) { outcome = made; }));
+    ASSERT_TRUE(fs.waitUntilHeld(fileWorkerCount()));
+    // The report of the job brings the busy dialog up meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.dialog().isVisible(); }, 60000));
+    EXPECT_FALSE(h.main().isEnabled());
+
+    GetParam().stop(h);
+
+    EXPECT_TRUE(h.jobs.cancel().isRequestedBy(GetParam().cause));
+    h.waitForJob();
+    EXPECT_EQ(outcome, BackupRun::ItemOutcome::Cancelled);
+    EXPECT_EQ(fs.released(), fs.held());
+    EXPECT_EQ(fs.held(), fileWorkerCount()); // no file began after the stop
+    // Nothing of the copy is left: only the lock file of the store's jobs.
+    EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".harbex-lock")});
+    EXPECT_TRUE(h.main().isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StopFromTheWindows,
+    ::testing::Values(StopCase{"CloseButton", [](Harness& h) { h.control<QPushButton>("closeButton")->click(); },
+                               CancelRequest::Cause::ProgressClosed},
+                      StopCase{"CloseBox", [](Harness& h) { h.dialog().close(); },
+                               CancelRequest::Cause::ProgressClosed},
+                      StopCase{"TrayCancel",
+                               [](Harness& h) {
+                                   h.dialog().setWindowState(Qt::WindowMinimized); // the tray icon stands for it
+                                   ASSERT_TRUE(h.tray().isVisible());
+                                   h.tray().menu()->findChild<QAction*>(QStringLiteral("cancelAction"))->trigger();
+                               },
+                               CancelRequest::Cause::TrayCancel}),
+    CaseName());
 
 } // namespace
 } // namespace harbex

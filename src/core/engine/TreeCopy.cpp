@@ -192,13 +192,15 @@ FileResult writeBeside(FileSystem& fs, const FileTask& task, const ChunkCallback
     return result;
 }
 
-// How many threads store the files of a folder copy: a few copies at once
-// keep the kernel and the disk busy while one of them waits.
+} // namespace
+
 int fileWorkerCount()
 {
     const unsigned cores = std::thread::hardware_concurrency();
     return int(qBound(1u, cores, 4u));
 }
+
+namespace {
 
 // The threads that store the files of a folder copy. The job's thread hands
 // out the tasks and takes the results; it alone reports and shows failures.

@@ -30,6 +30,11 @@ bool isDestinationFailure(const FsError& error);
 // TreeCopy::copyTree).
 qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
 
+// How many threads write the files of a folder copy: a few copies at once
+// keep the kernel and the disk busy while one of them waits. With one, the
+// job's own thread writes them.
+int fileWorkerCount();
+
 // How often a file that changes while it is copied is copied again before the
 // copy counts it as failed.
 inline constexpr int kCopyAttempts = 3;
