@@ -74,12 +74,17 @@ double doneShare(const ProgressCount& c)
 
 } // namespace
 
-QString progressCountText(const ProgressCount& count, qint64 elapsedMs)
+QString progressCountText(const ProgressCount& count, qint64 elapsedMs, Qt::LayoutDirection direction)
 {
     const QLocale locale;
-    QString text = ProgressDialog::tr("%1 of %2 files, %3 of %4")
-                       .arg(locale.toString(count.files), locale.toString(count.filesTotal),
-                            locale.formattedDataSize(count.bytes), locale.formattedDataSize(count.bytesTotal));
+    // In a right-to-left window a size ("1.5 MiB") reads left to right.
+    const auto value = [direction](const QString& text) {
+        return direction == Qt::RightToLeft ? leftToRightIsolate(text) : text;
+    };
+    QString text =
+        ProgressDialog::tr("%1 of %2 files, %3 of %4")
+            .arg(value(locale.toString(count.files)), value(locale.toString(count.filesTotal)),
+                 value(locale.formattedDataSize(count.bytes)), value(locale.formattedDataSize(count.bytesTotal)));
     const double share = doneShare(count);
     if (elapsedMs >= kEstimateAfterMs && share > 0 && share < 1) {
         const qint64 leftMs = qint64(double(elapsedMs) * (1 - share) / share);
@@ -261,7 +266,7 @@ void ProgressDialog::showCount(const ProgressCount& count)
     }
     m_bar->setRange(0, kBarMaximum);
     m_bar->setValue(int(doneShare(count) * kBarMaximum));
-    m_counts->setText(progressCountText(count, m_sinceTotal.elapsed()));
+    m_counts->setText(progressCountText(count, m_sinceTotal.elapsed(), directionOf(m_language)));
     m_counts->setVisible(true);
 }
 

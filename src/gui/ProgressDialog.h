@@ -18,8 +18,10 @@ namespace harbex {
 
 // The text of the counts below the busy dialog's bar: files and bytes done
 // of those the walk found, and, once the job has run for a while, an
-// estimate of the time left (elapsedMs: since the total was known).
-QString progressCountText(const ProgressCount& count, qint64 elapsedMs);
+// estimate of the time left (elapsedMs: since the total was known). In a
+// right-to-left window the counts and sizes are left-to-right isolates.
+QString progressCountText(const ProgressCount& count, qint64 elapsedMs,
+                          Qt::LayoutDirection direction = Qt::LeftToRight);
 
 // The busy dialog: a small non-modal window with three message lines, the
 // running report, a bar, the counts and the time left where the job knows

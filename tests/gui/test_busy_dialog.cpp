@@ -1,5 +1,6 @@
 #include "gui/ProgressDialog.h"
 #include "gui/ProgressView.h"
+#include "gui/TextDirection.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
@@ -332,6 +333,14 @@ TEST_P(CountText, SaysHowFarAndHowLongIsLeft)
 {
     const CountCase& c = GetParam();
     EXPECT_EQ(progressCountText(c.count, c.elapsedMs), QString::fromUtf8(c.text));
+}
+
+// In the right-to-left edition a size keeps reading "9.77 KiB", not "KiB 9.77".
+TEST(CountText, SetsTheValuesOffInARightToLeftWindow)
+{
+    const QString text = progressCountText({10, 100, 2500, 10000}, 0, Qt::RightToLeft);
+    for (const char* value : {"10", "100", "2.44 KiB", "9.77 KiB"})
+        EXPECT_TRUE(text.contains(leftToRightIsolate(QString::fromLatin1(value)))) << value;
 }
 
 INSTANTIATE_TEST_SUITE_P(

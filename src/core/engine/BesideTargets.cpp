@@ -1,6 +1,7 @@
 #include "core/engine/BesideTargets.h"
 
 #include "core/engine/StoreChange.h"
+#include "core/engine/TreeCopy.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
@@ -9,6 +10,9 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <thread>
+
 namespace harbex {
 
 namespace {
@@ -16,6 +20,8 @@ namespace {
 // The longest part of a target's own name a temporary name keeps, in bytes:
 // the name as a whole stays well within what file systems take.
 constexpr qsizetype kNameBytesKept = 150;
+// A batch this large shares its renames among a few threads.
+constexpr size_t kRenamesPerThread = 256;
 
 } // namespace
 
@@ -54,19 +60,43 @@ BesideTargets::Placed BesideTargets::place(const QString& volumePath)
         drop();
         return placed;
     }
-    size_t next = 0;
-    for (; next < m_written.size(); ++next) {
-        if (m_cancel && m_cancel->isRequested()) {
-            placed.cancelled = true;
-            break;
+    // The renames are many small changes to many folders: a few threads
+    // share them. A stop between two renames leaves the rest as they were.
+    const size_t count = m_written.size();
+    const int threads = count >= kRenamesPerThread ? fileWorkerCount() : 1;
+    std::vector<QList<Failed>> failed(static_cast<size_t>(threads));
+    std::vector<char> done(count, 0);
+    std::atomic<bool> stopped{false};
+    auto renameShare = [&](int part) {
+        for (size_t i = size_t(part); i < count; i += size_t(threads)) {
+            if (stopped.load() || (m_cancel && m_cancel->isRequested())) {
+                stopped = true;
+                return;
+            }
+            const Written& w = m_written[i];
+            if (const FsError e = m_fs.rename(w.temp, w.target)) {
+                m_fs.removeFile(w.temp);
+                failed[size_t(part)].append({w.node, e});
+            }
+            done[i] = 1;
         }
-        const Written& w = m_written[next];
-        if (const FsError e = m_fs.rename(w.temp, w.target)) {
-            m_fs.removeFile(w.temp);
-            placed.failed.append({w.node, e});
-        }
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < threads; ++part)
+        helpers.emplace_back(renameShare, part);
+    renameShare(0);
+    for (std::thread& t : helpers)
+        t.join();
+    for (const QList<Failed>& f : failed)
+        placed.failed += f;
+    placed.cancelled = stopped.load();
+    // What was renamed (or failed and removed) is done with; the rest goes.
+    std::vector<Written> left;
+    for (size_t i = 0; i < count; ++i) {
+        if (!done[i])
+            left.push_back(std::move(m_written[i]));
     }
-    m_written.erase(m_written.begin(), m_written.begin() + qsizetype(next));
+    m_written = std::move(left);
     drop();
     return placed;
 }
