@@ -31,11 +31,18 @@ constexpr int kBarMaximum = 100;
 // The estimate of the time left shows once the job has run this long.
 constexpr qint64 kEstimateAfterMs = 2000;
 
+// A line of the dialog: as wide as the dialog, whatever its text (a long one
+// is clipped), and its room kept while it is hidden, so the dialog keeps
+// its size.
 QLabel* makeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // paths and messages are never markup
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    label->setMinimumHeight(label->fontMetrics().height());
     return label;
 }
 
@@ -113,9 +120,7 @@ ProgressDialog::ProgressDialog(Language language, QWidget* parent)
     // editions, as a path reads.
     m_message = makeLabel(this, "messageLabel");
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_detail = makeLabel(this, "detailLabel");
-    m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     m_report = new QPlainTextEdit(this);
     m_report->setObjectName(QStringLiteral("reportBox"));
@@ -127,6 +132,10 @@ ProgressDialog::ProgressDialog(Language language, QWidget* parent)
     m_report->setPalette(palette);
     const QFontMetrics metrics(m_report->font());
     m_report->setMinimumSize(kReportColumns * metrics.averageCharWidth(), kReportRows * metrics.lineSpacing());
+    // A step that hides the report leaves its room empty.
+    QSizePolicy reportPolicy = m_report->sizePolicy();
+    reportPolicy.setRetainSizeWhenHidden(true);
+    m_report->setSizePolicy(reportPolicy);
 
     m_keepReport = new QCheckBox(tr("Don't close report when finished"), this);
     m_keepReport->setObjectName(QStringLiteral("keepReportBox"));
@@ -159,8 +168,9 @@ ProgressDialog::ProgressDialog(Language language, QWidget* parent)
     layout->addLayout(barRow);
     layout->addWidget(m_counts);
     layout->addWidget(m_close, 0, Qt::AlignHCenter);
-    // A fixed frame, as large as its contents need in the platform's font.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A fixed frame, as large as its contents need in the platform's font;
+    // it keeps its size whatever the lines say.
+    setFixedSize(sizeHint());
 
     m_flush = new QTimer(this);
     m_flush->setObjectName(QStringLiteral("flushTimer"));

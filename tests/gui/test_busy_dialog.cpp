@@ -365,12 +365,14 @@ TEST(BusyReport, AppendsWhileTheBoxIsHiddenAndShowsTheLinesLater)
     h.report->show({QStringLiteral("Restoring: "), QStringLiteral("/data/a.txt"), QString(), false});
     auto* txt = h.control<QPlainTextEdit>("reportBox");
     EXPECT_TRUE(txt->isHidden());
+    const QSize withoutReport = h.dialog().size();
 
     h.report->appendLine(QStringLiteral("first"));
     h.report->appendLine(QStringLiteral("second\r\nthird"));
     h.backing(QStringLiteral("/data/b.txt"));
 
     EXPECT_TRUE(txt->isVisible());
+    EXPECT_EQ(h.dialog().size(), withoutReport); // the box's room was kept
     const QString expected =
         QStringLiteral("Restoring: : /data/a.txt - \nfirst\nsecond\nthird\nBacking:: /data/b.txt - ");
     // The lines reach the box in a batch, shortly after.
