@@ -209,6 +209,9 @@ int main(int argc, char** argv)
     main.show();
     QCoreApplication::processEvents();
 
+    // The restore lists show the store, as they do for a list whose
+    // destination is a drive's Backup folder: they are rebuilt after the run.
+    main.restorePane()->setStoreFolder(store);
     StallProbe probe;
     const JobFigures backup =
         runCommand(main.findChild<QAction*>(QStringLiteral("backupNowAction")), jobs, *windows.progressDialog, probe);
@@ -220,8 +223,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot move %s aside\n", qPrintable(folder));
         return 1;
     }
-    main.restorePane()->setStoreFolder(store);
-    QCoreApplication::processEvents();
     windows.progressDialog->closeFinished();
     const JobFigures restored =
         runCommand(main.findChild<QAction*>(QStringLiteral("restoreAction")), jobs, *windows.progressDialog, probe);

@@ -19,7 +19,7 @@ ProgressView::ProgressView(Context& ctx, WindowSet& windows, QueuedReport& repor
     connect(&report, &QueuedReport::counted, this, &ProgressView::showCount);
     connect(&report, &QueuedReport::finished, this, &ProgressView::showEnd);
     // A job's last words reach the windows before its continuation runs.
-    connect(&jobs, &JobRunner::returned, &report, &QueuedReport::deliverAll);
+    jobs.setHold([&report](std::function<void()> rest) { report.whenDelivered(std::move(rest)); });
     // Each job's report starts empty.
     connect(&jobs, &JobRunner::started, this, [this] {
         if (ProgressDialog* dialog = m_windows.progressDialog)

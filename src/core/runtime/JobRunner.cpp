@@ -11,7 +11,7 @@ JobRunner::JobRunner(QObject* parent) : QObject(parent)
 JobRunner::~JobRunner()
 {
     if (!m_thread)
-        return;
+        return; // a continuation still held goes with this object
     m_cancel.request(CancelRequest::Cause::ProgramExit);
     m_thread->wait();
     delete m_thread;
@@ -19,7 +19,7 @@ JobRunner::~JobRunner()
 
 bool JobRunner::launch(std::function<void()> work, QObject* context, std::function<void()> then)
 {
-    if (m_thread)
+    if (isRunning())
         return false;
     m_cancel.reset();
     m_context = context;
@@ -41,13 +41,27 @@ void JobRunner::threadEnded()
     ended->wait();
     delete ended;
     m_thread = nullptr;
-    emit returned();
+    m_ending = true;
+    if (!m_hold) {
+        end();
+        return;
+    }
+    QPointer<JobRunner> self(this);
+    m_hold([self] {
+        if (self)
+            self->end();
+    });
+}
+
+void JobRunner::end()
+{
+    m_ending = false;
     std::function<void()> then = std::move(m_then);
     m_then = nullptr;
     if (then && (!m_hasContext || m_context))
         then();
     // The continuation may have started the next job already.
-    if (!m_thread)
+    if (!isRunning())
         emit finished();
 }
 

@@ -38,7 +38,15 @@ public:
     JobRunner& operator=(const JobRunner&) = delete;
 
     CancelRequest& cancel() { return m_cancel; }
-    bool isRunning() const { return m_thread != nullptr; }
+    // From the start until the continuation has run.
+    bool isRunning() const { return m_thread != nullptr || m_ending; }
+
+    // What a job's continuation waits for once the job has returned: the
+    // hold gets the rest of the job's end and runs it when it is ready (the
+    // windows' report calls it once everything the job said has reached the
+    // windows, a batch at a time). Without a hold the end runs at once.
+    using Hold = std::function<void(std::function<void()> rest)>;
+    void setHold(Hold hold) { m_hold = std::move(hold); }
 
     // Starts the job: the cancel request is reset, started() is emitted and
     // the task runs on a new thread. Once it returned, then(result) runs on
@@ -59,18 +67,18 @@ public:
 
 signals:
     void started();
-    // The job's function has returned; its continuation runs next. Whatever
-    // it reported reaches the windows before (ProgressView).
-    void returned();
     // The job has ended and its continuation has run.
     void finished();
 
 private:
     bool launch(std::function<void()> work, QObject* context, std::function<void()> then);
     void threadEnded();
+    void end();
 
     CancelRequest m_cancel;
     QThread* m_thread = nullptr;
+    bool m_ending = false; // returned, its continuation still to run
+    Hold m_hold;
     QPointer<QObject> m_context;
     bool m_hasContext = false;
     std::function<void()> m_then;

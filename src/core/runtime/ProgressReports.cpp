@@ -100,7 +100,8 @@ void QueuedReport::say(Said said)
         std::vector<Said> batch;
         {
             const std::lock_guard<std::mutex> hold(m_mutex);
-            batch.swap(m_said);
+            batch.assign(std::make_move_iterator(m_said.begin()), std::make_move_iterator(m_said.end()));
+            m_said.clear();
         }
         batch.push_back(std::move(said));
         emitAll(batch);
@@ -109,7 +110,11 @@ void QueuedReport::say(Said said)
     bool schedule = false;
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
-        m_said.push_back(std::move(said));
+        // Of counts that follow one another only the last is shown.
+        if (said.kind == Said::Kind::Count && !m_said.empty() && m_said.back().kind == Said::Kind::Count)
+            m_said.back() = std::move(said);
+        else
+            m_said.push_back(std::move(said));
         schedule = !m_scheduled;
         m_scheduled = true;
     }
@@ -123,29 +128,35 @@ void QueuedReport::deliver()
     bool more = false;
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_said.size() <= kBatchSize) {
-            batch.swap(m_said);
-        } else {
-            batch.assign(std::make_move_iterator(m_said.begin()),
-                         std::make_move_iterator(m_said.begin() + qsizetype(kBatchSize)));
-            m_said.erase(m_said.begin(), m_said.begin() + qsizetype(kBatchSize));
-        }
+        const auto end = m_said.begin() + qsizetype(qMin(m_said.size(), kBatchSize));
+        batch.assign(std::make_move_iterator(m_said.begin()), std::make_move_iterator(end));
+        m_said.erase(m_said.begin(), end);
         more = !m_said.empty();
         m_scheduled = more;
     }
+    // The next batch waits for the events that came meanwhile.
     if (more)
         QMetaObject::invokeMethod(this, &QueuedReport::deliver, Qt::QueuedConnection);
     emitAll(batch);
+    if (!more) {
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(m_whenDelivered);
+        for (const std::function<void()>& next : waiting)
+            next();
+    }
 }
 
-void QueuedReport::deliverAll()
+void QueuedReport::whenDelivered(std::function<void()> next)
 {
-    std::vector<Said> batch;
+    bool waits = false;
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
-        batch.swap(m_said);
+        waits = m_scheduled;
     }
-    emitAll(batch);
+    if (waits)
+        m_whenDelivered.push_back(std::move(next));
+    else
+        next();
 }
 
 void QueuedReport::emitAll(std::vector<Said>& batch)

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -46,9 +48,9 @@ public:
     void finish(bool pause) override;
     void finishWithFailures(bool pause, const QString& closingLine) override;
 
-    // Hands over at once whatever a job said that did not reach the windows
-    // yet (on this object's thread).
-    void deliverAll();
+    // Runs next (on this object's thread) once everything said so far has
+    // reached the windows: at once when nothing waits.
+    void whenDelivered(std::function<void()> next);
 
 signals:
     // The step's three lines are the current ones (its report line comes as
@@ -76,8 +78,9 @@ private:
     void emitAll(std::vector<Said>& batch);
 
     std::mutex m_mutex;
-    std::vector<Said> m_said;
+    std::deque<Said> m_said;
     bool m_scheduled = false;
+    std::vector<std::function<void()>> m_whenDelivered;
 };
 
 } // namespace harbex

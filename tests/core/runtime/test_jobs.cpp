@@ -155,7 +155,7 @@ TEST(QueuedReport, WhatAJobSaysArrivesOnTheWindowsThreadInItsOrder)
     JobRunner jobs;
     QueuedReport report;
     ReportListener listener(report);
-    QObject::connect(&jobs, &JobRunner::returned, &report, &QueuedReport::deliverAll);
+    jobs.setHold([&report](std::function<void()> rest) { report.whenDelivered(std::move(rest)); });
     ASSERT_TRUE(jobs.start(
         [&] {
             report.appendLine(QStringLiteral("first"));
@@ -173,21 +173,24 @@ TEST(QueuedReport, WhatAJobSaysArrivesOnTheWindowsThreadInItsOrder)
 }
 
 // Thousands of lines reach the windows whole and in order, a bounded batch
-// at a time, however fast the job sends them.
-TEST(QueuedReport, AFloodOfLinesArrivesWholeAndInOrder)
+// at a time, however fast the job sends them; the job's continuation runs
+// once the last of them has arrived.
+TEST(QueuedReport, AFloodOfLinesArrivesWholeAndInOrderBeforeTheJobsEnd)
 {
     JobRunner jobs;
     QueuedReport report;
     ReportListener listener(report);
-    QObject::connect(&jobs, &JobRunner::returned, &report, &QueuedReport::deliverAll);
+    jobs.setHold([&report](std::function<void()> rest) { report.whenDelivered(std::move(rest)); });
     constexpr int kLines = 20000;
+    qsizetype arrivedAtTheEnd = -1;
     ASSERT_TRUE(jobs.start(
         [&] {
             for (int i = 0; i < kLines; ++i)
                 report.appendLine(QString::number(i));
         },
-        nullptr, [] {}));
+        nullptr, [&] { arrivedAtTheEnd = listener.said.size(); }));
     ASSERT_TRUE(waitForIdle(jobs));
+    EXPECT_EQ(arrivedAtTheEnd, kLines);
     ASSERT_EQ(listener.said.size(), kLines);
     for (int i = 0; i < kLines; i += 997)
         EXPECT_EQ(listener.said.at(i), QStringLiteral("line %1").arg(i));
