@@ -41,6 +41,9 @@ inline constexpr Number kAutostartDelay{"AutostartDelay", 30};
 // Whether a new copy of a folder shares the files that did not change since
 // the copy before (hard links) instead of copying them again.
 inline constexpr Truth kShareUnchangedFiles{"ShareUnchangedFiles", true};
+// Whether backups leave out cache folders: folders holding a valid
+// CACHEDIR.TAG or a .nobackup entry.
+inline constexpr Truth kExcludeCacheFolders{"ExcludeCacheFolders", true};
 
 // The main window as the user left it: its geometry (Qt's own encoding, in
 // base64), the view of the backup list (0 large icons, 1 small icons, 2 list,
