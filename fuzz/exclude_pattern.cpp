@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(exact.add(escapedForPattern(name)));
         FUZZ_CHECK(exact.excludes(path, relPath, false));
         FUZZ_CHECK(exact.excludes(joinPath(path, name), joinPath(relPath, name), true));
-        FUZZ_CHECK(!exact.excludes(path + QLatin1Char('x'), relPath + QLatin1Char('x'), false));
+        const QString longer = relPath + QLatin1Char('x');
+        FUZZ_CHECK(!exact.excludes(joinPath(QStringLiteral("/home/me"), longer), longer, false));
     }
     return 0;
 }

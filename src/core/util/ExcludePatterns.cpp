@@ -149,9 +149,8 @@ Segment anyName()
 }
 
 // The names of a path, without empty ones.
-QList<QStringView> namesOf(QStringView path)
+void splitNames(QStringView path, ExcludePattern::Entry::Names& names)
 {
-    QList<QStringView> names;
     qsizetype start = 0;
     while (start <= path.size()) {
         qsizetype end = path.indexOf(QLatin1Char('/'), start);
@@ -161,12 +160,31 @@ QList<QStringView> namesOf(QStringView path)
             names.append(path.mid(start, end - start));
         start = end + 1;
     }
-    return names;
 }
 
-QStringView lastName(QStringView path)
+// The shape of a name whose tokens are literals around at most one "*" at
+// either end; General for any other.
+void findShape(Segment& segment)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QList<Token>& tokens = segment.tokens;
+    const bool starFirst = !tokens.isEmpty() && tokens.front().kind == Token::Kind::AnyRun;
+    const bool starLast = tokens.size() > 1 && tokens.back().kind == Token::Kind::AnyRun;
+    if (starFirst && starLast)
+        return;
+    QString literal;
+    for (qsizetype i = starFirst ? 1 : 0; i < tokens.size() - (starLast ? 1 : 0); ++i) {
+        if (tokens.at(i).kind != Token::Kind::Literal)
+            return;
+        const char32_t ch = tokens.at(i).ch;
+        if (QChar::requiresSurrogates(ch)) {
+            literal += QChar(QChar::highSurrogate(ch));
+            literal += QChar(QChar::lowSurrogate(ch));
+        } else {
+            literal += QChar(char16_t(ch));
+        }
+    }
+    segment.literal = literal;
+    segment.shape = starFirst ? Segment::Shape::Suffix : starLast ? Segment::Shape::Prefix : Segment::Shape::Exact;
 }
 
 } // namespace
@@ -235,6 +253,10 @@ std::optional<ExcludePattern> ExcludePattern::parse(QStringView text)
         // "dir/**" matches what lies inside dir, at least one name more.
         p.m_segments.insert(p.m_segments.size() - 1, anyName());
     }
+    for (Segment& segment : p.m_segments) {
+        if (!segment.anyFolders)
+            findShape(segment);
+    }
     return p;
 }
 
@@ -264,6 +286,21 @@ bool ExcludePattern::tokenMatches(const Token& token, char32_t ch) const
 // character more. Linear in the name for each "*", never exponential.
 bool ExcludePattern::matchesName(const Segment& segment, QStringView name) const
 {
+    // A prefix or a suffix matches on a boundary of characters only, never
+    // within a surrogate pair.
+    const auto splitsAPair = [name](qsizetype at) {
+        return at > 0 && at < name.size() && name[at - 1].isHighSurrogate() && name[at].isLowSurrogate();
+    };
+    switch (segment.shape) {
+    case Segment::Shape::Exact:
+        return name == segment.literal;
+    case Segment::Shape::Prefix:
+        return name.startsWith(segment.literal) && !splitsAPair(segment.literal.size());
+    case Segment::Shape::Suffix:
+        return name.endsWith(segment.literal) && !splitsAPair(name.size() - segment.literal.size());
+    case Segment::Shape::General:
+        break;
+    }
     const QList<Token>& tokens = segment.tokens;
     qsizetype t = 0;
     qsizetype n = 0;
@@ -295,7 +332,7 @@ bool ExcludePattern::matchesName(const Segment& segment, QStringView name) const
 }
 
 // The same over the names of a path, "**" standing for any run of names.
-bool ExcludePattern::matchesNames(const QList<QStringView>& names) const
+bool ExcludePattern::matchesNames(const Entry::Names& names) const
 {
     qsizetype s = 0;
     qsizetype n = 0;
@@ -322,15 +359,34 @@ bool ExcludePattern::matchesNames(const QList<QStringView>& names) const
     return s == m_segments.size();
 }
 
-bool ExcludePattern::matches(QStringView path, QStringView relPath) const
+QStringView ExcludePattern::Entry::name() const
+{
+    return m_relPath.mid(m_relPath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+const ExcludePattern::Entry::Names& ExcludePattern::Entry::pathNames()
+{
+    if (!m_pathNames)
+        splitNames(m_path, m_pathNames.emplace());
+    return *m_pathNames;
+}
+
+const ExcludePattern::Entry::Names& ExcludePattern::Entry::relNames()
+{
+    if (!m_relNames)
+        splitNames(m_relPath, m_relNames.emplace());
+    return *m_relNames;
+}
+
+bool ExcludePattern::matches(Entry& entry) const
 {
     switch (m_anchor) {
     case Anchor::Name:
-        return matchesName(m_segments.front(), lastName(relPath));
+        return matchesName(m_segments.front(), entry.name());
     case Anchor::Relative:
-        return matchesNames(namesOf(relPath));
+        return matchesNames(entry.relNames());
     case Anchor::Absolute:
-        return matchesNames(namesOf(path));
+        return matchesNames(entry.pathNames());
     }
     return false;
 }
@@ -352,12 +408,13 @@ bool ExcludePatterns::add(QStringView text)
 
 bool ExcludePatterns::excludes(QStringView path, QStringView relPath, bool isFolder) const
 {
+    ExcludePattern::Entry entry(path, relPath);
     bool out = false;
     for (const ExcludePattern& p : m_patterns) {
         // Only a pattern that would turn the verdict is worth its match.
         if (p.negated() != out || (p.foldersOnly() && !isFolder))
             continue;
-        if (p.matches(path, relPath))
+        if (p.matches(entry))
             out = !p.negated();
     }
     return out;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -36,10 +37,33 @@ public:
     bool negated() const { return m_negated; }
     bool foldersOnly() const { return m_foldersOnly; }
 
-    // Whether the pattern matches an entry: its absolute path and its path
+    // An entry as the patterns look at it: its absolute path and its path
     // from the top of the listed folder (never empty: the listed folder itself
-    // is never matched). foldersOnly() is the caller's to check.
-    bool matches(QStringView path, QStringView relPath) const;
+    // is never matched), each split into names once, when a pattern first
+    // asks.
+    class Entry {
+    public:
+        using Names = QVarLengthArray<QStringView, 24>;
+        Entry(QStringView path, QStringView relPath) : m_path(path), m_relPath(relPath) {}
+        QStringView name() const;
+        const Names& pathNames();
+        const Names& relNames();
+
+    private:
+        QStringView m_path;
+        QStringView m_relPath;
+        std::optional<Names> m_pathNames;
+        std::optional<Names> m_relNames;
+    };
+
+    // Whether the pattern matches the entry; foldersOnly() is the caller's
+    // to check.
+    bool matches(Entry& entry) const;
+    bool matches(QStringView path, QStringView relPath) const
+    {
+        Entry entry(path, relPath);
+        return matches(entry);
+    }
 
     // Parsing state and the compiled form; public for the parser's helpers.
     struct CharSet {
@@ -56,13 +80,18 @@ public:
     struct Segment {
         bool anyFolders = false; // "**": any number of names
         QList<Token> tokens;
+        // The shapes most names take, matched without the general walk:
+        // "name", "prefix*", "*suffix" (literal holds the characters).
+        enum class Shape { General, Exact, Prefix, Suffix };
+        Shape shape = Shape::General;
+        QString literal;
     };
 
 private:
     enum class Anchor { Name, Relative, Absolute };
 
     bool matchesName(const Segment& segment, QStringView name) const;
-    bool matchesNames(const QList<QStringView>& names) const;
+    bool matchesNames(const Entry::Names& names) const;
     bool tokenMatches(const Token& token, char32_t ch) const;
 
     QString m_text;

@@ -33,6 +33,7 @@ TEST_P(PatternTable, MatchesAsGitignoreDoes)
 constexpr bool kFolder = true;
 constexpr bool kFile = false;
 
+// clang-format off: one case a line
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatternTable,
     ::testing::Values(
@@ -81,14 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"OneLetterOfFourBytes", "?.txt", "\xf0\x9f\x98\x80.txt", kFile, true},
         PatternCase{"OneByteThatIsNotUtf8", "?.txt", "\xff.txt", kFile, true},
         PatternCase{"TwoBytesThatAreNotUtf8", "?.txt", "\xff\xfe.txt", kFile, false},
-        PatternCase{"PatternWithBadBytes", "\xff*",
-                    "\xff"
-                    "abc",
-                    kFile, true},
-        PatternCase{"PatternWithBadBytesOtherByte", "\xff*",
-                    "\xfe"
-                    "abc",
-                    kFile, false},
+        PatternCase{"PatternWithBadBytes", "\xff*", "\xff-abc", kFile, true},
+        PatternCase{"PatternWithBadBytesOtherByte", "\xff*", "\xfe-abc", kFile, false},
+        PatternCase{"EndsInABadByte", "*\x80", "x\x80", kFile, true},
+        // U+10080's last byte is 0x80 too, but it is one character.
+        PatternCase{"NoBadByteInsideALetter", "*\x80", "x\xf0\x90\x82\x80", kFile, false},
+        PatternCase{"Prefix", "draft*", "draft-2.txt", kFile, true},
+        PatternCase{"PrefixMustBeAtTheStart", "draft*", "old-draft", kFile, false},
         // Sets.
         PatternCase{"Range", "[a-c]x", "bx", kFile, true}, PatternCase{"OutsideRange", "[a-c]x", "dx", kFile, false},
         PatternCase{"NegatedRange", "[!a-c]x", "dx", kFile, true},
@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"EscapedStarIsNoStar", "\\*.txt", "a.txt", kFile, false},
         PatternCase{"EscapedBang", "\\!important", "!important", kFile, true}),
     test::CaseName());
+// clang-format on
 
 TEST(ExcludePatterns, TheLastMatchDecides)
 {
