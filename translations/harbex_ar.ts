@@ -99,8 +99,8 @@
         <translation>	This destination cannot share unchanged files between copies, so they are copied whole: </translation>
     </message>
     <message>
-        <source>	Left out: %1 entries that the list&apos;s exclusions match, %2 cache folders.</source>
-        <translation>	Left out: %1 entries that the list&apos;s exclusions match, %2 cache folders.</translation>
+        <source>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</source>
+        <translation>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</translation>
     </message>
     <message>
         <source>This exclusion is not a usable pattern and is not used: </source>

@@ -149,7 +149,7 @@ TEST_F(ProgramTest, ExclusionsAndCacheFoldersLeaveEntriesOut)
                              "Exclude: node_modules/\r\n" + pathToBytes(src.path("Site")) + "/\r\n");
     const ProcessRun r = harbex({QStringLiteral("/B"), src.path("work.hxl")});
     EXPECT_EQ(r.status, 0) << r.out.constData() << r.err.constData();
-    const QByteArray leftOut = "\tLeft out: 2 entries that the list's exclusions match, 1 cache folders.\n";
+    const QByteArray leftOut = "\tEntries left out by the list's exclusions: 2; cache folders left out: 1.\n";
     EXPECT_TRUE(r.out.contains(leftOut)) << r.out.constData();
     EXPECT_TRUE(src.read(log()).contains(leftOut));
     QStringList stored;

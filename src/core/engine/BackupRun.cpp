@@ -433,7 +433,7 @@ void BackupRun::reportLeftOut(const TreeScan& tree)
 {
     if (tree.excluded == 0 && tree.cacheFolders == 0)
         return;
-    m_progress.appendLine(tr("\tLeft out: %1 entries that the list's exclusions match, %2 cache folders.")
+    m_progress.appendLine(tr("\tEntries left out by the list's exclusions: %1; cache folders left out: %2.")
                               .arg(tree.excluded)
                               .arg(tree.cacheFolders));
 }

@@ -101,7 +101,7 @@ TEST_F(ExclusionRunTest, StoresExactlyWhatIsNotLeftOut)
     EXPECT_EQ(src.read(store() + QStringLiteral("/single«0001».tmp")), "listed by itself");
     // notes.tmp, src/build, big, cache/a, cache/sub and old.bak; thumbs and .venv.
     EXPECT_TRUE(t.progress.lines.contains(
-        QStringLiteral("\tLeft out: 6 entries that the list's exclusions match, 2 cache folders.")))
+        QStringLiteral("\tEntries left out by the list's exclusions: 6; cache folders left out: 2.")))
         << t.progress.lines.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -157,7 +157,7 @@ TEST_F(ExclusionRunTest, TheSettingOffKeepsCacheFolders)
     const QStringList copied = copyOf(QStringLiteral("Projects"), 1);
     EXPECT_TRUE(copied.contains(QStringLiteral("#/thumbs/t.png")));
     EXPECT_TRUE(copied.contains(QStringLiteral("#/.venv/lib.py")));
-    EXPECT_TRUE(t.progress.lines.filter(QStringLiteral("Left out")).isEmpty());
+    EXPECT_TRUE(t.progress.lines.filter(QStringLiteral("left out")).isEmpty());
 }
 
 TEST_F(ExclusionRunTest, AnUnusablePatternIsNamedAndTheRunGoesOn)
