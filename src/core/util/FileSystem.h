@@ -148,6 +148,15 @@ public:
     virtual QString canonicalPath(const QString& path) const = 0;
     // The longest file name the folder's file system accepts, in bytes.
     virtual qint64 maxNameLength(const QString& folder) const = 0;
+
+    // The text of the symbolic link at the path.
+    virtual FsResult<QString> readLink(const QString& path) const = 0;
+    // Whether two regular files hold the same bytes, read side by side in
+    // large chunks until the first difference. onChunk runs between chunks
+    // and may stop the comparison (ECANCELED). A failure tells which file it
+    // met: Side::Source for a, Side::Target for b. Both are opened without
+    // waiting, and anything but a regular file is refused (kNotRegularFile).
+    virtual FsResult<bool> sameContents(const QString& a, const QString& b, const ChunkCallback& onChunk) const = 0;
 };
 
 } // namespace harbex

@@ -771,3 +771,95 @@ qint64 PosixFileSystem::maxNameLength(const QString& folder) const
 }
 
 } // namespace harbex
+
+namespace harbex {
+
+FsResult<QString> PosixFileSystem::readLink(const QString& path) const
+{
+    FsResult<QString> result;
+    QByteArray bytes;
+    if (!systemPath(path, &bytes)) {
+        result.error = FsError::fromErrno(ENOENT);
+        return result;
+    }
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(bytes.constData(), target.data(), size_t(target.size()));
+    if (n < 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    target.truncate(n);
+    result.value = pathFromBytes(target);
+    return result;
+}
+
+FsResult<bool> PosixFileSystem::sameContents(const QString& a, const QString& b, const ChunkCallback& onChunk) const
+{
+    FsResult<bool> result;
+    QByteArray pathA;
+    QByteArray pathB;
+    if (!systemPath(a, &pathA) || !systemPath(b, &pathB)) {
+        result.error = FsError::fromErrno(ENOENT);
+        return result;
+    }
+    FsError opened;
+    Fd inA(openRegularForReading(pathA, &opened));
+    if (inA.fd < 0) {
+        result.error = opened.on(FsError::Side::Source);
+        return result;
+    }
+    Fd inB(openRegularForReading(pathB, &opened));
+    if (inB.fd < 0) {
+        result.error = opened.on(FsError::Side::Target);
+        return result;
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(inA.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(inB.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    // Reads a whole chunk (or what is left of the file) into the buffer.
+    auto readChunk = [](int fd, char* buffer, size_t size, ssize_t* got) {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t r = ::read(fd, buffer + done, size - done);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return false;
+            if (r == 0)
+                break;
+            done += size_t(r);
+        }
+        *got = ssize_t(done);
+        return true;
+    };
+    constexpr size_t kCompareChunk = 256 * 1024;
+    std::unique_ptr<char[]> bufA(new char[kCompareChunk]);
+    std::unique_ptr<char[]> bufB(new char[kCompareChunk]);
+    for (;;) {
+        ssize_t gotA = 0;
+        ssize_t gotB = 0;
+        if (!readChunk(inA.fd, bufA.get(), kCompareChunk, &gotA)) {
+            result.error = FsError::fromErrno(errno).on(FsError::Side::Source);
+            return result;
+        }
+        if (!readChunk(inB.fd, bufB.get(), kCompareChunk, &gotB)) {
+            result.error = FsError::fromErrno(errno).on(FsError::Side::Target);
+            return result;
+        }
+        if (gotA != gotB || std::memcmp(bufA.get(), bufB.get(), size_t(gotA)) != 0) {
+            result.value = false;
+            return result;
+        }
+        if (gotA == 0) {
+            result.value = true;
+            return result;
+        }
+        if (onChunk && !onChunk()) {
+            result.error = cancelled();
+            return result;
+        }
+    }
+}
+
+} // namespace harbex

@@ -34,6 +34,8 @@ public:
     QString tempPath() const override;
     QString canonicalPath(const QString& path) const override;
     qint64 maxNameLength(const QString& folder) const override;
+    FsResult<QString> readLink(const QString& path) const override;
+    FsResult<bool> sameContents(const QString& a, const QString& b, const ChunkCallback& onChunk) const override;
 };
 
 } // namespace harbex
