@@ -87,6 +87,20 @@ FsResult<QList<std::pair<QString, RunRecord>>> readAll(const FileSystem& fs, con
     return out;
 }
 
+// Makes the folder and the ones above it that are missing.
+FsError makeFolders(FileSystem& fs, const QString& folder)
+{
+    if (folder.isEmpty() || fs.info(folder).isFolder())
+        return {};
+    const qsizetype cut = folder.lastIndexOf(kSep);
+    if (cut > 0) {
+        if (const FsError e = makeFolders(fs, folder.left(cut)))
+            return e;
+    }
+    const FsError e = fs.makeFolder(folder);
+    return e.code == EEXIST ? FsError{} : e;
+}
+
 } // namespace
 
 RunRecords::RunRecords(FileSystem& fs, const AppFolders& folders)
@@ -111,6 +125,8 @@ Failure RunRecords::update(const QString& listPath, const std::function<void(Run
 {
     // Two runs ending at once would otherwise lose one of their records;
     // should the lock not come, the record is written all the same.
+    if (const FsError e = makeFolders(m_fs, m_path.left(m_path.lastIndexOf(kSep))))
+        return Failure::at(ErrorSite::RunRecords, 15, e);
     const auto lock = m_fs.lockExclusive(m_path + QStringLiteral(".lock"), kLockWaitMs);
     auto all = readAll(m_fs, m_path);
     if (!all.ok())

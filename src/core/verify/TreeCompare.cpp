@@ -119,7 +119,8 @@ TreeCompare::Result TreeCompare::compare(const QString& item, const QString& cop
         return result;
     }
     if (!stored.exists()) {
-        result.differences.append(tr("%1: the store holds no copy of it (none whose comment file records its folder)").arg(item));
+        result.differences.append(
+            tr("%1: the store holds no copy of it (none whose comment file records its folder)").arg(item));
         return result;
     }
     QList<Pair> pairs;
