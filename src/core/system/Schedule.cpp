@@ -216,65 +216,82 @@ Failure Schedule::setArrival(bool on, const QString& destination)
     return writeUnit(units::kPath, *path, 110);
 }
 
-ScheduleOutcome Schedule::choose(const ScheduleChoice& choice)
+// Nothing is written: the logon entry stays as it is, so that the backups
+// at logon go on until the crontab line is in place.
+ScheduleOutcome Schedule::withoutManager(const ScheduleChoice& choice)
 {
     ScheduleOutcome out;
-    const bool timer = units::calendarOf(choice.frequency).has_value();
-    const QString program = m_ctx.folders.programName();
-    if ((timer || choice.whenDestinationAppears) && !m_manager.available()) {
-        // Nothing is written: the logon entry stays as it is, so that the
-        // backups at logon go on until the crontab line is in place.
-        out.noServiceManager = true;
-        out.crontabLine = units::crontabLine(choice.frequency, m_ctx.folders.programPath).value_or(QString());
-        if (choice.frequency == Frequency::Hourly)
-            out.message =
-                tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
-                   "start its backups by itself. To back up every hour, add this line to your crontab "
-                   "(crontab -e):");
-        else if (choice.frequency == Frequency::Daily)
-            out.message =
-                tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
-                   "start its backups by itself. To back up every day, add this line to your crontab "
-                   "(crontab -e):");
-        else if (choice.frequency == Frequency::Weekly)
-            out.message =
-                tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
-                   "start its backups by itself. To back up every week, add this line to your crontab "
-                   "(crontab -e):");
-        else
-            out.message =
-                tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
-                   "start a backup when the destination appears.");
-        if (timer)
-            saveSetting(m_ctx, setting::kSchedule.name(), frequencyName(choice.frequency));
-        return out;
+    out.noServiceManager = true;
+    out.crontabLine = units::crontabLine(choice.frequency, m_ctx.folders.programPath).value_or(QString());
+    switch (choice.frequency) {
+    case Frequency::Hourly:
+        out.message =
+            tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
+               "start its backups by itself. To back up every hour, add this line to your crontab "
+               "(crontab -e):");
+        break;
+    case Frequency::Daily:
+        out.message =
+            tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
+               "start its backups by itself. To back up every day, add this line to your crontab "
+               "(crontab -e):");
+        break;
+    case Frequency::Weekly:
+        out.message =
+            tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
+               "start its backups by itself. To back up every week, add this line to your crontab "
+               "(crontab -e):");
+        break;
+    case Frequency::Off:
+    case Frequency::AtLogon:
+        out.message =
+            tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
+               "start a backup when the destination appears.");
+        break;
     }
-    Failure failure = Autostart(m_ctx).writeEntry(program, startupCommandLine(m_ctx.folders.programPath),
-                                                  choice.frequency == Frequency::AtLogon);
+    if (units::calendarOf(choice.frequency))
+        saveSetting(m_ctx, setting::kSchedule.name(), frequencyName(choice.frequency));
+    return out;
+}
+
+Failure Schedule::applyUnits(const ScheduleChoice& choice)
+{
+    const bool timer = units::calendarOf(choice.frequency).has_value();
+    Failure failure = setTimer(choice.frequency);
+    if (!failure)
+        failure = setArrival(choice.whenDestinationAppears, choice.destination);
+    if (!failure)
+        failure = run({QStringLiteral("daemon-reload")}, 120);
+    if (!failure && timer)
+        failure = run({QStringLiteral("enable"), QStringLiteral("--now"), units::kTimer}, 130);
+    if (!failure && choice.whenDestinationAppears) {
+        failure = run({QStringLiteral("enable"), QStringLiteral("--now"), units::kPath}, 140);
+        if (!failure && !mountUnitOf(choice.destination).isEmpty())
+            failure = run({QStringLiteral("enable"), units::kAppearedService}, 150);
+    }
+    if (failure) {
+        // Nothing half set up stays behind.
+        m_manager.systemctl({QStringLiteral("disable"), units::kTimer, units::kPath, units::kAppearedService});
+        removeUnits({units::kTimer, units::kService, units::kPath, units::kAppearedService}, 160);
+        m_manager.systemctl({QStringLiteral("daemon-reload")});
+    }
+    return failure;
+}
+
+ScheduleOutcome Schedule::choose(const ScheduleChoice& choice)
+{
+    const bool timer = units::calendarOf(choice.frequency).has_value();
+    if ((timer || choice.whenDestinationAppears) && !m_manager.available())
+        return withoutManager(choice);
+    ScheduleOutcome out;
+    out.failure =
+        Autostart(m_ctx).writeEntry(m_ctx.folders.programName(), startupCommandLine(m_ctx.folders.programPath),
+                                    choice.frequency == Frequency::AtLogon);
     const bool managed = timer || choice.whenDestinationAppears || m_ctx.fs->info(unitPath(units::kTimer)).exists()
         || backsUpWhenDestinationAppears();
-    if (!failure && managed) {
-        failure = setTimer(choice.frequency);
-        if (!failure)
-            failure = setArrival(choice.whenDestinationAppears, choice.destination);
-        if (!failure)
-            failure = run({QStringLiteral("daemon-reload")}, 120);
-        if (!failure && timer)
-            failure = run({QStringLiteral("enable"), QStringLiteral("--now"), units::kTimer}, 130);
-        if (!failure && choice.whenDestinationAppears) {
-            failure = run({QStringLiteral("enable"), QStringLiteral("--now"), units::kPath}, 140);
-            if (!failure && !mountUnitOf(choice.destination).isEmpty())
-                failure = run({QStringLiteral("enable"), units::kAppearedService}, 150);
-        }
-        if (failure) {
-            // Nothing half set up stays behind.
-            m_manager.systemctl({QStringLiteral("disable"), units::kTimer, units::kPath, units::kAppearedService});
-            removeUnits({units::kTimer, units::kService, units::kPath, units::kAppearedService}, 160);
-            m_manager.systemctl({QStringLiteral("daemon-reload")});
-        }
-    }
-    out.failure = failure;
-    if (!failure) {
+    if (!out.failure && managed)
+        out.failure = applyUnits(choice);
+    if (!out.failure) {
         saveSetting(m_ctx, setting::kSchedule.name(), frequencyName(choice.frequency));
         saveSetting(m_ctx, setting::kAutostart, choice.frequency == Frequency::AtLogon);
     }

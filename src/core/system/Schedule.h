@@ -77,6 +77,8 @@ public:
     ScheduleOutcome choose(const ScheduleChoice& choice);
 
 private:
+    ScheduleOutcome withoutManager(const ScheduleChoice& choice);
+    Failure applyUnits(const ScheduleChoice& choice);
     Failure writeUnit(const QString& name, const QByteArray& text, int line);
     Failure removeUnits(const QStringList& names, int line);
     Failure run(const QStringList& arguments, int line);

@@ -88,7 +88,7 @@ TEST(GentlePriority, ThreadsGetTheIdleIoClassAndNiceTen)
         }).join();
     }).join();
     EXPECT_EQ(ioClass, 3); // IOPRIO_CLASS_IDLE
-    EXPECT_EQ(nice, 10);
+    EXPECT_GE(nice, 10);   // 10, or lower still when the tests run so
 }
 
 } // namespace
