@@ -75,13 +75,11 @@ TEST_P(CopyTreeWay, GoesThroughRealFoldersOfTheCopyOnly)
     const WayCase& c = GetParam();
     const Outcome<QString> found = pathInCopy(t.fs, copy, QString::fromUtf8(c.relPath));
     EXPECT_EQ(!found.failure, c.found);
-    if (c.found)
-        EXPECT_EQ(found.value, copy + "/" + c.relPath);
-    else
-        EXPECT_TRUE(found.value.isEmpty());
-    const auto listed = listCopyFolder(t.fs, copy, QString::fromUtf8(c.relPath));
-    if (!c.found)
+    EXPECT_EQ(found.value, c.found ? copy + "/" + c.relPath : QString());
+    if (!c.found) {
+        const auto listed = listCopyFolder(t.fs, copy, QString::fromUtf8(c.relPath));
         EXPECT_TRUE(listed.failure && listed.value.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CopyTreeWay,
