@@ -41,11 +41,6 @@ namespace harbex {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("StoreCommands", text);
-}
-
 void print(FILE* stream, const QString& line)
 {
     QByteArray bytes = pathToBytes(line);
@@ -110,6 +105,8 @@ public:
 
 // The services of one store command.
 class StoreCommand {
+    Q_DECLARE_TR_FUNCTIONS(StoreCommands)
+
 public:
     explicit StoreCommand(const StoreCommandLine& line) : m_line(line)
     {
@@ -337,11 +334,11 @@ RunStatus StoreCommand::restoreWhole(const restore::StoredCopy& copy)
         storeLock.release();
         for (const QString& path : counts.value.replacedPaths)
             print(stdout, tr("Would replace: %1").arg(shown(path)));
-        return unusable(tr("Nothing was restored: it would replace %1 files and add %2 in %3. Run again with --yes "
-                           "to replace them; what is there is kept as a safety copy first.")
+        return unusable(tr("Nothing was restored in %1, since files there would be replaced (replaced: %2, added: "
+                           "%3). Run again with --yes to replace them; what is there is kept as a safety copy first.")
+                            .arg(shown(target))
                             .arg(counts.value.replaced)
-                            .arg(counts.value.added)
-                            .arg(shown(target)));
+                            .arg(counts.value.added));
     }
     m_dialogs.chosenPath = m_line.toFolder.isEmpty() ? QString() : target;
     restore::RestoreRequest request{m_store, &m_item, &copy, {}, !m_line.toFolder.isEmpty()};
@@ -394,8 +391,8 @@ RunStatus StoreCommand::restoreParts(const restore::StoredCopy& copy)
     case Status::Declined:
         for (const QString& path : result.counts.replacedPaths)
             print(stdout, tr("Would replace: %1").arg(shown(path)));
-        return unusable(tr("Nothing was restored: it would replace %1 files and add %2. Run again with --yes to "
-                           "replace them; what is there is kept as a safety copy first.")
+        return unusable(tr("Nothing was restored, since files would be replaced (replaced: %1, added: %2). Run "
+                           "again with --yes to replace them; what is there is kept as a safety copy first.")
                             .arg(result.counts.replaced)
                             .arg(result.counts.added));
     case Status::Refused:

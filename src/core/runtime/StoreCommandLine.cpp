@@ -9,11 +9,6 @@ namespace harbex {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("StoreCommandLine", text);
-}
-
 // An absolute path for one given on the command line, "." and ".." resolved
 // as written; a trailing separator (a folder entry) is kept.
 QString absoluteFrom(const QString& path, const QString& currentFolder)
@@ -28,6 +23,9 @@ QString absoluteFrom(const QString& path, const QString& currentFolder)
 }
 
 struct Parser {
+    Q_DECLARE_TR_FUNCTIONS(StoreCommandLine)
+
+public:
     const QStringList& args;
     const QString& here;
     StoreCommandLine line;
@@ -153,7 +151,7 @@ StoreCommandLine StoreCommandLine::parse(const QStringList& arguments, const QSt
 {
     if (!recognises(arguments)) {
         StoreCommandLine line;
-        line.error = tr("Not a store command.");
+        line.error = Parser::tr("Not a store command.");
         return line;
     }
     return Parser{arguments, currentFolder, {}}.run();
