@@ -564,10 +564,6 @@
         <source>Nothing was restored in %1, since files there would be replaced (replaced: %2, added: %3). Run again with --yes to replace them; what is there is kept as a safety copy first.</source>
         <translation>لم تتم استعادة شيء في %1، لأن ملفات فيه كانت ستُستبدل (المستبدلة: %2، المضافة: %3). أعد التشغيل مع --yes لاستبدالها؛ ويُحفظ الموجود كنسخة أمان أولاً.</translation>
     </message>
-    <message>
-        <source>Nothing was restored, since files would be replaced (replaced: %1, added: %2). Run again with --yes to replace them; what is there is kept as a safety copy first.</source>
-        <translation>لم تتم استعادة شيء، لأن ملفات كانت ستُستبدل (المستبدلة: %1، المضافة: %2). أعد التشغيل مع --yes لاستبدالها؛ ويُحفظ الموجود كنسخة أمان أولاً.</translation>
-    </message>
 </context>
 <context>
     <name>StoreLayout</name>

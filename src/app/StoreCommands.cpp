@@ -151,6 +151,7 @@ private:
     RunStatus restore();
     RunStatus restoreWhole(const restore::StoredCopy& copy);
     RunStatus restoreParts(const restore::StoredCopy& copy);
+    RunStatus wouldReplace(const restore::RestoreCounts& counts, const QString& place);
     void startRunLog();
     RunStatus endRunLog(RunStatus status);
 
@@ -169,7 +170,8 @@ private:
     QString m_store;
     QList<restore::StoredItem> m_items;
     restore::StoredItem m_item;
-    QString m_copyGiven; // PATH named a stored copy itself
+    QList<restore::StoredCopy> m_listed; // the item's copies
+    QString m_copyGiven;                 // PATH named a stored copy itself
 };
 
 // The store: --store; the folder of a stored copy given as PATH; the
@@ -287,7 +289,7 @@ RunStatus StoreCommand::restore()
 {
     if (!findItem())
         return RunStatus::Unusable;
-    const Outcome<QList<restore::StoredCopy>> listed = restore::listCopies(m_fs, nullptr, m_store, m_item);
+    m_listed = restore::listCopies(m_fs, nullptr, m_store, m_item).value;
     int wanted = m_line.copyNumber;
     if (!m_copyGiven.isEmpty()) {
         const int named = store::copyNumberOf(path::fileName(m_copyGiven));
@@ -298,7 +300,7 @@ RunStatus StoreCommand::restore()
     if (wanted == 0)
         wanted = 1;
     const restore::StoredCopy* copy = nullptr;
-    for (const restore::StoredCopy& c : listed.value) {
+    for (const restore::StoredCopy& c : std::as_const(m_listed)) {
         if (c.number == wanted)
             copy = &c;
     }
@@ -332,17 +334,10 @@ RunStatus StoreCommand::restoreWhole(const restore::StoredCopy& copy)
             return RunStatus::ItemFailed;
         const Outcome<restore::RestoreCounts> counts = restore::restoreCounts(m_fs, copy.path, target);
         storeLock.release();
-        for (const QString& path : counts.value.replacedPaths)
-            print(stdout, tr("Would replace: %1").arg(shown(path)));
-        return unusable(tr("Nothing was restored in %1, since files there would be replaced (replaced: %2, added: "
-                           "%3). Run again with --yes to replace them; what is there is kept as a safety copy first.")
-                            .arg(shown(target))
-                            .arg(counts.value.replaced)
-                            .arg(counts.value.added));
+        return wouldReplace(counts.value, target);
     }
     m_dialogs.chosenPath = m_line.toFolder.isEmpty() ? QString() : target;
-    restore::RestoreRequest request{m_store, &m_item, &copy, {}, !m_line.toFolder.isEmpty()};
-    request.listedCopies = restore::listCopies(m_fs, nullptr, m_store, m_item).value;
+    const restore::RestoreRequest request{m_store, &m_item, &copy, m_listed, !m_line.toFolder.isEmpty()};
     const restore::RestoreResult result = restore::RestoreJob(m_ctx, *m_progress, m_cancel).run(request);
     using Status = restore::RestoreResult::Status;
     switch (result.status) {
@@ -367,7 +362,7 @@ RunStatus StoreCommand::restoreParts(const restore::StoredCopy& copy)
     request.storeFolder = m_store;
     request.item = m_item;
     request.copy = copy;
-    request.listedCopies = restore::listCopies(m_fs, nullptr, m_store, m_item).value;
+    request.listedCopies = m_listed;
     request.toFolder = m_line.toFolder;
     const QString itemPath = m_item.originalPath();
     for (const QString& part : m_line.only) {
@@ -389,16 +384,24 @@ RunStatus StoreCommand::restoreParts(const restore::StoredCopy& copy)
     case Status::Cancelled:
         return RunStatus::ItemFailed;
     case Status::Declined:
-        for (const QString& path : result.counts.replacedPaths)
-            print(stdout, tr("Would replace: %1").arg(shown(path)));
-        return unusable(tr("Nothing was restored, since files would be replaced (replaced: %1, added: %2). Run "
-                           "again with --yes to replace them; what is there is kept as a safety copy first.")
-                            .arg(result.counts.replaced)
-                            .arg(result.counts.added));
+        return wouldReplace(result.counts, m_line.toFolder.isEmpty() ? itemPath : m_line.toFolder);
     case Status::Refused:
         break;
     }
     return RunStatus::Unusable;
+}
+
+// A restore that would replace files without --yes: what it would replace,
+// and status 2.
+RunStatus StoreCommand::wouldReplace(const restore::RestoreCounts& counts, const QString& place)
+{
+    for (const QString& path : counts.replacedPaths)
+        print(stdout, tr("Would replace: %1").arg(shown(path)));
+    return unusable(tr("Nothing was restored in %1, since files there would be replaced (replaced: %2, added: %3). "
+                       "Run again with --yes to replace them; what is there is kept as a safety copy first.")
+                        .arg(shown(place))
+                        .arg(counts.replaced)
+                        .arg(counts.added));
 }
 
 // A restore is kept in the run log like every run without a window.

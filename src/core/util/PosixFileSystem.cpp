@@ -62,10 +62,11 @@ FsError notRegularFile()
 }
 
 // Opens a file for reading without waiting on a pipe or a device, and keeps
-// the descriptor only for a regular file; reads then block as usual.
-int openRegularForReading(const QByteArray& path, FsError* error)
+// the descriptor only for a regular file; reads then block as usual. Extra
+// flags: O_NOFOLLOW, for one.
+int openRegularForReading(const QByteArray& path, FsError* error, int extraFlags = 0)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
     if (fd < 0) {
         *error = FsError::fromErrno(errno);
         return -1;
@@ -700,24 +701,10 @@ FsResult<bool> PosixFileSystem::sameContent(const QString& a, const QString& b, 
     }
     // Opened without following a link that took a file's place since, and
     // without waiting on a pipe.
-    auto openFile = [&result](const QByteArray& path) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            result.error = fd < 0 ? FsError::fromErrno(errno) : notRegularFile();
-            if (fd >= 0)
-                ::close(fd);
-            return -1;
-        }
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        return fd;
-    };
-    Fd fdA(openFile(pathA));
+    Fd fdA(openRegularForReading(pathA, &result.error, O_NOFOLLOW));
     if (fdA.fd < 0)
         return result;
-    Fd fdB(openFile(pathB));
+    Fd fdB(openRegularForReading(pathB, &result.error, O_NOFOLLOW));
     if (fdB.fd < 0)
         return result;
     constexpr size_t kCompareChunk = 1024 * 1024;
