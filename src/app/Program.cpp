@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include "app/StoreCommands.h"
+
 #include "core/BuildInfo.h"
 #include "core/cleaner/CleanerJob.h"
 #include "core/document/BackupList.h"
@@ -65,6 +67,24 @@ const char kUsage[] =
     "  /R, /Restore [path]            open the restore view\n"
     "  /D, /Dele Temp                 delete temporary files\n"
     "  /Author                        show the author's name\n"
+    "\n"
+    "Store commands (no window, no display needed):\n"
+    "  --copies PATH                  list the stored copies of the item of PATH:\n"
+    "                                 number, copied, item date, bytes, copy\n"
+    "  --restore PATH [--copy N] [--to FOLDER] [--only SUBPATH]... [--yes]\n"
+    "                                 restore copy N (default 1, or U01 and so\n"
+    "                                 on) of the item of PATH where it came\n"
+    "                                 from, or into FOLDER; with --only just\n"
+    "                                 those files or sub-folders of a folder\n"
+    "                                 copy. What it replaces is kept as a\n"
+    "                                 safety copy first; without --yes nothing\n"
+    "                                 is replaced (status 2, saying what would be)\n"
+    "  --find PATTERN [LIST | FOLDER] names matching PATTERN (* and ?, any\n"
+    "                                 letter case) in every copy of every item\n"
+    "  --list LIST.hxl, --store FOLDER\n"
+    "                                 the store: the destination of that list,\n"
+    "                                 or that folder (default: the default\n"
+    "                                 list's destination)\n"
     "  --help                         show this text\n"
     "  --version                      show the version\n"
     "\n"
@@ -488,6 +508,9 @@ int runHarbex(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(pathFromBytes(QByteArray(argv[i])));
+    // Listing, searching and restoring from the command line need no window.
+    if (isStoreCommand(arguments))
+        return runStoreCommand(argc, argv, arguments);
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf8(BuildInfo::companyName));
