@@ -391,6 +391,81 @@
     </message>
 </context>
 <context>
+    <name>PartsRestoreJob</name>
+    <message>
+        <source>Two of the chosen parts would be restored to the same place:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>No part of the copy was chosen to be restored.</source>
+        <translation>لم يُختر أي جزء من النسخة لاستعادته.</translation>
+    </message>
+    <message>
+        <source>This path does not lie inside the copy:</source>
+        <translation>هذا المسار لا يقع داخل النسخة:</translation>
+    </message>
+    <message>
+        <source>The stored copy holds no such file or folder:</source>
+        <translation>لا تحوي النسخة المخزنة ملفاً أو مجلداً بهذا الاسم:</translation>
+    </message>
+    <message>
+        <source>Something that is not a folder stands in the way, so nothing was restored:</source>
+        <translation>يعترض الطريق شيء ليس مجلداً، فلم تتم استعادة شيء:</translation>
+    </message>
+    <message>
+        <source>Something of another kind stands where this is restored, so nothing was restored:</source>
+        <translation>يوجد شيء من نوع آخر في مكان الاستعادة، فلم تتم استعادة شيء:</translation>
+    </message>
+    <message>
+        <source>Restoring: </source>
+        <translation>Restoring: </translation>
+    </message>
+    <message>
+        <source>Only parts of a folder copy can be restored this way:</source>
+        <translation>لا تُستعاد بهذه الطريقة إلا أجزاء من نسخة مجلد:</translation>
+    </message>
+    <message>
+        <source>The folder this item came from is not known or no longer there; choose a folder to restore to.</source>
+        <translation>المجلد الذي جاء منه هذا العنصر غير معروف أو لم يعد موجوداً؛ اختر مجلداً للاستعادة إليه.</translation>
+    </message>
+    <message>
+        <source>The folder to restore to does not exist:</source>
+        <translation>مجلد الاستعادة غير موجود:</translation>
+    </message>
+    <message>
+        <source>لا يمكن نسخ المسار التالي إلى المجلد المحدد</source>
+        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد</translation>
+    </message>
+    <message>
+        <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
+        <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
+    </message>
+    <message>
+        <source>The present state could not be kept as a safety copy, so nothing was restored:</source>
+        <translation>تعذر حفظ الحالة الحالية في نسخة أمان، فلم تتم استعادة شيء:</translation>
+    </message>
+    <message>
+        <source>Not everything was restored.</source>
+        <translation>لم تتم استعادة كل شيء.</translation>
+    </message>
+    <message>
+        <source>Restore the chosen files and folders of this copy to this folder?</source>
+        <translation>هل تريد استعادة الملفات والمجلدات المختارة من هذه النسخة إلى هذا المجلد؟</translation>
+    </message>
+    <message>
+        <source>Files replaced: %1</source>
+        <translation>الملفات المستبدلة: %1</translation>
+    </message>
+    <message>
+        <source>Files added: %1</source>
+        <translation>الملفات المضافة: %1</translation>
+    </message>
+    <message>
+        <source>What is replaced is kept in the store as a safety copy first, unless a stored copy holds it already.</source>
+        <translation>يُحفظ ما سيُستبدل في مجلد النسخ كنسخة أمان أولاً، إلا إذا كانت إحدى النسخ المخزنة تحويه.</translation>
+    </message>
+</context>
+<context>
     <name>PosixFileSystem</name>
     <message>
         <source>Not a regular file (a pipe, socket or device)</source>
@@ -578,6 +653,92 @@
     </message>
 </context>
 <context>
+    <name>StoreCommandLine</name>
+    <message>
+        <source>The option %1 needs a value.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The option %1 is given twice.</source>
+        <translation>الخيار %1 مذكور مرتين.</translation>
+    </message>
+    <message>
+        <source>Not a copy number (1 to 99, or N01, U01 and so on): %1</source>
+        <translation>ليس رقم نسخة (من 1 إلى 99، أو N01 و U01 وما شابه): %1</translation>
+    </message>
+    <message>
+        <source>Unknown option for %1: %2</source>
+        <translation>خيار غير معروف لـ %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 needs a path.</source>
+        <translation>%1 يحتاج إلى مسار.</translation>
+    </message>
+    <message>
+        <source>Too many arguments for %1: %2</source>
+        <translation>وسائط أكثر من اللازم لـ %1: %2</translation>
+    </message>
+    <message>
+        <source>--find needs a pattern.</source>
+        <translation>--find يحتاج إلى نمط.</translation>
+    </message>
+    <message>
+        <source>Give either a list or a store folder, not both.</source>
+        <translation>حدد قائمة أو مجلد نسخ، لا كليهما.</translation>
+    </message>
+    <message>
+        <source>Not a store command.</source>
+        <translation>ليس أمراً من أوامر مجلد النسخ.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreCommands</name>
+    <message>
+        <source>The list does not exist: %1</source>
+        <translation>القائمة غير موجودة: %1</translation>
+    </message>
+    <message>
+        <source>The store folder does not exist: %1</source>
+        <translation>مجلد النسخ غير موجود: %1</translation>
+    </message>
+    <message>
+        <source>No copies of %1 are stored in %2</source>
+        <translation>لا توجد نسخ مخزنة من %1 في %2</translation>
+    </message>
+    <message>
+        <source>%1 found in %2 copies of %3</source>
+        <translation>وُجد %1 في %2 نسخة في %3</translation>
+    </message>
+    <message>
+        <source>The path names copy %1, and --copy another one.</source>
+        <translation>المسار يسمي النسخة %1، والخيار --copy يسمي نسخة أخرى.</translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2 is not stored in %3</source>
+        <translation>النسخة %1 من %2 غير مخزنة في %3</translation>
+    </message>
+    <message>
+        <source>The folder to restore to does not exist: %1</source>
+        <translation>مجلد الاستعادة غير موجود: %1</translation>
+    </message>
+    <message>
+        <source>The folder this item came from is not known or no longer there; restore it with --to FOLDER.</source>
+        <translation>المجلد الذي جاء منه هذا العنصر غير معروف أو لم يعد موجوداً؛ استعده باستخدام --to FOLDER.</translation>
+    </message>
+    <message>
+        <source>Would replace: %1</source>
+        <translation>سيُستبدل: %1</translation>
+    </message>
+    <message>
+        <source>This path does not lie inside the item %1: %2</source>
+        <translation>هذا المسار لا يقع داخل العنصر %1: %2</translation>
+    </message>
+    <message>
+        <source>Nothing was restored in %1, since files there would be replaced (replaced: %2, added: %3). Run again with --yes to replace them; what is there is kept as a safety copy first.</source>
+        <translation>لم تتم استعادة شيء في %1، لأن ملفات فيه كانت ستُستبدل (المستبدلة: %2، المضافة: %3). أعد التشغيل مع --yes لاستبدالها؛ ويُحفظ الموجود كنسخة أمان أولاً.</translation>
+    </message>
+</context>
+<context>
     <name>StoreLayout</name>
     <message>
         <source>Invalid copy number</source>
@@ -622,10 +783,6 @@
 <context>
     <name>TreeCompare</name>
     <message>
-        <source>%1: the stored copy holds another kind of entry in its place</source>
-        <translation>%1: تحمل النسخة المخزنة في مكانه مدخلاً من نوع آخر</translation>
-    </message>
-    <message>
         <source>%1: cannot be read: %2</source>
         <translation>%1: تتعذر قراءته: %2</translation>
     </message>
@@ -634,8 +791,12 @@
         <translation>%1: تتعذر قراءة النسخة المخزنة: %2</translation>
     </message>
     <message>
-        <source>%1: the link points to %2, its stored copy to %3</source>
-        <translation>%1: يشير الرابط إلى %2، ونسخته المخزنة إلى %3</translation>
+        <source>%1: the stored copy holds another kind of entry in its place</source>
+        <translation>%1: تحمل النسخة المخزنة في مكانه مدخلاً من نوع آخر</translation>
+    </message>
+    <message>
+        <source>%1: the link points elsewhere than its stored copy</source>
+        <translation>%1: يشير الرابط إلى غير ما تشير إليه نسخته المخزنة</translation>
     </message>
     <message>
         <source>%1: the size differs (%2 bytes, %3 bytes in the store)</source>

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/ScheduledStart.h"
+#include "app/StoreCommands.h"
 #include "app/VerifyCommand.h"
 
 #include "core/BuildInfo.h"
@@ -75,6 +76,24 @@ const char kUsage[] =
     "                                 list (or the list given) with its source and\n"
     "                                 check the store; --quick: sizes and dates only\n"
     "  /Author                        show the author's name\n"
+    "\n"
+    "Store commands (no window, no display needed):\n"
+    "  --copies PATH                  list the stored copies of the item of PATH:\n"
+    "                                 number, copied, item date, bytes, copy\n"
+    "  --restore PATH [--copy N] [--to FOLDER] [--only SUBPATH]... [--yes]\n"
+    "                                 restore copy N (default 1, or U01 and so\n"
+    "                                 on) of the item of PATH where it came\n"
+    "                                 from, or into FOLDER; with --only just\n"
+    "                                 those files or sub-folders of a folder\n"
+    "                                 copy. What it replaces is kept as a\n"
+    "                                 safety copy first; without --yes nothing\n"
+    "                                 is replaced (status 2, saying what would be)\n"
+    "  --find PATTERN [LIST | FOLDER] names matching PATTERN (* and ?, any\n"
+    "                                 letter case) in every copy of every item\n"
+    "  --list LIST.hxl, --store FOLDER\n"
+    "                                 the store: the destination of that list,\n"
+    "                                 or that folder (default: the default\n"
+    "                                 list's destination)\n"
     "  --help                         show this text\n"
     "  --version                      show the version\n"
     "\n"
@@ -503,6 +522,11 @@ int runHarbex(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(pathFromBytes(QByteArray(argv[i])));
+    // Listing, searching and restoring from the command line need no window.
+    if (isStoreCommand(arguments))
+        return runStoreCommand(argc, argv, arguments);
+    if (isVerifyCommand(arguments))
+        return runVerifyCommand(argc, argv, arguments);
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf8(BuildInfo::companyName));
@@ -510,8 +534,6 @@ int runHarbex(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildInfo::fullVersion));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (const std::optional<int> verified = runVerifyCommand(arguments))
-        return *verified;
     auto program = std::make_unique<Program>();
     const StartResult result = program->start(arguments);
     if (!result.runEventLoop)

@@ -1,5 +1,6 @@
 #include "app/VerifyCommand.h"
 
+#include "core/BuildInfo.h"
 #include "core/engine/Destination.h"
 #include "core/runtime/AppFolders.h"
 #include "core/runtime/CancelRequest.h"
@@ -59,11 +60,17 @@ QString absolutePath(const QString& path)
 
 } // namespace
 
-std::optional<int> runVerifyCommand(const QStringList& arguments)
+bool isVerifyCommand(const QStringList& arguments)
 {
+    return CommandLine::split(arguments).isVerify();
+}
+
+int runVerifyCommand(int argc, char** argv, const QStringList& arguments)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromUtf8(BuildInfo::companyName));
+    QCoreApplication::setApplicationName(QString::fromUtf8(BuildInfo::executableName));
     const CommandLine line = CommandLine::split(arguments);
-    if (!line.isVerify())
-        return std::nullopt;
 
     Context ctx;
     ctx.folders =

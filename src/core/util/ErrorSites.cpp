@@ -92,6 +92,14 @@ SiteName siteName(ErrorSite s)
         return site("DoDelCopy", kForm, "frmMain");
     case ErrorSite::DeleteAllCopies:
         return site("DoDelFile", kForm, "frmMain");
+    case ErrorSite::CopyFolderList:
+        return site("ListCopyFolder", kForm, "frmMain");
+    case ErrorSite::CompareTrees:
+        return site("CompareCopies", kForm, "frmMain");
+    case ErrorSite::SearchStore:
+        return site("SearchCopies", kForm, "frmMain");
+    case ErrorSite::RestoreParts:
+        return site("RestoreParts", kForm, "frmMain");
     case ErrorSite::ListNew:
         return site("FileNew", kModule, "MHarbex");
     case ErrorSite::AddFilesBelow:

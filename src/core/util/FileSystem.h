@@ -133,6 +133,12 @@ public:
     // beside the target, are flushed and then renamed over it, so the target is
     // either the old file or the new one.
     virtual FsError writeFile(const QString& path, const QByteArray& data, bool atomic) = 0;
+    // Whether two entries hold the same content: two regular files the same
+    // bytes, two links the same target text. A link is never followed, and
+    // entries of different kinds are not the same. Files are opened without
+    // waiting, read in large chunks, and compared until the first difference;
+    // onChunk runs between the chunks and may stop the comparison (ECANCELED).
+    virtual FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const = 0;
 
     // Takes an exclusive lock (flock) on the file at the path, creating it when
     // missing; the lock lasts as long as the returned object. While another
@@ -149,14 +155,6 @@ public:
     // The longest file name the folder's file system accepts, in bytes.
     virtual qint64 maxNameLength(const QString& folder) const = 0;
 
-    // The text of the symbolic link at the path.
-    virtual FsResult<QString> readLink(const QString& path) const = 0;
-    // Whether two regular files hold the same bytes, read side by side in
-    // large chunks until the first difference. onChunk runs between chunks
-    // and may stop the comparison (ECANCELED). A failure tells which file it
-    // met: Side::Source for a, Side::Target for b. Both are opened without
-    // waiting, and anything but a regular file is refused (kNotRegularFile).
-    virtual FsResult<bool> sameContents(const QString& a, const QString& b, const ChunkCallback& onChunk) const = 0;
 };
 
 } // namespace harbex

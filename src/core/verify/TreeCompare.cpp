@@ -68,6 +68,19 @@ qint64 TreeCompare::timeToleranceOf(const QString& fsType)
     return 1;
 }
 
+QString TreeCompare::failureLine(const QString& shown, const QString& item, const FsError& error) const
+{
+    // Which of the two could not be read: the error says so where the file
+    // system tells; otherwise a look at the item does.
+    bool itemSide = error.side == FsError::Side::Source;
+    if (error.side == FsError::Side::Unknown) {
+        const EntryInfo here = m_fs.linkInfo(item);
+        itemSide = !here.exists() || (here.isFile() && !m_fs.readFile(item, 0).ok());
+    }
+    return itemSide ? tr("%1: cannot be read: %2").arg(shown, error.text)
+                    : tr("%1: the stored copy cannot be read: %2").arg(shown, error.text);
+}
+
 bool TreeCompare::sameTime(const EntryInfo& a, const EntryInfo& b) const
 {
     return qAbs(timeNs(a) - timeNs(b)) < m_options.timeToleranceNs;
@@ -81,15 +94,11 @@ void TreeCompare::compareEntry(const QString& shown, const QString& item, const 
         return;
     }
     if (a.kind == EntryKind::Symlink) {
-        const FsResult<QString> here = m_fs.readLink(item);
-        const FsResult<QString> stored = m_fs.readLink(copy);
-        if (!here.ok())
-            result.differences.append(tr("%1: cannot be read: %2").arg(shown, here.error.text));
-        else if (!stored.ok())
-            result.differences.append(tr("%1: the stored copy cannot be read: %2").arg(shown, stored.error.text));
-        else if (here.value != stored.value)
-            result.differences.append(
-                tr("%1: the link points to %2, its stored copy to %3").arg(shown, here.value, stored.value));
+        const FsResult<bool> same = m_fs.sameContent(item, copy, {});
+        if (!same.ok())
+            result.differences.append(failureLine(shown, item, same.error));
+        else if (!same.value)
+            result.differences.append(tr("%1: the link points elsewhere than its stored copy").arg(shown));
         return;
     }
     if (a.kind != EntryKind::File)
@@ -171,7 +180,7 @@ void TreeCompare::compareContents(const QList<Pair>& pairs, Result& result) cons
 {
     if (pairs.isEmpty())
         return;
-    enum class Verdict { Unread, Same, Differ, ItemFailed, CopyFailed };
+    enum class Verdict { Unread, Same, Differ, Failed };
     struct Outcome {
         Verdict verdict = Verdict::Unread;
         QString why;
@@ -188,13 +197,12 @@ void TreeCompare::compareContents(const QList<Pair>& pairs, Result& result) cons
             const qsizetype i = next.fetch_add(1);
             if (i >= pairs.size() || stop.load())
                 break;
-            const FsResult<bool> same = m_fs.sameContents(pairs.at(i).item, pairs.at(i).copy, onChunk);
+            const FsResult<bool> same = m_fs.sameContent(pairs.at(i).item, pairs.at(i).copy, onChunk);
             Outcome& o = outcomes[size_t(i)];
             if (!same.ok() && same.error.code == ECANCELED)
                 o.verdict = Verdict::Unread;
             else if (!same.ok())
-                o = {same.error.side == FsError::Side::Target ? Verdict::CopyFailed : Verdict::ItemFailed,
-                     same.error.text};
+                o = {Verdict::Failed, failureLine(pairs.at(i).item, pairs.at(i).item, same.error)};
             else
                 o.verdict = same.value ? Verdict::Same : Verdict::Differ;
         }
@@ -231,11 +239,8 @@ void TreeCompare::compareContents(const QList<Pair>& pairs, Result& result) cons
             result.differences.append(
                 tr("%1: the contents differ from the stored copy (same size and date)").arg(pairs.at(i).item));
             break;
-        case Verdict::ItemFailed:
-            result.differences.append(tr("%1: cannot be read: %2").arg(pairs.at(i).item, o.why));
-            break;
-        case Verdict::CopyFailed:
-            result.differences.append(tr("%1: the stored copy cannot be read: %2").arg(pairs.at(i).item, o.why));
+        case Verdict::Failed:
+            result.differences.append(o.why);
             break;
         }
     }

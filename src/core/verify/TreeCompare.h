@@ -48,6 +48,8 @@ private:
         QString copy;
     };
     bool sameTime(const EntryInfo& a, const EntryInfo& b) const;
+    // The difference line of a comparison that failed.
+    QString failureLine(const QString& shown, const QString& item, const FsError& error) const;
     // Adds the differences of two entries of the same path that are both
     // there; a pair of files equal in size and time goes to pairs.
     void compareEntry(const QString& shown, const QString& item, const EntryInfo& a, const QString& copy,

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ASSERT_TRUE(QFile::remove(s.path("Docs/link")));
                    s.link("Docs/link", "elsewhere");
                },
-               QStringLiteral("link: the link points to elsewhere"), true}),
+               QStringLiteral("link: the link points elsewhere than its stored copy"), true}),
     test::CaseName());
 
 TEST_F(VerifyFixture, ACleanStoreHasNoDifferenceAndIsLeftAsFound)
@@ -191,7 +191,7 @@ TEST_F(VerifyFixture, AFileThatCannotBeReadIsADifference)
 {
     const QString stored = inStore(copyName(QStringLiteral("Docs"), 1)) + QStringLiteral("/a.txt");
     t.fs.failWhen = [&](const char* op, const QString& path) {
-        return qstrcmp(op, "sameContents") == 0 && path == stored ? FsError::fromErrno(EIO) : FsError{};
+        return qstrcmp(op, "sameContent") == 0 && path == stored ? FsError::fromErrno(EIO) : FsError{};
     };
     const VerifyResult r = verify();
     EXPECT_EQ(r.status, RunStatus::ItemFailed);
