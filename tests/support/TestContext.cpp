@@ -185,7 +185,9 @@ FsResult<QByteArray> FailingFileSystem::readFile(const QString& path, qint64 max
 FsResult<bool> FailingFileSystem::sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const
 {
     if (const FsError e = check("sameContent", a))
-        return FsResult<bool>{false, e};
+        return FsResult<bool>{false, e.on(FsError::Side::Source)};
+    if (const FsError e = check("sameContent", b))
+        return FsResult<bool>{false, e.on(FsError::Side::Target)};
     return PosixFileSystem::sameContent(a, b, onChunk);
 }
 

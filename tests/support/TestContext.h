@@ -98,7 +98,7 @@ public:
 // the operation's name ("copyFile", "list", "writeFile", "rename",
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
 // "setPermissions", "copyLink", "linkFile", "lock", "syncVolume",
-// "sameContent"; "rename" for either kind of rename) and its first path; a non-zero error fails the
+// "sameContent" (with either path); "rename" for either kind of rename) and its first path; a non-zero error fails the
 // operation. betweenChunks runs between the chunks of every file copy, with
 // the source's path. A folder copy stores its files on worker threads, so the
 // hooks may run on any thread: they run one at a time.

@@ -74,6 +74,12 @@ SiteName siteName(ErrorSite s)
         return site("GetBackupTo", kClass, "CPackage");
     case ErrorSite::AutostartEntry:
         return site("ApplicationSartup", kClass, "CCommonAPI");
+    case ErrorSite::Schedule:
+        return site("SetSchedule", kModule, "MSchedule");
+    case ErrorSite::RunRecords:
+        return site("RecordRun", kModule, "MSchedule");
+    case ErrorSite::Verify:
+        return site("VerifyList", kClass, "CVerify");
     case ErrorSite::RestoreList:
         return site("ListRestoreFiles", kForm, "frmMain");
     case ErrorSite::ListCopies:

@@ -42,6 +42,10 @@ enum class ErrorSite {
     ListDestination,
     // The system services.
     AutostartEntry,
+    Schedule,
+    RunRecords,
+    // Verifying a store.
+    Verify,
     // The restore browser.
     RestoreList,
     ListCopies,
