@@ -20,6 +20,7 @@ test_packages=(
     clang libclang-rt-14-dev
     rsync
     time
+    systemd faketime diffutils
 )
 
 packages=("${run_packages[@]}")
