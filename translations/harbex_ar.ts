@@ -191,6 +191,14 @@
         <source>	This destination cannot share unchanged files between copies, so they are copied whole: </source>
         <translation>	This destination cannot share unchanged files between copies, so they are copied whole: </translation>
     </message>
+    <message>
+        <source>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</source>
+        <translation>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</translation>
+    </message>
+    <message>
+        <source>This exclusion is not a usable pattern and is not used: </source>
+        <translation>This exclusion is not a usable pattern and is not used: </translation>
+    </message>
 </context>
 <context>
     <name>BatteryWait</name>
@@ -539,6 +547,13 @@
     <message>
         <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
         <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
+    </message>
+</context>
+<context>
+    <name>RunLog</name>
+    <message>
+        <source>%1 more per-file lines of this run are left out of the log (it keeps the first %2).</source>
+        <translation>لم يُكتب في السجل %1 سطرًا آخر من أسطر الملفات في هذا التشغيل (يحتفظ السجل بأول %2).</translation>
     </message>
 </context>
 <context>

@@ -3,10 +3,12 @@
 #include "core/document/BackupList.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
+#include "core/settings/SettingsStore.h"
 #include "core/store/ItemDate.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
 #include "core/util/EventPump.h"
+#include "core/util/ExcludePatterns.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
@@ -38,14 +40,23 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QString trimBlanks(QStringView text)
+// The text without the blanks at either end. With keepEscaped, a blank at
+// the end that a "\" escapes stays, as exclusion patterns write a name that
+// ends in a blank.
+QString trimBlanks(QStringView text, bool keepEscaped = false)
 {
     qsizetype from = 0;
     qsizetype to = text.size();
     while (from < to && isBlank(text[from]))
         ++from;
-    while (to > from && isBlank(text[to - 1]))
+    while (to > from && isBlank(text[to - 1])) {
+        qsizetype backslashes = 0;
+        while (to - 2 - backslashes >= from && text[to - 2 - backslashes] == QLatin1Char('\\'))
+            ++backslashes;
+        if (keepEscaped && backslashes % 2 == 1)
+            break;
         --to;
+    }
     return text.mid(from, to - from).toString();
 }
 
@@ -61,10 +72,11 @@ ListLine classifyListLine(const QString& line)
     ListLine l;
     l.text = line;
     for (const auto& [key, kind] : {std::pair{QLatin1String("BackupTo"), ListLine::Kind::Destination},
-                                    std::pair{QLatin1String("Backages"), ListLine::Kind::Copies}}) {
+                                    std::pair{QLatin1String("Backages"), ListLine::Kind::Copies},
+                                    std::pair{QLatin1String("Exclude"), ListLine::Kind::Exclude}}) {
         if (isHeader(line, key)) {
             l.kind = kind;
-            l.value = trimBlanks(QStringView(line).mid(key.size() + 1));
+            l.value = trimBlanks(QStringView(line).mid(key.size() + 1), kind == ListLine::Kind::Exclude);
             return l;
         }
     }
@@ -146,11 +158,13 @@ QString visibleLine(const QString& line)
     return out;
 }
 
-QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths)
+QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths, const QStringList& exclusions)
 {
     QByteArray out;
     out += "BackupTo: " + pathToBytes(backupTo) + "\r\n";
     out += "Backages: " + QByteArray::number(copies) + "\r\n";
+    for (const QString& pattern : exclusions)
+        out += "Exclude: " + pathToBytes(pattern) + "\r\n";
     for (const QString& p : paths)
         out += pathToBytes(p) + "\r\n";
     return out;
@@ -173,6 +187,7 @@ QList<Failure> ListFile::load(Context& ctx, BackupList& list)
     BackupListModel& entries = list.entries;
     entries.suspendDisplay();
     entries.clear();
+    list.exclusions.clear();
     for (const QString& text : lines.value) {
         ctx.events->yield();
         const ListLine line = classifyListLine(text);
@@ -197,6 +212,12 @@ QList<Failure> ListFile::load(Context& ctx, BackupList& list)
             if (const std::optional<int> copies = copiesFrom(line.value))
                 list.copies = *copies;
             break;
+        case ListLine::Kind::Exclude:
+            // Kept as written, usable or not, so that saving the list keeps
+            // it; the backup run names the ones it cannot use.
+            if (!line.value.isEmpty())
+                list.exclusions.append(line.value);
+            break;
         case ListLine::Kind::Item:
             failures += addToList(ctx, list, line.text);
             break;
@@ -218,7 +239,7 @@ Failure ListFile::save(Context& ctx, BackupList& list)
 {
     if (!list.changed)
         return {};
-    const QByteArray bytes = listFileBytes(list.destination, list.copies, list.entries.paths());
+    const QByteArray bytes = listFileBytes(list.destination, list.copies, list.entries.paths(), list.exclusions);
     if (const FsError e = ctx.fs->writeFile(list.path, bytes, true)) {
         // The old file is whole, and the list stays marked as changed so that
         // the next save tries again.
@@ -230,10 +251,13 @@ Failure ListFile::save(Context& ctx, BackupList& list)
 
 namespace {
 
-// Size and date of a folder entry from one walk of its tree.
-void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, QList<Failure>& failures)
+// Size and date of a folder entry from one walk of its tree, without what
+// the backup run leaves out of it.
+void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, const ExcludePatterns& exclusions,
+                    QList<Failure>& failures)
 {
-    const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events);
+    const WalkExclusions leaveOut{&exclusions, !ctx.settings || settingTruth(ctx, setting::kExcludeCacheFolders)};
+    const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events, leaveOut);
     if (tree.ok() && !store::holdsCopyMarks(path)) {
         qint64 bytes = 0;
         for (const TreeNode& node : tree.nodes)
@@ -257,7 +281,8 @@ void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, QList
 
 } // namespace
 
-EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& destination)
+EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& destination,
+                       const ExcludePatterns& exclusions)
 {
     EntryOutcome out;
     const Outcome<int> slot = store::slotFor(*ctx.fs, ctx.events, itemPath, destination);
@@ -284,7 +309,7 @@ EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& des
                 path.chop(1);
                 entry.icon = QStringLiteral("Folder");
                 entry.type = QStringLiteral("Folder");
-                describeFolder(ctx, entry, path, out.failures);
+                describeFolder(ctx, entry, path, exclusions, out.failures);
             }
         } else if (info.isFile() && !path::fileName(itemPath).startsWith(QLatin1Char('.'))) {
             entry.icon = QStringLiteral("File");
@@ -306,7 +331,7 @@ QList<Failure> addToList(Context& ctx, BackupList& list, const QString& path)
 {
     if (list.entries.containsPath(path))
         return {};
-    EntryOutcome made = makeEntry(ctx, path, list.destination);
+    EntryOutcome made = makeEntry(ctx, path, list.destination, ExcludePatterns(list.exclusions));
     if (made.entry)
         list.entries.addEntry(*made.entry);
     return made.failures;

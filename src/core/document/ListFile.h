@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/BackupListModel.h"
+#include "core/util/ExcludePatterns.h"
 #include "core/util/Failure.h"
 
 #include <QByteArray>
@@ -18,14 +19,19 @@ struct Context;
 class FileSystem;
 
 // The backup list file (.hxl): "BackupTo: " + destination, "Backages: " +
-// copies count, then one stored path per line, every line ended by CR LF.
-// Header lines may stand anywhere, in any letter case; the last one wins.
+// copies count, "Exclude: " + pattern for each exclusion, then one stored
+// path per line, every line ended by CR LF. Header lines may stand anywhere,
+// in any letter case; of "BackupTo:" and "Backages:" the last one wins, the
+// "Exclude:" lines all count (each for the items below it, as the backup run
+// reads the file).
 
 struct ListLine {
-    enum class Kind { Empty, Destination, Copies, Item };
+    enum class Kind { Empty, Destination, Copies, Exclude, Item };
     Kind kind = Kind::Empty;
-    QString text;  // the whole line
-    QString value; // a header's value: what follows the key's colon, blanks trimmed
+    QString text; // the whole line
+    // A header's value: what follows the key's colon, blanks trimmed (of an
+    // exclusion, a blank that a "\" escapes stays).
+    QString value;
 };
 
 // One line by the reader's rules, the one reader of the list loader and the
@@ -65,8 +71,10 @@ bool isUsableItemLine(const QString& line);
 // The line with its control characters shown as \xHH, for a report.
 QString visibleLine(const QString& line);
 
-// The bytes of a list file in the writer's order.
-QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths);
+// The bytes of a list file in the writer's order: the two header lines, the
+// exclusions, the items.
+QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList& paths,
+                         const QStringList& exclusions = {});
 
 // Reading and writing the open list's file.
 class ListFile {
@@ -85,13 +93,16 @@ public:
 };
 
 // The entry of a stored path as the list shows it: its kind, size, date,
-// folder and location slot in the destination. nullopt for a path that names
+// folder and location slot in the destination; a folder's size and date leave
+// out what the exclusions match and, unless the setting says otherwise, its
+// cache folders, as the backup run does. nullopt for a path that names
 // nothing (rules stay whatever they name).
 struct EntryOutcome {
     std::optional<BackupEntry> entry;
     QList<Failure> failures;
 };
-EntryOutcome makeEntry(Context& ctx, const QString& path, const QString& destination);
+EntryOutcome makeEntry(Context& ctx, const QString& path, const QString& destination,
+                       const ExcludePatterns& exclusions = {});
 
 // Builds the entry of a stored path and appends it; nothing happens for a
 // path already in the list or one that names nothing. The failures met on

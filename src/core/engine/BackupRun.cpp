@@ -265,7 +265,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     const qint64 copyStart = QDateTime::currentSecsSinceEpoch();
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.
-    const TreeScan tree = scanTree(fs, itemPath, isFolder, m_ctx.events);
+    const TreeScan tree = scanTree(fs, itemPath, isFolder, m_ctx.events, leaveOut(preset));
     const Outcome<QDateTime> itemDate = itemDateOf(fs, m_ctx.events, itemPath, item, tree);
     showFailure(itemDate.failure);
     // A folder shares the files that did not change with copy 1 of its slot,
@@ -290,6 +290,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         if (copyDate.value == itemDate.value) {
             m_progress.appendLine(tr("No change since last backup for the path:"));
             m_progress.appendLine(itemPath);
+            reportLeftOut(tree);
             return ItemOutcome::Unchanged;
         }
         // What the copy will write: the files it shares take no new space.
@@ -304,6 +305,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     }
 
     m_progress.appendLine(tr("Backing: ") + itemPath);
+    reportLeftOut(tree);
 
     // Build the new copy under its temporary name.
     NewCopy made{fs, storeFolder, leftover::freeName(fs, storeFolder, leftover::kNewCopy)};
@@ -418,6 +420,24 @@ bool BackupRun::sharesUnchangedFiles()
     return *m_shareUnchanged;
 }
 
+WalkExclusions BackupRun::leaveOut(bool preset)
+{
+    if (preset)
+        return {};
+    if (!m_leaveOutCaches)
+        m_leaveOutCaches = !m_ctx.settings || settingTruth(m_ctx, setting::kExcludeCacheFolders);
+    return {&m_exclusions, *m_leaveOutCaches};
+}
+
+void BackupRun::reportLeftOut(const TreeScan& tree)
+{
+    if (tree.excluded == 0 && tree.cacheFolders == 0)
+        return;
+    m_progress.appendLine(tr("\tEntries left out by the list's exclusions: %1; cache folders left out: %2.")
+                              .arg(tree.excluded)
+                              .arg(tree.cacheFolders));
+}
+
 QString BackupRun::closingLine() const
 {
     if (m_failedItems == 0 && m_status == RunStatus::Ok)
@@ -440,6 +460,7 @@ RunResult BackupRun::run(const BackupJob& job)
     m_cancel.clear();
     m_destination = job.destination;
     m_copies = job.copies;
+    m_exclusions = ExcludePatterns();
     FileSystem& fs = *m_ctx.fs;
     if (!fs.info(job.listPath).exists()) {
         if (const FsError e = fs.writeFile(job.listPath, QByteArray(), false)) {
@@ -487,6 +508,11 @@ RunResult BackupRun::run(const BackupJob& job)
             else
                 m_progress.appendLine(tr("The copies count is not a number from 1 to 99 and is not used: ")
                                       + line.value);
+            break;
+        case ListLine::Kind::Exclude:
+            // Applies to the items below it.
+            if (!line.value.isEmpty() && !m_exclusions.add(line.value))
+                m_progress.appendLine(tr("This exclusion is not a usable pattern and is not used: ") + line.value);
             break;
         case ListLine::Kind::Item: {
             if (!isUsableItemLine(text)) {
