@@ -4,8 +4,8 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/settings/SettingsStore.h"
-#include "core/system/KeyValueStore.h"
 #include "core/util/FileSystem.h"
+#include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
 
 #include <cerrno>
@@ -238,7 +238,7 @@ int desktopEntryDelay(const QByteArray& bytes)
 FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command,
                             int delaySeconds)
 {
-    if (const FsError e = makeFolderPath(fs, autostartFolder(folders)))
+    if (const FsError e = path::makeFolderPath(fs, autostartFolder(folders)))
         return e;
     return fs.writeFile(autostartEntryPath(folders, name), desktopEntryBytes(command, delaySeconds), true);
 }

@@ -178,4 +178,24 @@ Outcome<QString> tempPath(FileSystem& fs, const QString& subFolder, bool startEm
     return {path, {}};
 }
 
+FsError makeFolderPath(FileSystem& fs, const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    const EntryInfo info = fs.info(folder);
+    if (info.isFolder())
+        return {};
+    if (info.exists())
+        return FsError::fromErrno(ENOTDIR);
+    const qsizetype cut = folder.lastIndexOf(kSep);
+    if (cut > 0) {
+        if (const FsError e = makeFolderPath(fs, folder.left(cut)))
+            return e;
+    }
+    const FsError e = fs.makeFolder(folder);
+    if (e && e.code == EEXIST && fs.info(folder).isFolder())
+        return {};
+    return e;
+}
+
 } // namespace harbex::path

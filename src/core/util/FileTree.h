@@ -23,6 +23,10 @@ bool exists(const FileSystem& fs, const QString& path);
 // Stops at the first failure and returns it.
 FsError removeTree(FileSystem& fs, const QString& path);
 
+// Creates the folder and any missing parents; an existing folder is fine,
+// anything else in its place is a failure (ENOTDIR).
+FsError makeFolderPath(FileSystem& fs, const QString& folder);
+
 // Bytes in a file, or in the regular files directly in a folder (with
 // subFolders: in its whole tree; links inside are not followed); -1 when
 // nothing exists there; 0 after a failure anywhere in the walk.

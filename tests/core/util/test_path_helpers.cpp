@@ -283,6 +283,24 @@ TEST(RemoveTree, StopsAtTheFirstFailureAndGoesThroughOnARetry)
     EXPECT_FALSE(d.exists(QStringLiteral("tree")));
 }
 
+TEST(MakeFolderPath, MakesTheMissingParentsAndRefusesAFileInTheWay)
+{
+    test::FailingFileSystem fs;
+    TestDir dir;
+    EXPECT_FALSE(path::makeFolderPath(fs, dir.path("a/b/c")));
+    EXPECT_TRUE(fs.info(dir.path("a/b/c")).isFolder());
+    EXPECT_FALSE(path::makeFolderPath(fs, dir.path("a/b"))); // already there
+    dir.file("a/plain");
+    EXPECT_EQ(path::makeFolderPath(fs, dir.path("a/plain/d")).code, ENOTDIR);
+    EXPECT_EQ(path::makeFolderPath(fs, dir.path("a/plain")).code, ENOTDIR);
+    // A parent that cannot be made stops the rest.
+    fs.failWhen = [](const char* op, const QString& p) {
+        return QByteArray(op) == "makeFolder" && p.endsWith("/x") ? FsError::fromErrno(EACCES) : FsError{};
+    };
+    EXPECT_EQ(path::makeFolderPath(fs, dir.path("x/y")).code, EACCES);
+    EXPECT_FALSE(dir.exists("x/y"));
+}
+
 // --- Volumes and the temporary folder ---
 
 // The real file system, with a volume and a temporary folder of the test's
