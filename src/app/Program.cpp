@@ -20,10 +20,10 @@
 #include "core/system/Language.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/PosixFileSystem.h"
-#include "core/util/Wildcard.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopLauncher.h"
 #include "gui/DesktopNotifications.h"
@@ -104,7 +104,7 @@ std::optional<RunJob> runJobOf(const CommandLine& line, const AppFolders& folder
         return std::nullopt;
     if (line.argument.isEmpty())
         return RunJob{RunJob::Kind::DefaultList, folders.defaultList()};
-    if (wildcardMatch(line.argument, u"*.hxl"))
+    if (isListFileName(line.argument))
         return RunJob{RunJob::Kind::List, line.argument};
     return RunJob{RunJob::Kind::OnePath, line.argument};
 }
@@ -277,7 +277,7 @@ StartResult Program::openInteractive(const CommandLine& line)
     // destination as the list is read.
     m_windows.mainWindow->open(m_list);
     const QString& argument = line.argument;
-    if (!argument.isEmpty() && wildcardMatch(argument, u"*.hxl")) {
+    if (!argument.isEmpty() && isListFileName(argument)) {
         if (!isExistingFile(argument)) {
             failStart(pathNotFound(150));
             return {false, m_status};
@@ -386,7 +386,7 @@ StartResult Program::start(const QStringList& arguments)
 
     if (line.isBackup()) {
         QString listPath;
-        if (!line.argument.isEmpty() && wildcardMatch(line.argument, u"*.hxl")) {
+        if (!line.argument.isEmpty() && isListFileName(line.argument)) {
             if (!isExistingFile(line.argument)) {
                 failStart(pathNotFound(150));
                 return {false, m_status};

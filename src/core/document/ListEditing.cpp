@@ -8,6 +8,7 @@
 #include "core/settings/FileDialogKinds.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
@@ -21,8 +22,6 @@
 namespace harbex {
 
 namespace {
-
-const QString kRuleSuffix = QStringLiteral("/*");
 
 bool isHidden(const QString& name)
 {

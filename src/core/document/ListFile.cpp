@@ -9,6 +9,7 @@
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
@@ -24,8 +25,6 @@ namespace harbex {
 namespace {
 
 constexpr qint64 kMaxListBytes = qint64(1) << 30;
-
-const QString kRuleSuffix = QStringLiteral("/*");
 
 bool isHeader(const QString& line, QLatin1String key)
 {

@@ -5,6 +5,7 @@
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/Wildcard.h"
@@ -113,7 +114,7 @@ int copyNumberOfKey(const QString& key)
 
 bool isStoredCopyName(const QString& name)
 {
-    return store::isCopyName(name) && !wildcardMatch(name, u"*.hxc");
+    return store::isCopyName(name) && !wildcardMatch(name, kCommentFilePattern);
 }
 
 Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* events, const QString& storeFolder)
