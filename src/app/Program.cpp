@@ -216,12 +216,7 @@ private:
                            FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
     }
     bool isExistingFile(const QString& path) const { return m_fs.info(path).isFile(); }
-    void loadList(const QString& path)
-    {
-        m_list.path = path;
-        for (const Failure& f : ListFile::load(m_ctx, m_list))
-            showFailure(*m_ctx.dialogs, f);
-    }
+    void loadList(const QString& path) { m_windows.mainWindow->loadList(path); }
     void noteRun(const RunResult& result)
     {
         noteStatus(result.status);
@@ -273,8 +268,7 @@ void Program::showMainWindow()
 
 StartResult Program::openInteractive(const CommandLine& line)
 {
-    // The window loads first: its drive box then follows the list's
-    // destination as the list is read.
+    // The window loads first, then shows the list it reads.
     m_windows.mainWindow->open(m_list);
     const QString& argument = line.argument;
     if (!argument.isEmpty() && isListFileName(argument)) {

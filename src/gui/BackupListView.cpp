@@ -1,7 +1,8 @@
 #include "gui/BackupListView.h"
 
-#include "core/document/BackupListModel.h"
+#include "gui/BackupListModel.h"
 #include "gui/Editions.h"
+#include "gui/ListSortModel.h"
 #include "gui/TextDirection.h"
 
 #include <QApplication>
@@ -82,14 +83,9 @@ BackupListView::BackupListView(QWidget* parent) : QStackedWidget(parent)
     m_details->setItemsExpandable(false);
     m_details->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_details->setSortingEnabled(false); // the header clicks sort, see sortByColumn
     m_details->setItemDelegate(new IsolatingDelegate(m_details));
     m_details->setIconSize(QSize(kSmallIcon, kSmallIcon));
-    QHeaderView* header = m_details->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
-    header->setStretchLastSection(false);
-    connect(header, &QHeaderView::sectionClicked, this, &BackupListView::sortByColumn);
+    m_details->header()->setStretchLastSection(false);
 
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_details)}) {
@@ -99,7 +95,7 @@ BackupListView::BackupListView(QWidget* parent) : QStackedWidget(parent)
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
             if (index.isValid())
-                emit entryClicked(index.row());
+                emit entryClicked(m_sorted->sourceRow(index.row()));
         });
     }
     addWidget(m_icons);
@@ -112,9 +108,11 @@ BackupListView::~BackupListView() = default;
 void BackupListView::setModel(BackupListModel* model)
 {
     m_model = model;
-    m_details->setModel(model);
+    delete m_sorted;
+    m_sorted = new ListSortModel(model, BackupListModel::SortRole, this);
+    m_details->setModel(m_sorted);
     QItemSelectionModel* own = m_icons->selectionModel();
-    m_icons->setModel(model);
+    m_icons->setModel(m_sorted);
     QItemSelectionModel* replaced = m_icons->selectionModel();
     // Both views share the details view's selection.
     m_icons->setSelectionModel(m_details->selectionModel());
@@ -128,9 +126,28 @@ void BackupListView::setModel(BackupListModel* model)
         if (kColumnWidths[c] > 0)
             m_details->setColumnWidth(c, twips(kColumnWidths[c]));
     }
-    // Adding an entry switches the sorting off; the rows stay where they are.
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this] { m_details->header()->setSortIndicatorShown(false); });
+    // The list starts in its file's order; the header sorts from the first
+    // click on.
+    QHeaderView* header = m_details->header();
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_details->setSortingEnabled(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column) { adoptShownOrder(column); });
+    // New entries, and a list read afresh, end the sorting; the rows stay
+    // where they are.
+    connect(model, &QAbstractItemModel::rowsInserted, this, &BackupListView::stopSorting);
+    connect(model, &QAbstractItemModel::modelReset, this, &BackupListView::stopSorting);
+}
+
+void BackupListView::adoptShownOrder(int column)
+{
+    if (m_model && column >= 0)
+        m_model->adoptOrder(m_sorted->sourceOrder());
+}
+
+void BackupListView::stopSorting()
+{
+    if (isSorted())
+        m_details->header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 QAbstractItemView* BackupListView::currentView() const
@@ -201,8 +218,9 @@ QList<int> BackupListView::selectedRows() const
     if (!selectionModel())
         return rows;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
-            rows.append(index.row());
+        const int row = m_sorted->sourceRow(index.row());
+        if (row >= 0 && !rows.contains(row))
+            rows.append(row);
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -213,15 +231,15 @@ int BackupListView::currentRow() const
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return -1;
-    const int current = selectionModel()->currentIndex().row();
+    const int current = m_sorted->sourceRow(selectionModel()->currentIndex().row());
     return rows.contains(current) ? current : rows.last();
 }
 
 void BackupListView::selectRow(int row)
 {
-    if (!m_model || row < 0 || row >= m_model->count())
+    if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
-    const QModelIndex index = m_model->index(row, BackupListModel::Name);
+    const QModelIndex index = m_sorted->index(m_sorted->viewRow(row), BackupListModel::Name);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     currentView()->scrollTo(index);
 }
@@ -232,21 +250,19 @@ bool BackupListView::holdsFocus() const
     return focus && (focus == this || isAncestorOf(focus));
 }
 
-void BackupListView::sortByColumn(int column)
+void BackupListView::sortByColumn(int column, Qt::SortOrder order)
 {
-    if (!m_model)
-        return;
-    m_order = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    m_sortColumn = column;
-    m_model->sort(column, m_order);
-    QHeaderView* header = m_details->header();
-    header->setSortIndicator(column, m_order);
-    header->setSortIndicatorShown(true);
+    m_details->header()->setSortIndicator(column, order);
 }
 
-bool BackupListView::isSorted() const
+Qt::SortOrder BackupListView::sortOrder() const
 {
-    return m_details->header()->isSortIndicatorShown();
+    return m_details->header()->sortIndicatorOrder();
+}
+
+int BackupListView::sortColumn() const
+{
+    return m_details->header()->sortIndicatorSection();
 }
 
 QList<int> BackupListView::columnWidths() const

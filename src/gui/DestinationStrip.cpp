@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace harbex {
 
@@ -58,8 +59,11 @@ DestinationStrip::DestinationStrip(Language language, QWidget* parent) : QWidget
     m_driveBox->setFont(editionFont(QStringLiteral("Times New Roman"), 9.75));
     m_driveBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_driveBox->setMinimumWidth(twips(855));
-    connect(m_driveBox, &QComboBox::activated, this,
-            [this](int index) { emit driveChosen(m_driveBox->itemData(index).toString()); });
+    connect(m_driveBox, &QComboBox::activated, this, [this](int index) {
+        const QString destination = m_driveBox->itemData(index).toString();
+        m_driveBox->setToolTip(leftToRightIsolate(destination));
+        emit destinationChosen(destination);
+    });
 
     // In the window's direction: from the left in English, mirrored and
     // flush right in Arabic.
@@ -80,15 +84,35 @@ DestinationStrip::~DestinationStrip() = default;
 void DestinationStrip::setDrives(const QStringList& drives)
 {
     m_drives = drives;
+    fillBox(QString());
+}
+
+void DestinationStrip::fillBox(const QString& ownDestination)
+{
+    m_ownDestination = ownDestination;
+    const QSignalBlocker quiet(m_driveBox);
     m_driveBox->clear();
-    // A drive is a path: it reads left to right in both editions.
-    for (const QString& drive : drives)
-        m_driveBox->addItem(leftToRightIsolate(drive), drive);
+    // A drive or a folder is a path: it reads left to right in both editions.
+    for (const QString& drive : m_drives)
+        m_driveBox->addItem(leftToRightIsolate(drive), backupFolderOf(drive));
+    if (!ownDestination.isEmpty())
+        m_driveBox->addItem(leftToRightIsolate(ownDestination), ownDestination);
+}
+
+int DestinationStrip::entryOf(const QString& destination) const
+{
+    return m_driveBox->findData(destination);
+}
+
+QString DestinationStrip::currentDestination() const
+{
+    return m_driveBox->currentData().toString();
 }
 
 QString DestinationStrip::currentDrive() const
 {
-    return m_driveBox->currentData().toString();
+    const int index = m_driveBox->currentIndex();
+    return index >= 0 && index < m_drives.size() ? m_drives.at(index) : QString();
 }
 
 bool DestinationStrip::chooseDrive(const QString& drive)
@@ -97,15 +121,24 @@ bool DestinationStrip::chooseDrive(const QString& drive)
     if (index < 0)
         return false;
     m_driveBox->setCurrentIndex(index);
-    emit driveChosen(drive);
+    emit m_driveBox->activated(index);
     return true;
 }
 
-void DestinationStrip::selectDriveOf(const QString& destination)
+void DestinationStrip::showDestination(const QString& destination)
 {
-    const QString drive = driveOf(destination, m_drives);
-    if (!drive.isEmpty())
-        chooseDrive(drive);
+    int index = -1;
+    for (qsizetype i = 0; i < m_drives.size() && index < 0; ++i) {
+        if (backupFolderOf(m_drives.at(i)) == destination)
+            index = int(i);
+    }
+    // The entry of the list's own destination belongs to that list alone.
+    const QString own = index < 0 ? destination : QString();
+    if (own != m_ownDestination)
+        fillBox(own);
+    const QSignalBlocker quiet(m_driveBox);
+    m_driveBox->setCurrentIndex(index >= 0 ? index : entryOf(destination));
+    m_driveBox->setToolTip(leftToRightIsolate(destination));
 }
 
 bool DestinationStrip::showCopies(int copies)

@@ -21,6 +21,7 @@ struct Context;
 struct DocumentOutcome;
 struct EditOutcome;
 class AutostartSwitch;
+class BackupListModel;
 class BackupListView;
 class DestinationStrip;
 class ListEditor;
@@ -47,13 +48,16 @@ public:
 
     Language language() const { return m_language; }
 
-    // The window's load, before the list is read: fills the drive box (and
-    // removes the drives' empty "Backup" folders), shows the logon-start
-    // tick, the copies count and the recent lists, chooses the home drive
-    // (so the destination is home's "Backup" folder until a list says
-    // otherwise) and sets the caption. From here on the list loader shows
-    // the destination and the copies count in the strip.
+    // The window's load, before the list is read: shows the list's entries,
+    // fills the drive box (and removes the drives' empty "Backup" folders),
+    // shows the logon-start tick, the list's destination and copies count
+    // and the recent lists, and sets the caption.
     void open(BackupList& list);
+    // Reads the list file at path into the open list (creating an empty one
+    // when none exists) and shows it: its entries, its destination in the
+    // drive box, its copies count. Failures go to the common error box; a
+    // file that cannot be read leaves the list as it was.
+    void loadList(const QString& path);
     // Once the list is loaded: the caption, the last entry selected, the
     // window shown (as the user left it, else maximized) and the splash
     // closed.
@@ -114,7 +118,7 @@ private:
     void createActions();
     void createMenus();
     void createToolBar();
-    void showRecentFiles(const QStringList& captions);
+    void showRecentFiles();
     // MainWindowCommands.cpp
     ListEditor editor();
     void showEdit(const EditOutcome& outcome);
@@ -124,7 +128,8 @@ private:
     void setArrangement(int arrangement);
     QAbstractItemView* focusedRestoreView() const;
     // MainWindow.cpp
-    void chooseDrive(const QString& drive);
+    void showListSettings();
+    void chooseDestination(const QString& destination);
     void noteCopies(int copies, bool byUser);
     void followEntry(int row);
     void updateCaption();
@@ -137,6 +142,7 @@ private:
     WindowSet& m_windows;
     Language m_language;
     BackupList* m_list = nullptr;
+    BackupListModel* m_model = nullptr;
     std::unique_ptr<VolumeSource> m_systemVolumes;
     const VolumeSource* m_volumes = nullptr;
     std::unique_ptr<AutostartSwitch> m_autostart;
@@ -162,12 +168,6 @@ private:
     QAction* m_deleteAction = nullptr;
     QAction* m_clearAction = nullptr;
     QAction* m_openFileAction = nullptr;
-    // Restore List
-    QAction* m_restoreAction = nullptr;
-    QAction* m_restoreToAction = nullptr;
-    QAction* m_openCopyAction = nullptr;
-    QAction* m_deleteCopyAction = nullptr;
-    QAction* m_deleteCopiesAction = nullptr;
     // View
     std::array<QAction*, 4> m_viewActions{};
     std::array<QAction*, 3> m_alignActions{};

@@ -73,10 +73,12 @@ void MainWindow::showDocument(const DocumentOutcome& outcome)
     if (outcome.opened) {
         // The one-item list is no longer the open list.
         setOneItemList(false);
+        showListSettings();
         const int last = m_list->entries.count() - 1;
         m_backupList->selectRow(last);
         followEntry(last);
     }
+    showRecentFiles();
     updateCaption();
 }
 
@@ -198,7 +200,7 @@ void MainWindow::clearList()
 void MainWindow::openSelectedFile()
 {
     const int row = m_backupList->currentRow();
-    QString path = row >= 0 ? m_list->entries.entry(row).path : QString();
+    QString path = row >= 0 ? m_list->entries.at(row).path : QString();
     if (path.endsWith(QLatin1Char('*')))
         path.chop(1); // a rule opens its folder
     if (path.isEmpty()) {

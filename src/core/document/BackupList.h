@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/document/BackupListModel.h"
+#include "core/document/ListEntries.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ struct BackupList {
     QString destination;  // "BackupTo:", without a trailing separator
     int copies = 3;       // "Backages:": generations kept per item
     bool changed = false; // the list, its destination or its copies count differs from the file
-    BackupListModel entries;
+    ListEntries entries;
 };
 
 } // namespace harbex

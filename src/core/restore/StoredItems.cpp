@@ -227,8 +227,7 @@ Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, c
         copy.device = self.device;
         copy.inode = self.inode;
         const Outcome<qint64> bytes = path::treeSize(fs, copy.path, true, events);
-        copy.bytes = qMax<qint64>(bytes.value, 0);
-        copy.sizeText = bytes.value < 0 ? QString() : path::sizeText(copy.bytes);
+        copy.bytes = bytes.value;
         const Outcome<QDateTime> date = store::copyDate(fs, copy.path, events);
         copy.date = date.value;
         if (!out.failure)

@@ -97,19 +97,17 @@ Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFold
     return {bytes.value, {}};
 }
 
-Outcome<QString> displaySize(const FileSystem& fs, const QString& path, EventPump* events)
+Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path, EventPump* events)
 {
     const EntryInfo info = fs.info(path);
     if (!info.exists())
-        return {};
-    qint64 bytes = info.size;
-    if (info.isFolder()) {
-        const FsResult<qint64> tree = folderBytes(fs, path, true, events);
-        if (!tree.ok())
-            return {QString(), Failure::at(ErrorSite::DisplaySize, 10, tree.error)};
-        bytes = tree.value;
-    }
-    return {sizeText(bytes), {}};
+        return {-1, {}};
+    if (!info.isFolder())
+        return {info.size, {}};
+    const FsResult<qint64> tree = folderBytes(fs, path, true, events);
+    if (!tree.ok())
+        return {-1, Failure::at(ErrorSite::DisplaySize, 10, tree.error)};
+    return {tree.value, {}};
 }
 
 QString sizeText(qint64 bytes)

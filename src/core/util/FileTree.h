@@ -32,10 +32,10 @@ FsError makeFolderPath(FileSystem& fs, const QString& folder);
 // nothing exists there; 0 after a failure anywhere in the walk.
 Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders, EventPump* events);
 
-// Display size such as "12.5MByte" (a folder counts its whole tree); "" for
-// a missing path, and after a failure.
-Outcome<QString> displaySize(const FileSystem& fs, const QString& path, EventPump* events);
-// The text displaySize shows for a byte count.
+// The size a list shows for a path: the bytes of a file, or of a folder's
+// whole tree; -1 (nothing shown) for a missing path, and after a failure.
+Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path, EventPump* events);
+// The text a list shows for a byte count, such as "12.5MByte".
 QString sizeText(qint64 bytes);
 
 // Whether the folder lies on a local, non-removable disk; false after a
