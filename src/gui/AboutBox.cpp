@@ -133,6 +133,12 @@ void AboutBox::showAsAbout()
     activateWindow();
 }
 
+void AboutBox::closeSplash()
+{
+    if (isSplash())
+        close();
+}
+
 void AboutBox::clicked()
 {
     if (m_closeOnClick)

@@ -9,13 +9,11 @@
 #include "core/settings/SettingsStore.h"
 #include "core/system/Autostart.h"
 #include "core/system/Volumes.h"
-#include "gui/AboutBox.h"
 #include "gui/BackupListModel.h"
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/Icons.h"
 #include "gui/RestorePane.h"
-#include "gui/WindowSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,9 +47,9 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
+MainWindow::MainWindow(Context& ctx, CancelRequest& cancel, Language language)
     : m_ctx(ctx),
-      m_windows(windows),
+      m_cancel(cancel),
       m_language(language),
       m_systemVolumes(std::make_unique<QtVolumeSource>()),
       m_volumes(m_systemVolumes.get()),
@@ -64,7 +62,7 @@ MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
 
     m_strip = new DestinationStrip(language, this);
     m_backupList = new BackupListView(this);
-    m_restore = new RestorePane(ctx, windows, language, this);
+    m_restore = new RestorePane(ctx, cancel, language, this);
     isolateCells(m_restore->storedItemsView());
     isolateCells(m_restore->storedCopiesView());
 
@@ -159,8 +157,13 @@ void MainWindow::showLoaded()
         show();
     else
         showMaximized();
-    if (m_windows.aboutBox && m_windows.aboutBox->isSplash())
-        m_windows.aboutBox->close();
+    emit splashDone();
+}
+
+void MainWindow::setProgressReport(ProgressReport* report)
+{
+    m_progress = report;
+    m_restore->setProgressReport(report);
 }
 
 void MainWindow::setOneItemList(bool oneItem)
@@ -230,9 +233,8 @@ void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // The splash goes whenever the main window becomes active.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_windows.aboutBox
-        && m_windows.aboutBox->isSplash())
-        m_windows.aboutBox->close();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        emit splashDone();
 }
 
 // --- The window as the user left it ------------------------------------------

@@ -22,12 +22,13 @@ struct DocumentOutcome;
 struct EditOutcome;
 class AutostartSwitch;
 class BackupListModel;
+class CancelRequest;
 class BackupListView;
 class DestinationStrip;
 class ListEditor;
+class ProgressReport;
 class RestorePane;
 class VolumeSource;
-class WindowSet;
 
 // The main window in the edition of the interface language: the toolbar,
 // the strip with the copies count and the destination drive, the backup list
@@ -38,12 +39,13 @@ class WindowSet;
 // outcome. Long commands lock the window around their work.
 //
 // Closing the window, by any means, saves a changed list (not in an
-// unattended run) and ends the program. In an unattended run the window is
-// never shown.
+// unattended run) and asks for the end of the program. In an unattended run
+// the window is never shown. Long jobs report to the progress report given
+// and stop when the cancel request is set.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(Context& ctx, WindowSet& windows, Language language);
+    MainWindow(Context& ctx, CancelRequest& cancel, Language language);
     ~MainWindow() override;
 
     Language language() const { return m_language; }
@@ -64,6 +66,10 @@ public:
     void showLoaded();
     // The one-item list of "harbex FILE": adding and deleting are disabled.
     void setOneItemList(bool oneItem);
+
+    // The report of the window's long jobs (the busy dialog, or standard
+    // output without a display).
+    void setProgressReport(ProgressReport* report);
 
     // Where the drive box finds the mounted volumes (tests offer their own).
     void setVolumeSource(const VolumeSource* volumes) { m_volumes = volumes; }
@@ -109,6 +115,15 @@ public slots:
     // In an unattended run the window never shows.
     void setVisible(bool visible) override;
 
+signals:
+    // The user asked for the about box.
+    void aboutRequested();
+    // The window has loaded or become active: the splash may go.
+    void splashDone();
+    // Every window closes and the program ends (Close, the close box, the
+    // language switch, a run without its destination).
+    void endRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -139,7 +154,8 @@ private:
     bool restoreGeometryState();
 
     Context& m_ctx;
-    WindowSet& m_windows;
+    CancelRequest& m_cancel;
+    ProgressReport* m_progress = nullptr;
     Language m_language;
     BackupList* m_list = nullptr;
     BackupListModel* m_model = nullptr;

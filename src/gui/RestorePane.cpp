@@ -9,7 +9,6 @@
 #include "gui/Icons.h"
 #include "gui/ListSortModel.h"
 #include "gui/RestoreModels.h"
-#include "gui/WindowSet.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -71,10 +70,10 @@ QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* mo
 
 } // namespace
 
-RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QWidget* parent)
+RestorePane::RestorePane(Context& ctx, CancelRequest& cancel, Language language, QWidget* parent)
     : QWidget(parent),
       m_ctx(ctx),
-      m_windows(windows),
+      m_cancel(cancel),
       m_language(language)
 {
     setObjectName(QStringLiteral("restorePane"));
@@ -290,7 +289,7 @@ void RestorePane::restoreToSelectedLocation()
 
 void RestorePane::restoreCurrentCopy(bool chooseLocation)
 {
-    if (m_listing || m_running || !m_windows.progressReport)
+    if (m_listing || m_running || !m_progress)
         return;
     // The job works on its own copies of the rows: the lists may change
     // while it gives the windows their turns.
@@ -301,8 +300,7 @@ void RestorePane::restoreCurrentCopy(bool chooseLocation)
     const restore::RestoreRequest request{m_storeFolder, item ? &*item : nullptr, copy ? &*copy : nullptr,
                                           m_copiesModel->copies(), chooseLocation};
     m_running = true;
-    const restore::RestoreResult result =
-        restore::RestoreJob(m_ctx, *m_windows.progressReport, m_windows.cancel()).run(request);
+    const restore::RestoreResult result = restore::RestoreJob(m_ctx, *m_progress, m_cancel).run(request);
     m_running = false;
     using Status = restore::RestoreResult::Status;
     if (result.status != Status::Restored && result.status != Status::Failed && result.status != Status::Cancelled)
@@ -326,7 +324,7 @@ void RestorePane::openSelectedCopy()
 
 void RestorePane::deleteSelectedCopy()
 {
-    if (m_listing || m_running || !m_windows.progressReport)
+    if (m_listing || m_running || !m_progress)
         return;
     const restore::StoredItem* current = currentItem();
     const restore::StoredCopy* selected = currentCopy();
@@ -334,7 +332,7 @@ void RestorePane::deleteSelectedCopy()
     const std::optional<restore::StoredCopy> copy = selected ? std::optional(*selected) : std::nullopt;
     const int rows = m_copiesModel->rowCount();
     m_running = true;
-    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_windows.progressReport, m_windows.cancel())
+    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_progress, m_cancel)
                                              .deleteCopy(item ? &*item : nullptr, copy ? &*copy : nullptr, true);
     m_running = false;
     if (result.status != restore::DeleteResult::Status::Done)
@@ -348,14 +346,14 @@ void RestorePane::deleteSelectedCopy()
 
 void RestorePane::deleteAllCopies()
 {
-    if (m_listing || m_running || !m_windows.progressReport)
+    if (m_listing || m_running || !m_progress)
         return;
     const restore::StoredItem* current = currentItem();
     const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
     const QList<restore::StoredCopy> copies = m_copiesModel->copies();
     m_running = true;
-    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_windows.progressReport, m_windows.cancel())
-                                             .deleteAllCopies(item ? &*item : nullptr, copies);
+    const restore::DeleteResult result =
+        restore::CopyDeletion(m_ctx, *m_progress, m_cancel).deleteAllCopies(item ? &*item : nullptr, copies);
     m_running = false;
     if (result.status == restore::DeleteResult::Status::Done)
         rebuildItems();

@@ -13,10 +13,11 @@ class QTreeView;
 namespace harbex {
 
 struct Context;
+class CancelRequest;
 class ListSortModel;
+class ProgressReport;
 class StoredCopiesModel;
 class StoredItemsModel;
-class WindowSet;
 
 // The right half of the main window: the restore lists of the destination's
 // store. The upper list shows the stored items, the lower one the copies
@@ -28,8 +29,12 @@ class WindowSet;
 class RestorePane : public QWidget {
     Q_OBJECT
 public:
-    RestorePane(Context& ctx, WindowSet& windows, Language language, QWidget* parent = nullptr);
+    // The commands' jobs stop when the cancel request is set.
+    RestorePane(Context& ctx, CancelRequest& cancel, Language language, QWidget* parent = nullptr);
     ~RestorePane() override;
+
+    // The report of the commands' jobs; they do nothing without one.
+    void setProgressReport(ProgressReport* report) { m_progress = report; }
 
     QTreeView* storedItemsView() const { return m_items; }
     QTreeView* storedCopiesView() const { return m_copies; }
@@ -87,7 +92,8 @@ private:
     void showListingFailure(const Failure& failure);
 
     Context& m_ctx;
-    WindowSet& m_windows;
+    CancelRequest& m_cancel;
+    ProgressReport* m_progress = nullptr;
     Language m_language;
     QString m_storeFolder;
     bool m_storeSet = false;

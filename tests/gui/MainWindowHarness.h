@@ -60,10 +60,10 @@ struct MainWindowHarness : WindowHarness {
         main().setVolumeSource(&volumes);
     }
 
-    MainWindow& main() { return *windows.mainWindow; }
+    MainWindow& main() { return *windows.mainWindow(); }
     QAction* action(const char* name) const
     {
-        return windows.mainWindow->findChild<QAction*>(QString::fromLatin1(name));
+        return windows.mainWindow()->findChild<QAction*>(QString::fromLatin1(name));
     }
     BackupListView& listView() { return *main().backupList(); }
     DestinationStrip& strip() { return *main().strip(); }

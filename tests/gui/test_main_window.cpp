@@ -165,9 +165,9 @@ const CommandCase kCommands[] = {
      [](MainWindowHarness& h) { EXPECT_EQ(h.t.launcher.paths.size(), 1); }},
     {"About", "aboutAction", nothing,
      [](MainWindowHarness& h) {
-         EXPECT_TRUE(h.windows.aboutBox->isVisible());
-         EXPECT_TRUE(h.windows.aboutBox->closeButton()->isVisible());
-         h.windows.aboutBox->close();
+         EXPECT_TRUE(h.windows.aboutBox()->isVisible());
+         EXPECT_TRUE(h.windows.aboutBox()->closeButton()->isVisible());
+         h.windows.aboutBox()->close();
      }},
     {"ChangeTheLanguage", "changeLanguageAction", nothing,
      [](MainWindowHarness& h) {
@@ -755,7 +755,7 @@ TEST(BackupNow, BacksUpTheListWithTheBusyDialogAndUnlocksTheWindow)
         EXPECT_FALSE(h.t.lock.calls.back()); // unlocked again
         // The busy dialog showed the run, paused for reading and closed.
         EXPECT_FALSE(h.clock->waits.isEmpty());
-        EXPECT_FALSE(h.windows.progressDialog->isLoaded());
+        EXPECT_FALSE(h.windows.progressDialog()->isLoaded());
         EXPECT_EQ(h.closeAllCalls, 0);
     }
 }
@@ -877,11 +877,11 @@ TEST(Unattended, NoMainWindowIsEverShown)
 {
     MainWindowHarness h(Language::English, true);
     h.report->appendLine(QStringLiteral("line")); // the busy dialog, hidden
-    h.windows.trayIcon->load();
-    h.windows.trayIcon->restoreWindows(); // "Maximize"
+    h.windows.trayIcon()->load();
+    h.windows.trayIcon()->restoreWindows(); // "Maximize"
     EXPECT_FALSE(h.main().isVisible());
-    EXPECT_TRUE(h.windows.progressDialog->isVisible());
-    h.windows.progressDialog->unload(); // closing the busy dialog
+    EXPECT_TRUE(h.windows.progressDialog()->isVisible());
+    h.windows.progressDialog()->unload(); // closing the busy dialog
     EXPECT_FALSE(h.main().isVisible());
     h.main().showMaximized();
     EXPECT_FALSE(h.main().isVisible());
@@ -936,7 +936,7 @@ TEST(AboutBoxClicks, TheSplashStaysTheMenusBoxCloses)
 {
     for (const Language language : {Language::English, Language::Arabic}) {
         MainWindowHarness h(language);
-        AboutBox& box = *h.windows.aboutBox;
+        AboutBox& box = *h.windows.aboutBox();
         box.showAsSplash();
         EXPECT_FALSE(box.closeButton()->isVisible());
         QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, 5));

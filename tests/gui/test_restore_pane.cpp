@@ -35,7 +35,8 @@ QString plain(QString text)
 struct PaneHarness : test::WindowHarness {
     explicit PaneHarness(Language language = Language::English) : WindowHarness(language)
     {
-        pane = std::make_unique<RestorePane>(t.ctx, windows, language);
+        pane = std::make_unique<RestorePane>(t.ctx, t.cancel, language);
+        pane->setProgressReport(windows.progressReport());
         pane->resize(900, 600);
     }
 
@@ -285,7 +286,7 @@ TEST(RestorePane, RestoringSelectsTheLastCopyAndListsTheSafetyCopy)
     EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03", "U01"}));
     EXPECT_EQ(h.currentKey(), "U01");
     EXPECT_EQ(h.src.read(h.store.inStore("May«0021».doc")), "mine");
-    EXPECT_FALSE(h.windows.progressDialog->isVisible()); // closed after its pause
+    EXPECT_FALSE(h.windows.progressDialog()->isVisible()); // closed after its pause
 }
 
 TEST(RestorePane, RestoringToASelectedLocationUsesTheTypedName)

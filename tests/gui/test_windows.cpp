@@ -47,20 +47,20 @@ TEST_P(WindowEditions, CreateMakesTheSetOfTheChosenLanguage)
     TestContext t;
     WindowSet windows(t.cancel);
     windows.create(t.ctx, c.language);
-    ASSERT_NE(windows.mainWindow, nullptr);
-    ASSERT_NE(windows.progressDialog, nullptr);
-    ASSERT_NE(windows.trayIcon, nullptr);
-    ASSERT_NE(windows.aboutBox, nullptr);
-    EXPECT_EQ(windows.language, c.language);
-    EXPECT_EQ(windows.mainWindow->windowTitle(), c.mainCaption);
-    EXPECT_EQ(windows.mainWindow->layoutDirection(), c.direction);
-    EXPECT_EQ(windows.aboutBox->layoutDirection(), c.direction);
+    ASSERT_NE(windows.mainWindow(), nullptr);
+    ASSERT_NE(windows.progressDialog(), nullptr);
+    ASSERT_NE(windows.trayIcon(), nullptr);
+    ASSERT_NE(windows.aboutBox(), nullptr);
+    EXPECT_EQ(windows.language(), c.language);
+    EXPECT_EQ(windows.mainWindow()->windowTitle(), c.mainCaption);
+    EXPECT_EQ(windows.mainWindow()->layoutDirection(), c.direction);
+    EXPECT_EQ(windows.aboutBox()->layoutDirection(), c.direction);
     // Creating the set loads and shows nothing.
-    EXPECT_FALSE(windows.mainWindow->isVisible());
-    EXPECT_FALSE(windows.progressDialog->isLoaded());
-    EXPECT_FALSE(windows.trayIcon->isLoaded());
-    EXPECT_EQ(windows.progressDialog->window()->windowTitle(), c.busyCaption);
-    EXPECT_EQ(windows.progressDialog->window()->layoutDirection(), c.direction);
+    EXPECT_FALSE(windows.mainWindow()->isVisible());
+    EXPECT_FALSE(windows.progressDialog()->isLoaded());
+    EXPECT_FALSE(windows.trayIcon()->isLoaded());
+    EXPECT_EQ(windows.progressDialog()->window()->windowTitle(), c.busyCaption);
+    EXPECT_EQ(windows.progressDialog()->window()->layoutDirection(), c.direction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, WindowEditions,
@@ -79,23 +79,23 @@ TEST(WindowSetWithoutMain, BusyDialogTrayAndLockWorkWithoutTheMainWindow)
     t.ctx.unattended = true;
     WindowSet windows(t.cancel);
     windows.create(t.ctx, Language::English, WindowSet::Main::Left);
-    EXPECT_EQ(windows.mainWindow, nullptr);
+    EXPECT_EQ(windows.mainWindow(), nullptr);
     EXPECT_EQ(windows.mainWidget(), nullptr);
-    ASSERT_NE(windows.progressDialog, nullptr);
-    ASSERT_NE(windows.trayIcon, nullptr);
-    ASSERT_NE(windows.aboutBox, nullptr);
+    ASSERT_NE(windows.progressDialog(), nullptr);
+    ASSERT_NE(windows.trayIcon(), nullptr);
+    ASSERT_NE(windows.aboutBox(), nullptr);
     MainWindowLock lock(windows);
     t.ctx.lock = &lock;
 
-    windows.trayIcon->load();
+    windows.trayIcon()->load();
     lock.setBusy(true);
-    windows.progressDialog->showAndRun();
-    EXPECT_TRUE(windows.progressDialog->isLoaded());
-    windows.trayIcon->unload();
-    windows.progressDialog->finish();
-    windows.progressDialog->unload();
+    windows.progressDialog()->showAndRun();
+    EXPECT_TRUE(windows.progressDialog()->isLoaded());
+    windows.trayIcon()->unload();
+    windows.progressDialog()->finish();
+    windows.progressDialog()->unload();
     lock.setBusy(false);
-    EXPECT_FALSE(windows.progressDialog->isLoaded());
+    EXPECT_FALSE(windows.progressDialog()->isLoaded());
 }
 
 TEST(SelectComboText, SelectsTheExactEntryAndRunsItsHandling)
@@ -128,18 +128,18 @@ TEST(MainWindowLock, LocksAndUnlocksTheMainWindowUnlessTheReportIsKeptOpen)
     MainWindowLock lock(windows);
     t.ctx.lock = &lock;
     lock.setBusy(true);
-    EXPECT_FALSE(windows.mainWindow->isEnabled());
+    EXPECT_FALSE(windows.mainWindow()->isEnabled());
     lock.setBusy(false);
-    EXPECT_TRUE(windows.mainWindow->isEnabled());
+    EXPECT_TRUE(windows.mainWindow()->isEnabled());
 
     lock.setBusy(true);
-    windows.progressDialog->showAndRun();
-    windows.progressDialog->window()->findChild<QCheckBox*>(QStringLiteral("keepReportBox"))->setChecked(true);
+    windows.progressDialog()->showAndRun();
+    windows.progressDialog()->window()->findChild<QCheckBox*>(QStringLiteral("keepReportBox"))->setChecked(true);
     lock.setBusy(false);
-    EXPECT_FALSE(windows.mainWindow->isEnabled()); // stays locked until the dialog is closed
-    windows.progressDialog->unload();              // its close unticks the box, then unlocks
-    EXPECT_FALSE(windows.progressDialog->isLoaded());
-    EXPECT_TRUE(windows.mainWindow->isEnabled());
+    EXPECT_FALSE(windows.mainWindow()->isEnabled()); // stays locked until the dialog is closed
+    windows.progressDialog()->unload();              // its close unticks the box, then unlocks
+    EXPECT_FALSE(windows.progressDialog()->isLoaded());
+    EXPECT_TRUE(windows.mainWindow()->isEnabled());
 }
 
 // --- Nothing of the Arabic edition is left untranslated ------------------------
@@ -209,15 +209,15 @@ TEST(ArabicEdition, LeavesNoTextOfAnyWindowUntranslated)
 {
     test::MainWindowHarness h(Language::Arabic);
     h.open();
-    QStringList bad = untranslatedTexts(h.windows.mainWindow, "main window");
-    bad += untranslatedTexts(h.windows.progressDialog->window(), "busy dialog");
-    bad += untranslatedTexts(h.windows.aboutBox, "about box");
-    QMenu* tray = h.windows.trayIcon->menu();
+    QStringList bad = untranslatedTexts(h.windows.mainWindow(), "main window");
+    bad += untranslatedTexts(h.windows.progressDialog()->window(), "busy dialog");
+    bad += untranslatedTexts(h.windows.aboutBox(), "about box");
+    QMenu* tray = h.windows.trayIcon()->menu();
     bad += untranslatedTexts(tray, "tray menu");
-    h.windows.trayIcon->load();
-    if (!acceptableInArabicEdition(h.windows.trayIcon->toolTip()))
-        bad.append(QStringLiteral("tray tip: ") + h.windows.trayIcon->toolTip());
-    h.windows.trayIcon->unload();
+    h.windows.trayIcon()->load();
+    if (!acceptableInArabicEdition(h.windows.trayIcon()->toolTip()))
+        bad.append(QStringLiteral("tray tip: ") + h.windows.trayIcon()->toolTip());
+    h.windows.trayIcon()->unload();
     EXPECT_TRUE(bad.isEmpty()) << bad.join(QLatin1Char('\n')).toStdString();
 }
 
