@@ -1,5 +1,7 @@
 #include "gui/BackupListView.h"
 
+#include "core/util/DateValues.h"
+#include "core/util/FileTree.h"
 #include "gui/BackupListModel.h"
 #include "gui/Editions.h"
 #include "gui/ListSortModel.h"
@@ -20,9 +22,9 @@ namespace harbex {
 
 namespace {
 
-// Column widths of the backup list, in twips; 0 hides a column that only
-// carries data.
-constexpr int kColumnWidths[BackupListModel::ColumnCount] = {2250, 1000, 1500, 2250, 10000, 0, 0};
+// Column widths of the backup list, in average characters of the list's
+// font; 0 hides a column that only carries data.
+constexpr double kColumnWidths[BackupListModel::ColumnCount] = {24, 9, 11, 20, 60, 0, 0};
 
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
@@ -121,10 +123,21 @@ void BackupListView::setModel(BackupListModel* model)
     if (own && own != replaced)
         delete own;
     m_icons->setModelColumn(BackupListModel::Name);
+    // Wide enough for the longest size and date shown, whatever the font.
+    const QString widest[BackupListModel::ColumnCount] = {QString(),
+                                                          BackupListModel::tr("Missing"),
+                                                          path::sizeText(qint64(1023) << 20),
+                                                          formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58)),
+                                                          QString(),
+                                                          QString(),
+                                                          QString()};
     for (int c = 0; c < BackupListModel::ColumnCount; ++c) {
         m_details->setColumnHidden(c, kColumnWidths[c] == 0);
-        if (kColumnWidths[c] > 0)
-            m_details->setColumnWidth(c, twips(kColumnWidths[c]));
+        if (kColumnWidths[c] > 0) {
+            const int wide = std::max({textWidth(m_details, kColumnWidths[c]), cellWidth(m_details, widest[c]),
+                                       m_details->header()->sectionSizeHint(c)});
+            m_details->setColumnWidth(c, wide);
+        }
     }
     // The list starts in its file's order; the header sorts from the first
     // click on.
@@ -188,7 +201,9 @@ void BackupListView::applyMode()
         m_icons->setViewMode(large ? QListView::IconMode : QListView::ListMode);
         const int size = large ? kLargeIcon : kSmallIcon;
         m_icons->setIconSize(QSize(size, size));
-        m_icons->setGridSize(large ? QSize(twips(1800), twips(1100)) : QSize());
+        // A large icon's cell: its picture and two lines of its name.
+        m_icons->setGridSize(large ? QSize(textWidth(m_icons, 16), kLargeIcon + 3 * m_icons->fontMetrics().height())
+                                   : QSize());
         m_icons->setWrapping(true);
         m_icons->setFlow(m_arrangement == IconArrangement::Left ? QListView::TopToBottom : QListView::LeftToRight);
         // Unarranged large icons stay where the user puts them.

@@ -16,11 +16,11 @@
 #include "gui/RestorePane.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -57,8 +57,7 @@ MainWindow::MainWindow(Context& ctx, CancelRequest& cancel, Language language)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(tr("Harbex"));
-    applyEdition(this, language, editionFont(QStringLiteral("Times New Roman"), 14.25));
-    resize(twips(language == Language::Arabic ? 6690 : 8835), twips(3990));
+    applyEdition(this, language);
 
     m_strip = new DestinationStrip(language, this);
     m_backupList = new BackupListView(this);
@@ -94,9 +93,7 @@ MainWindow::MainWindow(Context& ctx, CancelRequest& cancel, Language language)
     createActions();
     createMenus();
     createToolBar();
-    // Menus and toolbar keep the desktop's own font; the window's font is
-    // that of its lists and strip.
-    menuBar()->setFont(QApplication::font());
+    sizeWindow();
 
     connect(m_strip, &DestinationStrip::destinationChosen, this, &MainWindow::chooseDestination);
     connect(m_strip, &DestinationStrip::copiesChanged, this, &MainWindow::noteCopies);
@@ -105,6 +102,19 @@ MainWindow::MainWindow(Context& ctx, CancelRequest& cancel, Language language)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::sizeWindow()
+{
+    // Never so small that the strip, the toolbar or the lists' columns are
+    // cut; until the user sizes it, a good part of the screen. (The window
+    // first shows maximized; this is the size it returns to.)
+    const QSize least = QSize(textWidth(this, 90), textWidth(this, 60)).expandedTo(minimumSizeHint());
+    setMinimumSize(least);
+    QSize wanted = least.expandedTo(QSize(textWidth(this, 160), textWidth(this, 100)));
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10).expandedTo(least);
+    resize(wanted);
+}
 
 void MainWindow::open(BackupList& list)
 {

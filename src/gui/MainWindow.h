@@ -143,6 +143,7 @@ private:
     void setArrangement(int arrangement);
     QAbstractItemView* focusedRestoreView() const;
     // MainWindow.cpp
+    void sizeWindow();
     void showListSettings();
     void chooseDestination(const QString& destination);
     void noteCopies(int copies, bool byUser);

@@ -8,7 +8,6 @@
 #include "gui/RestorePane.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -216,7 +215,6 @@ void MainWindow::createToolBar()
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-    m_toolBar->setFont(QApplication::font());
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     // Four groups: the file, adding, backing up and restoring, the views.
     m_toolBar->addActions({m_newAction, m_openAction, m_saveAction, m_saveAsAction, m_closeAction});

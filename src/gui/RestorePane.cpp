@@ -5,7 +5,9 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
+#include "core/util/FileTree.h"
 #include "gui/Icons.h"
 #include "gui/ListSortModel.h"
 #include "gui/RestoreModels.h"
@@ -25,17 +27,26 @@ namespace harbex {
 
 namespace {
 
-// Column widths in twips (0 hides a column that only carries data), and the
-// widest text a column must show whole.
+// Column widths in average characters of the list's font (0 hides a
+// column that only carries data), and the widest text a column must show
+// whole.
 struct ColumnWidth {
-    int twipsWide;
-    const char* widest;
+    double characters;
+    QString widest;
 };
-constexpr ColumnWidth kItemWidths[] = {{2000, ""}, {1000, "Folder"}, {10000, ""}, {0, ""}};
-constexpr ColumnWidth kCopyWidths[] = {{500, "U00"}, {2000, ""}, {10000, ""}, {0, ""}};
+QList<ColumnWidth> itemWidths()
+{
+    return {{20, {}}, {9, QStringLiteral("Folder")}, {60, {}}, {0, {}}};
+}
+QList<ColumnWidth> copyWidths()
+{
+    return {{6, QStringLiteral("U00")},
+            {14, path::sizeText(qint64(1023) << 20)},
+            {60, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
+            {0, {}}};
+}
 
-QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model, const ColumnWidth* widths,
-                    int columns)
+QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model, const QList<ColumnWidth>& widths)
 {
     auto* view = new QTreeView(parent);
     view->setObjectName(name);
@@ -56,14 +67,14 @@ QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* mo
     // another header sorts ascending by it, a second click descending.
     view->header()->setSortIndicator(0, Qt::AscendingOrder);
     view->setSortingEnabled(true);
-    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
-    for (int c = 0; c < columns; ++c) {
-        if (widths[c].twipsWide == 0) {
+    for (int c = 0; c < int(widths.size()); ++c) {
+        if (widths[c].characters == 0) {
             view->setColumnHidden(c, true);
             continue;
         }
-        const int text = view->fontMetrics().horizontalAdvance(QString::fromLatin1(widths[c].widest)) + padding;
-        view->setColumnWidth(c, std::max({twips(widths[c].twipsWide), view->header()->sectionSizeHint(c), text}));
+        view->setColumnWidth(c,
+                             std::max({textWidth(view, widths[c].characters), view->header()->sectionSizeHint(c),
+                                       cellWidth(view, widths[c].widest)}));
     }
     return view;
 }
@@ -83,10 +94,8 @@ RestorePane::RestorePane(Context& ctx, CancelRequest& cancel, Language language,
     m_copiesModel = new StoredCopiesModel(this);
     m_itemsSorted = new ListSortModel(m_itemsModel, RestoreListModel::SortRole, this);
     m_copiesSorted = new ListSortModel(m_copiesModel, RestoreListModel::SortRole, this);
-    m_items =
-        makeList(this, QStringLiteral("storedItemsView"), m_itemsSorted, kItemWidths, StoredItemsModel::ColumnCount);
-    m_copies =
-        makeList(this, QStringLiteral("storedCopiesView"), m_copiesSorted, kCopyWidths, StoredCopiesModel::ColumnCount);
+    m_items = makeList(this, QStringLiteral("storedItemsView"), m_itemsSorted, itemWidths());
+    m_copies = makeList(this, QStringLiteral("storedCopiesView"), m_copiesSorted, copyWidths());
     m_items->installEventFilter(this);
     m_copies->installEventFilter(this);
     // A click makes the row current before it selects it, the keyboard and

@@ -11,15 +11,19 @@
 #include "gui/WindowSet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -141,6 +145,54 @@ TEST(MainWindowLock, LocksAndUnlocksTheMainWindowUnlessTheReportIsKeptOpen)
     EXPECT_FALSE(windows.progressDialog()->isLoaded());
     EXPECT_TRUE(windows.mainWindow()->isEnabled());
 }
+
+// --- The windows' size and fonts ---------------------------------------------
+
+class WindowShape : public ::testing::TestWithParam<Language> {};
+
+// The windows take the desktop's fonts (the about box's title its title font,
+// larger) and size themselves to what they show: the main window never
+// gets so small that its strip is cut, and starts at a size of its own.
+TEST_P(WindowShape, WindowsTakeTheDesktopsFontAndTheirOwnSize)
+{
+    test::MainWindowHarness h(GetParam());
+    h.open();
+    QSet<QString> desktop{QApplication::font().family()};
+    for (const auto kind : {QFontDatabase::GeneralFont, QFontDatabase::TitleFont, QFontDatabase::FixedFont})
+        desktop.insert(QFontDatabase::systemFont(kind).family());
+    QStringList otherFonts;
+    for (QWidget* window :
+         {static_cast<QWidget*>(h.windows.mainWindow()), static_cast<QWidget*>(h.windows.aboutBox())}) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!desktop.contains(w->font().family()))
+                otherFonts.append(w->objectName() + QStringLiteral(": ") + w->font().family());
+        }
+    }
+    EXPECT_TRUE(otherFonts.isEmpty()) << otherFonts.join(QLatin1Char('\n')).toStdString();
+
+    MainWindow& main = h.main();
+    const QSize least = main.minimumSize();
+    EXPECT_GE(least.width(), h.strip().minimumSizeHint().width());
+    EXPECT_GE(least.height(), 300);
+    EXPECT_GE(main.width(), least.width());
+    EXPECT_GE(main.height(), least.height());
+    EXPECT_GT(main.width() * main.height(), least.width() * least.height());
+    main.resize(100, 100);
+    EXPECT_EQ(main.size(), least);
+
+    AboutBox& about = *h.windows.aboutBox();
+    about.showAsAbout();
+    QTest::qWait(0);
+    // The box takes the size of what it shows, the button included.
+    EXPECT_TRUE(about.rect().contains(about.closeButton()->geometry()));
+    EXPECT_GE(about.width(), about.sizeHint().width());
+    about.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowShape, ::testing::Values(Language::English, Language::Arabic),
+                         [](const ::testing::TestParamInfo<Language>& p) {
+                             return std::string(p.param == Language::Arabic ? "Arabic" : "English");
+                         });
 
 // --- Nothing of the Arabic edition is left untranslated ------------------------
 
