@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -290,6 +291,31 @@ TEST_P(MainEdition, ToolbarHasEighteenMembersWithArabicToolTips)
     EXPECT_TRUE(QApplication::sendEvent(view, &tip) && tip.isAccepted()) << "the tool tip is swallowed";
     EXPECT_EQ(members.at(0), h.action("newAction")); // one action for menu and button
     EXPECT_EQ(members.at(10), h.action("backupNowAction"));
+    // The restore commands are the restore pane's own actions, in the menu,
+    // the toolbar and the pane's context menu alike.
+    RestorePane* pane = h.main().restorePane();
+    EXPECT_EQ(members.at(11), pane->restoreAction());
+    EXPECT_EQ(members.at(12), pane->restoreToAction());
+    auto commands = [](const QMenu* menu) {
+        QList<QAction*> out;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator())
+                out.append(a);
+        }
+        return out;
+    };
+    const QList<QAction*> restoreMenu = commands(h.main().findChild<QMenu*>(QStringLiteral("restoreListMenu")));
+    EXPECT_EQ(restoreMenu.size(), 5);
+    EXPECT_EQ(restoreMenu, commands(pane->contextMenu()));
+    // Every command has one action of its own name.
+    QMap<QString, int> names;
+    for (const QAction* a : h.main().findChildren<QAction*>()) {
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty())
+            ++names[a->objectName()];
+    }
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_EQ(names.value(QStringLiteral("restoreAction")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
