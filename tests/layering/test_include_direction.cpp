@@ -28,7 +28,8 @@ QHash<QString, QSet<QString>> allowedIncludes()
     const QSet<QString> engine = document + QSet<QString>{"core/engine"};
     const QSet<QString> restore = engine + QSet<QString>{"core/restore"};
     const QSet<QString> cleaner = runtime + QSet<QString>{"core/cleaner"};
-    const QSet<QString> core = system + restore + cleaner;
+    const QSet<QString> verify = restore + QSet<QString>{"core/verify"};
+    const QSet<QString> core = system + restore + cleaner + verify;
     const QSet<QString> gui = core + QSet<QString>{"gui"};
     const QSet<QString> app = gui + QSet<QString>{"app"};
     return {{"core/util", util},
@@ -40,6 +41,7 @@ QHash<QString, QSet<QString>> allowedIncludes()
             {"core/engine", engine},
             {"core/restore", restore},
             {"core/cleaner", cleaner},
+            {"core/verify", verify},
             {"gui", gui},
             {"app", app}};
 }
@@ -62,8 +64,8 @@ QHash<QString, int> guiLevels()
     const QList<QStringList> levels{
         // The ground: editions, texts and their direction, pictures, the
         // desktop's services, the dialogs, the lists' models.
-        {"Editions", "TextDirection", "Translations", "Icons", "DesktopLauncher", "DesktopNotifications", "TrayFrames",
-         "QtDialogs", "ListSortModel", "BackupListModel", "RestoreModels"},
+        {"Editions", "TextDirection", "Translations", "Icons", "DesktopLauncher", "DesktopNotifications",
+         "UPowerSource", "TrayFrames", "QtDialogs", "ListSortModel", "BackupListModel", "RestoreModels"},
         // The parts of the main window.
         {"BackupListView", "DestinationStrip", "RestorePane"},
         // The windows, which know nothing of each other.

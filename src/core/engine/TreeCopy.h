@@ -94,6 +94,11 @@ public:
     // was), or when the stored name would leave the folder ("", ".", ".." or
     // a name holding "/").
     bool extractCopy(const QString& copy, const QString& targetFolder, bool quiet);
+    // The same to the target path itself: a stored copy, or a file or folder
+    // inside one, written there whatever its own name. A folder merges into
+    // a folder at the target; a link at the target itself is followed, so the
+    // caller refuses one where it must not be written through.
+    bool extractTo(const QString& source, const QString& target, bool quiet);
 
 private:
     FileSystem& m_fs;
