@@ -88,6 +88,13 @@ BackupListView::BackupListView(QWidget* parent) : QStackedWidget(parent)
     m_details->setItemDelegate(new IsolatingDelegate(m_details));
     m_details->setIconSize(QSize(kSmallIcon, kSmallIcon));
     m_details->header()->setStretchLastSection(false);
+    // The list starts in its file's order; a click on a header sorts. The
+    // view sorts first (it connects itself as sorting is switched on), then
+    // the entries take the order shown.
+    m_details->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_details->setSortingEnabled(true);
+    connect(m_details->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column) { adoptShownOrder(column); });
 
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_details)}) {
@@ -139,12 +146,8 @@ void BackupListView::setModel(BackupListModel* model)
             m_details->setColumnWidth(c, wide);
         }
     }
-    // The list starts in its file's order; the header sorts from the first
-    // click on.
-    QHeaderView* header = m_details->header();
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    m_details->setSortingEnabled(true);
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column) { adoptShownOrder(column); });
+    // A new list starts in its file's order.
+    stopSorting();
     // New entries, and a list read afresh, end the sorting; the rows stay
     // where they are.
     connect(model, &QAbstractItemModel::rowsInserted, this, &BackupListView::stopSorting);

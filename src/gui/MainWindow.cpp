@@ -119,9 +119,10 @@ void MainWindow::sizeWindow()
 void MainWindow::open(BackupList& list)
 {
     m_list = &list;
-    delete m_model;
+    BackupListModel* previous = m_model;
     m_model = new BackupListModel(list.entries, this);
     m_backupList->setModel(m_model);
+    delete previous;
     restoreViewState();
 
     // The drives, home first; a drive's "Backup" folder that was left empty
