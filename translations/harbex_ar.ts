@@ -383,12 +383,8 @@
         <translation>Invalid property value</translation>
     </message>
     <message>
-        <source>files in </source>
-        <translation>files in </translation>
-    </message>
-    <message>
-        <source>The destination of the list is not an absolute path and is not used: </source>
-        <translation>The destination of the list is not an absolute path and is not used: </translation>
+        <source>The destination of the list is not an absolute path and is not used: %1</source>
+        <translation>The destination of the list is not an absolute path and is not used: %1</translation>
     </message>
 </context>
 <context>
@@ -957,6 +953,29 @@ whenever you log on.</source>
     </message>
 </context>
 <context>
+    <name>harbex::BackupListModel</name>
+    <message>
+        <source>files in %1</source>
+        <translation>files in %1</translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>مفقود</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>%1 is not there now. It stays in the list and is backed up again once it is back.</source>
+        <translation>%1 غير موجود الآن. يبقى في القائمة، ويُنسخ احتياطياً من جديد حين يعود.</translation>
+    </message>
+</context>
+<context>
     <name>harbex::DestinationStrip</name>
     <message>
         <source>The new copy is number 1 and there copies count is:</source>
@@ -1060,30 +1079,6 @@ whenever you log on.</source>
     <message>
         <source>&amp;Open selected file</source>
         <translation>فتح الملف المحدد</translation>
-    </message>
-    <message>
-        <source>&amp;Restore to orginal location</source>
-        <translation>استعادة إلى الموقع الأصلي</translation>
-    </message>
-    <message>
-        <source>استعادة</source>
-        <translation>استعادة</translation>
-    </message>
-    <message>
-        <source>Restore to &amp;selected location</source>
-        <translation>استعادة إلى موقع مختار</translation>
-    </message>
-    <message>
-        <source>استعادة إلى موقع محدد</source>
-        <translation>استعادة إلى موقع محدد</translation>
-    </message>
-    <message>
-        <source>&amp;Delete selected backup</source>
-        <translation>حذف نسخة احتياطية</translation>
-    </message>
-    <message>
-        <source>Delete &amp;all backup for selected file</source>
-        <translation>حذف النسخ الاحتياطية لملف محدد</translation>
     </message>
     <message>
         <source>&amp;Large Icons</source>
@@ -1190,23 +1185,31 @@ whenever you log on.</source>
 <context>
     <name>harbex::RestorePane</name>
     <message>
-        <source>Restore to orginal location</source>
+        <source>&amp;Restore to orginal location</source>
         <translation>استعادة إلى الموقع الأصلي</translation>
     </message>
     <message>
-        <source>Restore to selected location</source>
+        <source>استعادة</source>
+        <translation>استعادة</translation>
+    </message>
+    <message>
+        <source>Restore to &amp;selected location</source>
         <translation>استعادة إلى موقع مختار</translation>
     </message>
     <message>
-        <source>Open selected file</source>
+        <source>استعادة إلى موقع محدد</source>
+        <translation>استعادة إلى موقع محدد</translation>
+    </message>
+    <message>
+        <source>&amp;Open selected file</source>
         <translation>فتح الملف المحدد</translation>
     </message>
     <message>
-        <source>Delete selected backup</source>
+        <source>&amp;Delete selected backup</source>
         <translation>حذف نسخة احتياطية</translation>
     </message>
     <message>
-        <source>Delete all backup for selected file</source>
+        <source>Delete &amp;all backup for selected file</source>
         <translation>حذف النسخ الاحتياطية لملف محدد</translation>
     </message>
 </context>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/document/BackupListModel.h"
+#include "core/document/ListEntries.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@ struct BackupList {
     // them after the two header lines, so they apply to every item).
     QStringList exclusions;
     bool changed = false; // the list, its destination or its copies count differs from the file
-    BackupListModel entries;
+    ListEntries entries;
 };
 
 } // namespace harbex

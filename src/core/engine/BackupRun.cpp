@@ -18,6 +18,7 @@
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/ProcessInfo.h"
@@ -48,7 +49,7 @@ Outcome<QDateTime> itemDateOf(const FileSystem& fs, EventPump* events, const QSt
 
 QString commentName(const QString& name)
 {
-    return name + QStringLiteral(".hxc");
+    return name + kCommentSuffix;
 }
 
 // A new copy under its temporary name, with its comment beside it.
@@ -216,8 +217,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     if (!isUsableItemLine(pathIn) || !isUsableItemLine(presetCopy))
         return refuseLine(pathIn);
     QString itemPath = pathIn;
-    if (itemPath.endsWith(QLatin1String("/*")))
-        itemPath.chop(2); // a rule is backed up as its folder
+    itemPath = withoutRuleSuffix(itemPath); // a rule is backed up as its folder
     if (!destinationThere())
         return ItemOutcome::Failed;
     switch (holdDestination()) {
@@ -566,7 +566,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     if (!checkDestination(ctx, destination))
         return {RunStatus::Unusable, true};
     const EntryInfo info = ctx.fs->info(path);
-    const bool rule = path.endsWith(QLatin1String("/*"));
+    const bool rule = isRulePath(path);
     const bool folder = rule || info.isFolder();
     int slot = 0;
     if (isUsableItemLine(path)) {

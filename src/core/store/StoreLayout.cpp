@@ -3,6 +3,7 @@
 #include "core/store/CommentFile.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/Wildcard.h"
@@ -87,9 +88,7 @@ bool holdsCopyMarks(const QString& name)
 Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination)
 {
     // A rule is placed by the folder whose files it takes.
-    QString item = itemPath;
-    if (item.endsWith(QLatin1String("/*")))
-        item.chop(2);
+    const QString item = withoutRuleSuffix(itemPath);
     const QString location = path::parentPath(item);
     for (int slot = 0; slot <= kMaxSlot; ++slot) {
         if (events)

@@ -29,9 +29,10 @@ protected:
     void load(const QByteArray& bytes)
     {
         dir.file("list.hxl", bytes);
-        list.path = dir.path("list.hxl");
-        for (const Failure& f : ListFile::load(t.ctx, list))
+        LoadedList loaded = ListFile::load(t.ctx, dir.path("list.hxl"), list.destination, list.copies);
+        for (const Failure& f : loaded.failures)
             ADD_FAILURE() << errorBoxText(f).toStdString();
+        ListFile::adopt(list, std::move(loaded));
     }
 };
 
@@ -88,11 +89,14 @@ TEST_F(ListExclusionsTest, AFolderEntrysSizeLeavesOutWhatTheRunLeavesOut)
     const QByteArray item = pathToBytes(dir.path("Projects")) + "/\r\n";
     load("Exclude: *.iso\r\n" + item);
     ASSERT_EQ(list.entries.count(), 1);
-    EXPECT_EQ(list.entries.entry(0).size, QStringLiteral("5Byte"));
+    EXPECT_EQ(list.entries.at(0).size, 5);
+    // A pattern below the item does not apply to it, as in the run.
+    load(item + "Exclude: *.iso\r\n");
+    EXPECT_EQ(list.entries.at(0).size, 5 + 4000);
 
     t.settings.values.insert(setting::kExcludeCacheFolders.name(), QStringLiteral("0"));
     load("Exclude: *.iso\r\n" + item);
-    EXPECT_EQ(list.entries.entry(0).size, QStringLiteral("3.0KByte")); // 5 + 43 + 3000 bytes
+    EXPECT_EQ(list.entries.at(0).size, 5 + 43 + 3000);
 }
 
 } // namespace
