@@ -396,8 +396,8 @@ TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
     }
     generation(3);
 
-    // The first run: nothing reads its report, so it stops in the middle of
-    // its copy once the pipe is full, holding the destination.
+    // The first run is stopped (SIGSTOP) in the middle of its copy, holding
+    // the destination, until the second one has said that it waits.
     QProcess first;
     first.setProcessEnvironment(environment());
     first.start(QStringLiteral(HARBEX_EXECUTABLE), {QStringLiteral("/B"), src.path("two.hxl")});
@@ -409,6 +409,7 @@ TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
            && waited.elapsed() < 60000)
         first.waitForFinished(20);
     ASSERT_EQ(first.state(), QProcess::Running);
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
 
     QProcess second;
     second.setProcessEnvironment(environment());
@@ -421,10 +422,12 @@ TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
     }
     EXPECT_TRUE(
         secondOut.contains("Another backup run, restore or deletion is using this destination; waiting for it to end: "
-                           + pathToBytes(store())));
+                           + pathToBytes(store())))
+        << secondOut.constData() << second.readAllStandardError().constData();
     ASSERT_EQ(second.state(), QProcess::Running);
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
 
-    ASSERT_TRUE(first.waitForFinished(120000)); // reading its report lets it go on
+    ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitCode(), 0);
     ASSERT_TRUE(second.waitForFinished(120000));
     secondOut += second.readAllStandardOutput();
