@@ -15,7 +15,6 @@
 #include "core/util/PosixFileSystem.h"
 #include "gui/RestoreModels.h"
 #include "gui/RestorePane.h"
-#include "gui/WindowSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,8 +89,7 @@ int main(int argc, char** argv)
     const qint64 listingMs = t.elapsed();
 
     JobRunner jobs;
-    WindowSet windows(jobs);
-    RestorePane pane(ctx, windows, Language::English);
+    RestorePane pane(ctx, jobs, Language::English);
     pane.resize(800, 600);
     pane.show();
     QCoreApplication::processEvents();

@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     ctx.settings = &quiet;
     QueuedReport report;
     WindowSet windows(jobs);
-    windows.progressReport = &report;
+    windows.setProgressReport(&report);
     windows.closeAll = [] {};
     windows.create(ctx, Language::English);
     ProgressView view(ctx, windows, report, jobs);
@@ -200,11 +200,11 @@ int main(int argc, char** argv)
     listFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
     listFile.write("BackupTo: " + pathToBytes(store) + "\r\nBackages: 3\r\n" + pathToBytes(folder) + "/\r\n");
     listFile.close();
-    MainWindow& main = *windows.mainWindow;
+    MainWindow& main = *windows.mainWindow();
     NoVolumes volumes;
     main.setVolumeSource(&volumes);
     main.open(list);
-    ListFile::load(ctx, list);
+    main.loadList(list.path);
     main.resize(1200, 800);
     main.show();
     QCoreApplication::processEvents();
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     main.restorePane()->setStoreFolder(store);
     StallProbe probe;
     const JobFigures backup =
-        runCommand(main.findChild<QAction*>(QStringLiteral("backupNowAction")), jobs, *windows.progressDialog, probe);
+        runCommand(main.findChild<QAction*>(QStringLiteral("backupNowAction")), jobs, *windows.progressDialog(), probe);
     print("backup", backup);
 
     // The folder goes out of the way, and its copy is restored in its place.
@@ -223,9 +223,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot move %s aside\n", qPrintable(folder));
         return 1;
     }
-    windows.progressDialog->closeFinished();
+    windows.progressDialog()->closeFinished();
     const JobFigures restored =
-        runCommand(main.findChild<QAction*>(QStringLiteral("restoreAction")), jobs, *windows.progressDialog, probe);
+        runCommand(main.findChild<QAction*>(QStringLiteral("restoreAction")), jobs, *windows.progressDialog(), probe);
     print("restore", restored);
     const bool same = sameTrees(original, folder);
     QDir(folder).removeRecursively();

@@ -1,5 +1,9 @@
 #include "app/Program.h"
 
+#include "app/ScheduledStart.h"
+#include "app/StoreCommands.h"
+#include "app/VerifyCommand.h"
+
 #include "core/BuildInfo.h"
 #include "core/cleaner/CleanerJob.h"
 #include "core/document/BackupList.h"
@@ -23,6 +27,7 @@
 #include "core/system/Autostart.h"
 #include "core/system/Language.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/PosixFileSystem.h"
@@ -62,17 +67,42 @@ const char kUsage[] =
     "Switches (letter case does not matter):\n"
     "  /B, /Backup [list.hxl | path]  back up the default list, the list given,\n"
     "                                 or one file, folder or folder rule (\"dir/*\")\n"
-    "  /S, /Startup                   back up the default list when backup at\n"
-    "                                 logon is switched on; otherwise do nothing\n"
+    "  /S, /Startup                   back up the default list when a schedule\n"
+    "                                 (at logon, hourly, daily, weekly) is on;\n"
+    "                                 otherwise do nothing\n"
+    "  /S --if-due                    the same, only when the last complete backup\n"
+    "                                 is older than the schedule's period\n"
     "  /R, /Restore [path]            open the restore view\n"
     "  /D, /Dele Temp                 delete temporary files\n"
+    "  /V, /Verify [list.hxl] [--quick]\n"
+    "                                 compare copy 1 of every item of the default\n"
+    "                                 list (or the list given) with its source and\n"
+    "                                 check the store; --quick: sizes and dates only\n"
     "  /Author                        show the author's name\n"
+    "\n"
+    "Store commands (no window, no display needed):\n"
+    "  --copies PATH                  list the stored copies of the item of PATH:\n"
+    "                                 number, copied, item date, bytes, copy\n"
+    "  --restore PATH [--copy N] [--to FOLDER] [--only SUBPATH]... [--yes]\n"
+    "                                 restore copy N (default 1, or U01 and so\n"
+    "                                 on) of the item of PATH where it came\n"
+    "                                 from, or into FOLDER; with --only just\n"
+    "                                 those files or sub-folders of a folder\n"
+    "                                 copy. What it replaces is kept as a\n"
+    "                                 safety copy first; without --yes nothing\n"
+    "                                 is replaced (status 2, saying what would be)\n"
+    "  --find PATTERN [LIST | FOLDER] names matching PATTERN (* and ?, any\n"
+    "                                 letter case) in every copy of every item\n"
+    "  --list LIST.hxl, --store FOLDER\n"
+    "                                 the store: the destination of that list,\n"
+    "                                 or that folder (default: the default\n"
+    "                                 list's destination)\n"
     "  --help                         show this text\n"
     "  --version                      show the version\n"
     "\n"
-    "Exit status: 0 the job went through, 1 some item or file failed or the run\n"
-    "was stopped (SIGINT, SIGTERM, SIGHUP), 2 the command line or the list could\n"
-    "not be used.\n";
+    "Exit status: 0 the job went through (/V: no difference), 1 some item or\n"
+    "file failed (/V: some difference) or the run was stopped (SIGINT, SIGTERM,\n"
+    "SIGHUP), 2 the command line or the list could not be used.\n";
 
 void printTo(FILE* stream, const QByteArray& bytes)
 {
@@ -107,7 +137,7 @@ std::optional<RunJob> runJobOf(const CommandLine& line, const AppFolders& folder
         return std::nullopt;
     if (line.argument.isEmpty())
         return RunJob{RunJob::Kind::DefaultList, folders.defaultList()};
-    if (wildcardMatch(line.argument, u"*.hxl"))
+    if (isListFileName(line.argument))
         return RunJob{RunJob::Kind::List, line.argument};
     return RunJob{RunJob::Kind::OnePath, line.argument};
 }
@@ -144,7 +174,7 @@ public:
             m_progress = &m_printedReport;
         else
             m_progress = &m_queuedReport;
-        m_windows.progressReport = m_progress;
+        m_windows.setProgressReport(m_progress);
         m_windows.closeAll = [this] { closeAllWindows(); };
         // The program ends once the job it asked to stop has cleaned up.
         QObject::connect(&m_jobs, &JobRunner::finished, [this] {
@@ -181,14 +211,14 @@ public:
         }
         if (m_exitAfterJob)
             noteStatus(RunStatus::ItemFailed);
-        if (m_windows.progressDialog)
-            m_windows.progressDialog->hide();
-        if (m_windows.trayIcon)
-            m_windows.trayIcon->hide();
-        if (m_windows.aboutBox)
-            m_windows.aboutBox->close();
-        if (m_windows.mainWindow)
-            m_windows.mainWindow->hide();
+        if (m_windows.progressDialog())
+            m_windows.progressDialog()->hide();
+        if (m_windows.trayIcon())
+            m_windows.trayIcon()->hide();
+        if (m_windows.aboutBox())
+            m_windows.aboutBox()->close();
+        if (m_windows.mainWindow())
+            m_windows.mainWindow()->hide();
         exitNow(m_status);
     }
 
@@ -197,8 +227,8 @@ public:
     // open list of a window saved first.
     void stopOnSignal()
     {
-        if (m_windows.mainWindow && !m_ctx.unattended)
-            m_windows.mainWindow->closeProgram();
+        if (m_windows.mainWindow() && !m_ctx.unattended)
+            m_windows.mainWindow()->closeProgram();
         else
             closeAllWindows();
     }
@@ -216,12 +246,7 @@ private:
                            FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
     }
     bool isExistingFile(const QString& path) const { return m_fs.info(path).isFile(); }
-    void loadList(const QString& path)
-    {
-        m_list.path = path;
-        for (const Failure& f : ListFile::load(m_ctx, m_list))
-            showFailure(*m_ctx.dialogs, f);
-    }
+    void loadList(const QString& path) { m_windows.mainWindow()->loadList(path); }
     void noteRun(const RunResult& result)
     {
         noteStatus(result.status);
@@ -238,8 +263,8 @@ private:
     // up belongs to it, any other box to the main window.
     QWidget* dialogParent() const
     {
-        if (m_windows.progressDialog && m_windows.progressDialog->isVisible())
-            return m_windows.progressDialog;
+        if (m_windows.progressDialog() && m_windows.progressDialog()->isVisible())
+            return m_windows.progressDialog();
         return m_windows.mainWidget();
     }
     // Starts the job of a run without a window; the program goes on in its
@@ -259,7 +284,7 @@ private:
             closeAllWindows();
             return;
         }
-        QObject::connect(m_windows.progressDialog, &ProgressDialog::closed, [this] { closeAllWindows(); });
+        QObject::connect(m_windows.progressDialog(), &ProgressDialog::closed, [this] { closeAllWindows(); });
     }
 
     PosixFileSystem m_fs;
@@ -281,22 +306,23 @@ private:
     bool m_ended = false;
     BackupList m_list;
     Context m_ctx;
+    ScheduledStart m_runs{m_ctx, m_jobs.cancel()}; // scheduled runs, and the records of every list run
     RunStatus m_status = RunStatus::Ok;
     bool m_exitAfterJob = false;
 };
 
 void Program::showMainWindow()
 {
-    m_windows.mainWindow->showLoaded(); // closes the splash once the window has loaded
+    m_windows.mainWindow()->showLoaded(); // closes the splash once the window has loaded
 }
 
 StartResult Program::openInteractive(const CommandLine& line)
 {
     // The window loads first: its drive box then follows the list's
     // destination as the list is read.
-    m_windows.mainWindow->open(m_list);
+    m_windows.mainWindow()->open(m_list);
     const QString& argument = line.argument;
-    if (!argument.isEmpty() && wildcardMatch(argument, u"*.hxl")) {
+    if (!argument.isEmpty() && isListFileName(argument)) {
         if (!isExistingFile(argument)) {
             failStart(pathNotFound(150));
             return {false, m_status};
@@ -314,7 +340,7 @@ StartResult Program::openInteractive(const CommandLine& line)
             showFailure(*m_ctx.dialogs, f);
         m_list.changed = true;
         showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
-        m_windows.mainWindow->setOneItemList(true);
+        m_windows.mainWindow()->setOneItemList(true);
     } else {
         loadList(m_ctx.folders.defaultList());
     }
@@ -328,7 +354,7 @@ StartResult Program::openInteractive(const CommandLine& line)
 StartResult Program::openRestoreView(const CommandLine& line)
 {
     m_ctx.unattended = false;
-    m_windows.trayIcon->hide();
+    m_windows.trayIcon()->hide();
     if (m_ctx.headless) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the restore view on; "
@@ -342,11 +368,11 @@ StartResult Program::openRestoreView(const CommandLine& line)
             argument = joinPath(pathFromBytes(QByteArray(here)), argument);
         ::free(here);
     }
-    m_windows.mainWindow->open(m_list);
+    m_windows.mainWindow()->open(m_list);
     loadList(m_ctx.folders.defaultList());
     const bool copyGiven = store::isCopyName(path::fileName(argument));
     showMainWindow();
-    RestorePane* pane = m_windows.mainWindow->restorePane();
+    RestorePane* pane = m_windows.mainWindow()->restorePane();
     pane->setStoreFolder(copyGiven ? path::parentPath(argument) : m_list.destination);
     if (copyGiven)
         pane->selectCopy(path::withoutTrailingSeparator(argument));
@@ -369,7 +395,7 @@ StartResult Program::startBackup(const CommandLine& line)
         afterUnattendedJob();
     };
     const QString& argument = line.argument;
-    if (!argument.isEmpty() && !wildcardMatch(argument, u"*.hxl")) {
+    if (!argument.isEmpty() && !isListFileName(argument)) {
         return startUnattended([&ctx, &report, &cancel, argument, destination,
                                 copies] { return backUpOnePath(ctx, report, cancel, argument, destination, copies); },
                                then);
@@ -379,7 +405,12 @@ StartResult Program::startBackup(const CommandLine& line)
         return {false, m_status};
     }
     const BackupJob job{argument.isEmpty() ? m_ctx.folders.defaultList() : argument, destination, copies};
-    return startUnattended([&ctx, &report, &cancel, job] { return BackupRun(ctx, report, cancel).run(job); }, then);
+    // How the run of a list ended is recorded once it has.
+    return startUnattended([&ctx, &report, &cancel, job] { return BackupRun(ctx, report, cancel).run(job); },
+                           [this, listPath = job.listPath](const RunResult& result) {
+                               noteRun(m_runs.ended(listPath, result, *m_progress));
+                               afterUnattendedJob();
+                           });
 }
 
 StartResult Program::start(const QStringList& arguments)
@@ -405,22 +436,23 @@ StartResult Program::start(const QStringList& arguments)
         return {false, m_status};
     }
     if (m_ctx.unattended) {
-        m_windows.trayIcon->show();
+        m_windows.trayIcon()->show();
     } else if (m_ctx.headless && !line.isAuthor()) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the main window on; "
                                   "use a switch such as /B to run without one (see harbex --help)\n"));
         return {false, RunStatus::Unusable};
     } else if (!m_ctx.headless) {
-        m_windows.aboutBox->showAsSplash();
+        m_windows.aboutBox()->showAsSplash();
     }
 
     m_list.destination = defaultDestination(m_ctx);
-    const bool atLogon = line.isStartup() && line.argument.isEmpty();
+    const bool atLogon = ScheduledStart::isScheduled(line);
     if (atLogon) {
-        if (!Autostart(m_ctx).isEnabled())
-            return {false, RunStatus::Ok}; // backup at logon is switched off: nothing to do
-        line.switchWord = QStringLiteral("/Backup");
+        // No schedule on, not due, no destination, or stopped while on battery.
+        if (const std::optional<RunStatus> skipped = m_runs.prepare(line, *m_progress))
+            return {false, *skipped};
+        line = CommandLine{QStringLiteral("/Backup"), QString()};
     }
     m_job = runJobOf(line, m_ctx.folders);
     if (m_job)
@@ -478,7 +510,7 @@ void Program::startRunLog(const QStringList& arguments)
     m_loggedReport = std::make_unique<LoggedReport>(*m_progress, *m_log);
     m_loggedDialogs = std::make_unique<LoggedDialogs>(*m_ctx.dialogs, *m_log);
     m_progress = m_loggedReport.get();
-    m_windows.progressReport = m_progress;
+    m_windows.setProgressReport(m_progress);
     m_ctx.dialogs = m_loggedDialogs.get();
 }
 
@@ -496,8 +528,8 @@ void Program::endRun(RunStatus status)
         return;
     }
     // The busy icon goes: the run is over.
-    if (m_windows.trayIcon)
-        m_windows.trayIcon->hide();
+    if (m_windows.trayIcon())
+        m_windows.trayIcon()->hide();
     DesktopNotifications desktop(DesktopNotifications::sessionBus(), &m_launcher);
     announceRunEnd(*m_job, status, m_log ? m_log->path() : QString(), &desktop, *m_dialogs);
 }
@@ -526,6 +558,11 @@ int runHarbex(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(pathFromBytes(QByteArray(argv[i])));
+    // Listing, searching and restoring from the command line need no window.
+    if (isStoreCommand(arguments))
+        return runStoreCommand(argc, argv, arguments);
+    if (isVerifyCommand(arguments))
+        return runVerifyCommand(argc, argv, arguments);
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf8(BuildInfo::companyName));

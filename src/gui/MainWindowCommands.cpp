@@ -15,12 +15,10 @@
 #include "core/system/Language.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
-#include "gui/AboutBox.h"
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/MainWindow.h"
 #include "gui/RestorePane.h"
-#include "gui/WindowSet.h"
 
 #include <QAction>
 #include <QTreeView>
@@ -32,7 +30,7 @@ namespace harbex {
 
 ListEditor MainWindow::editor()
 {
-    return ListEditor(m_ctx, *m_list, *m_autostart, *m_windows.progressReport, m_windows.cancel(), m_strip->drives());
+    return ListEditor(m_ctx, *m_list, *m_autostart, *m_progress, m_jobs.cancel(), m_strip->drives());
 }
 
 void MainWindow::showEdit(const EditOutcome& outcome)
@@ -52,10 +50,12 @@ void MainWindow::showDocument(const DocumentOutcome& outcome)
     if (outcome.opened) {
         // The one-item list is no longer the open list.
         setOneItemList(false);
+        showListSettings();
         const int last = m_list->entries.count() - 1;
         m_backupList->selectRow(last);
         followEntry(last);
     }
+    showRecentFiles();
     updateCaption();
 }
 
@@ -88,7 +88,7 @@ void MainWindow::saveListAs()
 void MainWindow::closeProgram()
 {
     saveBeforeClosing();
-    m_windows.closeAllWindows();
+    emit endRequested();
 }
 
 void MainWindow::openDefaultList()
@@ -107,18 +107,17 @@ void MainWindow::openRecentList(int index)
 void MainWindow::backupNow()
 {
     const std::optional<BackupJob> job = backupNowJob(m_ctx, *m_list);
-    if (!job)
+    if (!job || !m_progress)
         return;
     Context& ctx = m_ctx;
-    ProgressReport& report = *m_windows.progressReport;
-    CancelRequest& cancel = m_windows.cancel();
-    m_windows.jobs().start([&ctx, &report, &cancel, job = *job] { return BackupRun(ctx, report, cancel).run(job); },
-                           this,
-                           [this](const RunResult& result) {
-                               m_restore->rebuildItems();
-                               if (result.destinationMissing)
-                                   m_windows.closeAllWindows(); // a run cannot go on without its destination
-                           });
+    ProgressReport& report = *m_progress;
+    CancelRequest& cancel = m_jobs.cancel();
+    m_jobs.start([&ctx, &report, &cancel, job = *job] { return BackupRun(ctx, report, cancel).run(job); }, this,
+                 [this](const RunResult& result) {
+                     m_restore->rebuildItems();
+                     if (result.destinationMissing)
+                         emit endRequested(); // a run cannot go on without its destination
+                 });
 }
 
 void MainWindow::runAdd(PendingAdd add)
@@ -127,13 +126,12 @@ void MainWindow::runAdd(PendingAdd add)
     // in the store); the list changes here once they are made.
     auto pending = std::make_shared<PendingAdd>(std::move(add));
     Context& ctx = m_ctx;
-    ProgressReport& report = *m_windows.progressReport;
-    const CancelRequest& cancel = m_windows.cancel();
-    m_windows.jobs().start([&ctx, &report, &cancel, pending] { return gatherEntries(ctx, *pending, report, cancel); },
-                           this,
-                           [this, pending](const GatheredEntries& gathered) {
-                               showEdit(editor().finishAdd(std::move(*pending), gathered));
-                           });
+    ProgressReport& report = *m_progress;
+    const CancelRequest& cancel = m_jobs.cancel();
+    m_jobs.start([&ctx, &report, &cancel, pending] { return gatherEntries(ctx, *pending, report, cancel); }, this,
+                 [this, pending](const GatheredEntries& gathered) {
+                     showEdit(editor().finishAdd(std::move(*pending), gathered));
+                 });
 }
 
 void MainWindow::addFile()
@@ -178,7 +176,7 @@ void MainWindow::clearList()
 void MainWindow::openSelectedFile()
 {
     const int row = m_backupList->currentRow();
-    QString path = row >= 0 ? m_list->entries.entry(row).path : QString();
+    QString path = row >= 0 ? m_list->entries.at(row).path : QString();
     if (path.endsWith(QLatin1Char('*')))
         path.chop(1); // a rule opens its folder
     if (path.isEmpty()) {
@@ -264,16 +262,18 @@ void MainWindow::toggleAutostart()
 
 void MainWindow::deleteTempFiles()
 {
+    if (!m_progress)
+        return;
     Context& ctx = m_ctx;
-    ProgressReport& report = *m_windows.progressReport;
-    m_windows.jobs().start([&ctx, &report] { return cleanTemporaryFiles(ctx, report); }, this, [](RunStatus) {});
+    ProgressReport& report = *m_progress;
+    m_jobs.start([&ctx, &report] { return cleanTemporaryFiles(ctx, report); }, this, [](RunStatus) {});
 }
 
 void MainWindow::changeLanguage()
 {
     storeLanguage(m_ctx, m_language != Language::Arabic);
     saveBeforeClosing();
-    m_windows.closeAllWindows(); // the next start uses the other language
+    emit endRequested(); // the next start uses the other language
 }
 
 void MainWindow::showHelp()
@@ -288,8 +288,7 @@ void MainWindow::showHelp()
 
 void MainWindow::showAbout()
 {
-    if (m_windows.aboutBox)
-        m_windows.aboutBox->showAsAbout();
+    emit aboutRequested();
 }
 
 } // namespace harbex

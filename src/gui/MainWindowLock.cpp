@@ -11,23 +11,23 @@ MainWindowLock::MainWindowLock(WindowSet& windows, JobRunner& jobs) : m_windows(
 {
     connect(&jobs, &JobRunner::started, this, &MainWindowLock::update);
     connect(&jobs, &JobRunner::finished, this, &MainWindowLock::update);
-    if (m_windows.progressDialog)
-        connect(m_windows.progressDialog, &ProgressDialog::closed, this, &MainWindowLock::update);
+    if (m_windows.progressDialog())
+        connect(m_windows.progressDialog(), &ProgressDialog::closed, this, &MainWindowLock::update);
 }
 
 void MainWindowLock::update()
 {
-    const ProgressDialog* progress = m_windows.progressDialog;
+    const ProgressDialog* progress = m_windows.progressDialog();
     const bool reportKept = progress && progress->isVisible() && progress->keepReportTicked();
     setLocked(m_jobs.isRunning() || reportKept);
 }
 
 void MainWindowLock::setLocked(bool locked)
 {
-    if (!m_windows.mainWindow)
+    if (!m_windows.mainWindow())
         return;
-    m_windows.mainWindow->setEnabled(!locked);
-    m_windows.mainWindow->setCursor(locked ? Qt::WaitCursor : Qt::ArrowCursor);
+    m_windows.mainWindow()->setEnabled(!locked);
+    m_windows.mainWindow()->setCursor(locked ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
 } // namespace harbex

@@ -22,10 +22,10 @@ ProgressView::ProgressView(Context& ctx, WindowSet& windows, QueuedReport& repor
     jobs.setHold([&report](std::function<void()> rest) { report.whenDelivered(std::move(rest)); });
     // Each job's report starts empty.
     connect(&jobs, &JobRunner::started, this, [this] {
-        if (ProgressDialog* dialog = m_windows.progressDialog)
+        if (ProgressDialog* dialog = m_windows.progressDialog())
             dialog->reset();
     });
-    if (ProgressDialog* dialog = m_windows.progressDialog) {
+    if (ProgressDialog* dialog = m_windows.progressDialog()) {
         connect(dialog, &ProgressDialog::cancelRequested, this,
                 [this] { m_windows.cancel().request(CancelRequest::Cause::ProgressClosed); });
         connect(dialog, &ProgressDialog::closed, this, &ProgressView::dialogClosed);
@@ -35,28 +35,28 @@ ProgressView::ProgressView(Context& ctx, WindowSet& windows, QueuedReport& repor
 
 void ProgressView::showStep(const ProgressStep& step)
 {
-    m_windows.progressDialog->showStep(step);
+    m_windows.progressDialog()->showStep(step);
     bringIntoView();
 }
 
 void ProgressView::appendLine(const QString& line)
 {
-    m_windows.progressDialog->appendLine(line);
+    m_windows.progressDialog()->appendLine(line);
     bringIntoView();
 }
 
 void ProgressView::showCount(const ProgressCount& count)
 {
-    m_windows.progressDialog->showCount(count);
+    m_windows.progressDialog()->showCount(count);
 }
 
 void ProgressView::bringIntoView()
 {
-    if (!m_ctx.unattended && !m_windows.progressMinimized) {
-        if (!m_windows.progressDialog->isVisible())
-            m_windows.progressDialog->show();
-    } else if (m_windows.trayIcon) {
-        m_windows.trayIcon->show();
+    if (!m_ctx.unattended && !m_windows.progressMinimized()) {
+        if (!m_windows.progressDialog()->isVisible())
+            m_windows.progressDialog()->show();
+    } else if (m_windows.trayIcon()) {
+        m_windows.trayIcon()->show();
     }
 }
 
@@ -64,22 +64,22 @@ void ProgressView::showEnd(const QString& closingLine, bool pause)
 {
     // A dialog that is not on screen (an unattended run, a minimized dialog)
     // is left as it is.
-    ProgressDialog* dialog = m_windows.progressDialog;
+    ProgressDialog* dialog = m_windows.progressDialog();
     if (dialog->isVisible())
         dialog->showEnd(closingLine, pause);
 }
 
 bool ProgressView::keepsReportOpen() const
 {
-    const ProgressDialog* dialog = m_windows.progressDialog;
+    const ProgressDialog* dialog = m_windows.progressDialog();
     return dialog && dialog->isVisible() && (dialog->keepReportTicked() || dialog->isClosingAfterPause());
 }
 
 void ProgressView::dialogClosed()
 {
-    if (m_windows.progressMinimized && m_windows.trayIcon)
-        m_windows.trayIcon->hide();
-    if (!m_ctx.unattended && !m_windows.progressMinimized) {
+    if (m_windows.progressMinimized() && m_windows.trayIcon())
+        m_windows.trayIcon()->hide();
+    if (!m_ctx.unattended && !m_windows.progressMinimized()) {
         if (QWidget* main = m_windows.mainWidget())
             main->show();
     }
@@ -87,9 +87,9 @@ void ProgressView::dialogClosed()
 
 void ProgressView::noteMinimized(bool minimized)
 {
-    m_windows.progressMinimized = minimized;
-    if (minimized && m_windows.trayIcon)
-        m_windows.trayIcon->show();
+    m_windows.setProgressMinimized(minimized);
+    if (minimized && m_windows.trayIcon())
+        m_windows.trayIcon()->show();
 }
 
 } // namespace harbex

@@ -40,8 +40,8 @@ using test::CaseName;
 struct Harness : test::WindowHarness {
     using WindowHarness::WindowHarness;
 
-    ProgressDialog& dialog() { return *windows.progressDialog; }
-    TrayIcon& tray() { return *windows.trayIcon; }
+    ProgressDialog& dialog() { return *windows.progressDialog(); }
+    TrayIcon& tray() { return *windows.trayIcon(); }
     template <class T>
     T* control(const char* name)
     {
@@ -167,7 +167,7 @@ TEST_P(FinishHidden, DoesNothing)
 {
     const HiddenCase& c = GetParam();
     Harness h(Language::English, c.unattended);
-    h.windows.progressMinimized = c.minimized;
+    h.windows.setProgressMinimized(c.minimized);
     if (c.reportFirst)
         h.report->appendLine(QStringLiteral("Copied /data/a.txt"));
 
@@ -449,7 +449,7 @@ TEST_P(CloseState, ShowsTheMainWindowOnlyInAnInteractiveRunThatIsNotMinimized)
 {
     const CloseStateCase& c = GetParam();
     Harness h(Language::English, c.unattended);
-    h.windows.progressMinimized = c.minimized;
+    h.windows.setProgressMinimized(c.minimized);
     h.report->appendLine(QStringLiteral("line")); // the report, hidden when the run is not interactive
     h.windows.mainWidget()->hide();
 
@@ -479,7 +479,7 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
     // What the window manager does when the user minimizes the window.
     h.dialog().setWindowState(h.dialog().windowState() | Qt::WindowMinimized);
 
-    EXPECT_TRUE(h.windows.progressMinimized);
+    EXPECT_TRUE(h.windows.progressMinimized());
     EXPECT_TRUE(h.tray().isVisible());
     EXPECT_FALSE(h.windows.mainWidget()->isVisible());
     EXPECT_FALSE(h.dialog().isVisible());
@@ -495,7 +495,7 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
 
     // "Maximize" brings both windows back and takes the icon down.
     h.tray().restoreWindows();
-    EXPECT_FALSE(h.windows.progressMinimized);
+    EXPECT_FALSE(h.windows.progressMinimized());
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
     EXPECT_TRUE(h.dialog().isVisible());
     EXPECT_FALSE(h.dialog().isMinimized());

@@ -76,8 +76,8 @@ public:
 // The file-system service with chosen operations made to fail. The hook sees
 // the operation's name ("copyFile", "list", "writeFile", "rename",
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
-// "setPermissions", "copyLink", "linkFile", "lock", "syncVolume"; "rename" for
-// either kind of rename) and its first path; a non-zero error fails the
+// "setPermissions", "copyLink", "linkFile", "lock", "syncVolume",
+// "sameContent" (with either path); "rename" for either kind of rename) and its first path; a non-zero error fails the
 // operation. betweenChunks runs between the chunks of every file copy, with
 // the source's path. A folder copy stores its files on worker threads, so the
 // hooks may run on any thread: they run one at a time, and may call the file
@@ -100,6 +100,7 @@ public:
     FsError setPermissions(const QString& path, quint32 mode) override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
+    FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const override;
     FsResult<std::unique_ptr<HeldLock>> lockExclusive(const QString& path, int waitMs) override;
     FsError syncVolume(const QString& path) override;
 

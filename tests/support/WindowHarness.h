@@ -27,11 +27,11 @@ struct WindowHarness {
         t.ctx.unattended = unattended;
         windows.create(t.ctx, language);
         windows.closeAll = [this] { ++closeAllCalls; };
-        windows.progressReport = report.get();
+        windows.setProgressReport(report.get());
         view = std::make_unique<ProgressView>(t.ctx, windows, *report, jobs);
         lock = std::make_unique<MainWindowLock>(windows, jobs);
         QObject::connect(&jobs, &JobRunner::started,
-                         [this] { lockedAtStart.append(windows.mainWindow && !windows.mainWindow->isEnabled()); });
+                         [this] { lockedAtStart.append(windows.mainWindow() && !windows.mainWindow()->isEnabled()); });
     }
 
     // Lets the job that was started run to its end, its continuation

@@ -7,6 +7,7 @@
 #include "core/runtime/Interaction.h"
 #include "core/settings/FileDialogKinds.h"
 #include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
@@ -22,8 +23,6 @@ namespace harbex {
 
 namespace {
 
-const QString kRuleSuffix = QStringLiteral("/*");
-
 bool isHidden(const QString& name)
 {
     return name.startsWith(QLatin1Char('.'));
@@ -37,7 +36,7 @@ bool hasWildcard(const QString& name)
 // Keeps the views from redrawing while many entries arrive.
 class DisplaySuspended {
 public:
-    DisplaySuspended(BackupListModel& entries, bool suspend) : m_entries(suspend ? &entries : nullptr)
+    DisplaySuspended(ListEntries& entries, bool suspend) : m_entries(suspend ? &entries : nullptr)
     {
         if (m_entries)
             m_entries->suspendDisplay();
@@ -51,7 +50,7 @@ public:
     DisplaySuspended& operator=(const DisplaySuspended&) = delete;
 
 private:
-    BackupListModel* m_entries;
+    ListEntries* m_entries;
 };
 
 } // namespace
@@ -327,7 +326,7 @@ EditOutcome ListEditor::finishAdd(PendingAdd add, const GatheredEntries& gathere
     {
         DisplaySuspended hidden(m_list.entries, gathered.entries.size() > 1);
         for (const BackupEntry& entry : gathered.entries) {
-            if (m_list.entries.addEntry(entry))
+            if (m_list.entries.add(entry))
                 out.selectRow = m_list.entries.count() - 1;
         }
     }
@@ -399,7 +398,7 @@ EditOutcome ListEditor::deleteEntries(QList<int> rows)
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (const int row : rows)
-        m_list.entries.removeEntry(row);
+        m_list.entries.remove(row);
     m_list.changed = true;
     save(out);
     if (m_list.entries.count() > 0)

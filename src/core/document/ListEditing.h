@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/document/BackupListModel.h"
+#include "core/document/BackupEntry.h"
 #include "core/util/Failure.h"
 
 #include <QCoreApplication>

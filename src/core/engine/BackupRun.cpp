@@ -17,6 +17,7 @@
 #include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/ProcessInfo.h"
@@ -46,7 +47,7 @@ Outcome<QDateTime> itemDateOf(const FileSystem& fs, const QString& path, const E
 
 QString commentName(const QString& name)
 {
-    return name + QStringLiteral(".hxc");
+    return name + kCommentSuffix;
 }
 
 // A new copy under its temporary name, with its comment beside it.
@@ -211,8 +212,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     if (!isUsableItemLine(pathIn) || !isUsableItemLine(presetCopy))
         return refuseLine(pathIn);
     QString itemPath = pathIn;
-    if (itemPath.endsWith(QLatin1String("/*")))
-        itemPath.chop(2); // a rule is backed up as its folder
+    itemPath = withoutRuleSuffix(itemPath); // a rule is backed up as its folder
     if (!destinationThere())
         return ItemOutcome::Failed;
     switch (holdDestination()) {
@@ -260,7 +260,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     const qint64 copyStart = QDateTime::currentSecsSinceEpoch();
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.
-    const TreeScan tree = scanTree(fs, itemPath, isFolder);
+    const TreeScan tree = scanTree(fs, itemPath, isFolder, leaveOut(preset));
     const Outcome<QDateTime> itemDate = itemDateOf(fs, itemPath, item, tree);
     showFailure(itemDate.failure);
     // A folder shares the files that did not change with copy 1 of its slot,
@@ -285,6 +285,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         if (copyDate.value == itemDate.value) {
             m_progress.appendLine(tr("No change since last backup for the path:"));
             m_progress.appendLine(itemPath);
+            reportLeftOut(tree);
             return ItemOutcome::Unchanged;
         }
         // What the copy will write: the files it shares take no new space.
@@ -299,6 +300,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     }
 
     m_progress.appendLine(tr("Backing: ") + itemPath);
+    reportLeftOut(tree);
 
     // Build the new copy under its temporary name.
     NewCopy made{fs, storeFolder, leftover::freeName(fs, storeFolder, leftover::kNewCopy)};
@@ -413,6 +415,24 @@ bool BackupRun::sharesUnchangedFiles()
     return *m_shareUnchanged;
 }
 
+WalkExclusions BackupRun::leaveOut(bool preset)
+{
+    if (preset)
+        return {};
+    if (!m_leaveOutCaches)
+        m_leaveOutCaches = !m_ctx.settings || settingTruth(m_ctx, setting::kExcludeCacheFolders);
+    return {&m_exclusions, *m_leaveOutCaches};
+}
+
+void BackupRun::reportLeftOut(const TreeScan& tree)
+{
+    if (tree.excluded == 0 && tree.cacheFolders == 0)
+        return;
+    m_progress.appendLine(tr("\tEntries left out by the list's exclusions: %1; cache folders left out: %2.")
+                              .arg(tree.excluded)
+                              .arg(tree.cacheFolders));
+}
+
 QString BackupRun::closingLine() const
 {
     if (m_failedItems == 0 && m_status == RunStatus::Ok)
@@ -433,6 +453,7 @@ RunResult BackupRun::run(const BackupJob& job)
 {
     m_destination = job.destination;
     m_copies = job.copies;
+    m_exclusions = ExcludePatterns();
     FileSystem& fs = *m_ctx.fs;
     if (!fs.info(job.listPath).exists()) {
         if (const FsError e = fs.writeFile(job.listPath, QByteArray(), false)) {
@@ -476,6 +497,11 @@ RunResult BackupRun::run(const BackupJob& job)
             else
                 m_progress.appendLine(tr("The copies count is not a number from 1 to 99 and is not used: ")
                                       + line.value);
+            break;
+        case ListLine::Kind::Exclude:
+            // Applies to the items below it.
+            if (!line.value.isEmpty() && !m_exclusions.add(line.value))
+                m_progress.appendLine(tr("This exclusion is not a usable pattern and is not used: ") + line.value);
             break;
         case ListLine::Kind::Item: {
             if (!isUsableItemLine(text)) {
@@ -527,7 +553,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     if (!checkDestination(ctx, destination))
         return {RunStatus::Unusable, true};
     const EntryInfo info = ctx.fs->info(path);
-    const bool rule = path.endsWith(QLatin1String("/*"));
+    const bool rule = isRulePath(path);
     const bool folder = rule || info.isFolder();
     int slot = 0;
     if (isUsableItemLine(path)) {

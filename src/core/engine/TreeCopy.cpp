@@ -646,25 +646,26 @@ TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree,
 
 bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, bool quiet)
 {
-    return extractCopyTo(copy, joinPath(targetFolder, path::fileName(store::itemNameOf(copy))), quiet);
-}
-
-bool TreeCopy::extractCopyTo(const QString& copy, const QString& target, bool quiet)
-{
     if (!quiet)
         m_progress.show({tr("Restoring: "), copy, QString(), true});
-    const QString name = path::fileName(target);
+    const QString name = path::fileName(store::itemNameOf(copy));
     // A stored name that would leave the target folder is never extracted.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(kSep)
-        || path::parentPath(target).isEmpty()) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(kSep)) {
         if (m_onFailure)
             m_onFailure(Failure::at(ErrorSite::ExtractCopy, 20,
                                     FsError::make(EINVAL, tr("The copy has no usable name: ") + copy)));
         return false;
     }
-    const EntryInfo info = m_fs.info(copy);
+    return extractTo(copy, joinPath(targetFolder, name), true);
+}
+
+bool TreeCopy::extractTo(const QString& source, const QString& target, bool quiet)
+{
+    if (!quiet)
+        m_progress.show({tr("Restoring: "), source, QString(), true});
+    const EntryInfo info = m_fs.info(source);
     if (info.isFolder()) {
-        const TreeScan tree = scanTree(m_fs, copy, true);
+        const TreeScan tree = scanTree(m_fs, source, true);
         // The files are written by the workers beside their targets, and
         // renamed over them a batch at a time, once the batch is on the disk.
         std::unique_ptr<FileWorkers> workers;
@@ -677,7 +678,7 @@ bool TreeCopy::extractCopyTo(const QString& copy, const QString& target, bool qu
         return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
             && writer.outcome.failedFolders.isEmpty();
     }
-    const FsError e = m_fs.copyFile(copy, target, FileSystem::Replace::Atomically,
+    const FsError e = m_fs.copyFile(source, target, FileSystem::Replace::Atomically,
                                     [this] { return !(m_cancel && m_cancel->isRequested()); });
     if (e.code == ECANCELED)
         return false; // the target stays as it was

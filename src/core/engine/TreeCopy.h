@@ -97,11 +97,13 @@ public:
     // was), or when the stored name would leave the folder ("", ".", ".." or
     // a name holding "/").
     bool extractCopy(const QString& copy, const QString& targetFolder, bool quiet);
-    // The same under the name the target path gives (a restore to a place
-    // and name the user chose). A folder copy's files are written by a few
-    // worker threads, and the disk is flushed once for each batch of them
-    // before they replace their targets.
-    bool extractCopyTo(const QString& copy, const QString& target, bool quiet);
+    // The same to the target path itself: a stored copy, or a file or folder
+    // inside one, written there whatever its own name. A folder merges into
+    // a folder at the target; a link at the target itself is followed, so the
+    // caller refuses one where it must not be written through. A folder's
+    // files are written by a few worker threads, and the disk is flushed once
+    // for each batch of them before they replace their targets.
+    bool extractTo(const QString& source, const QString& target, bool quiet);
 
 private:
     FileSystem& m_fs;

@@ -288,7 +288,7 @@ bool RestoreJob::extract(Run& run)
     UserDialogs& dialogs = *m_ctx.dialogs;
     const FailureSink onFailure = [&dialogs](const Failure& f) { showFailure(dialogs, f); };
     TreeCopy copier(*m_ctx.fs, m_progress, &m_cancel, onFailure);
-    return copier.extractCopyTo(run.request.copy->path, run.target, false);
+    return copier.extractTo(run.request.copy->path, run.target, false);
 }
 
 } // namespace harbex::restore

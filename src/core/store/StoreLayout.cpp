@@ -2,6 +2,7 @@
 
 #include "core/store/CommentFile.h"
 #include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/Wildcard.h"
@@ -86,9 +87,7 @@ bool holdsCopyMarks(const QString& name)
 Outcome<int> slotFor(const FileSystem& fs, const QString& itemPath, const QString& destination)
 {
     // A rule is placed by the folder whose files it takes.
-    QString item = itemPath;
-    if (item.endsWith(QLatin1String("/*")))
-        item.chop(2);
+    const QString item = withoutRuleSuffix(itemPath);
     const QString location = path::parentPath(item);
     for (int slot = 0; slot <= kMaxSlot; ++slot) {
         const QString candidate = copyPath(item, 1, slot, destination).value;

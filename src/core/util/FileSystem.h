@@ -133,6 +133,12 @@ public:
     // beside the target, are flushed and then renamed over it, so the target is
     // either the old file or the new one.
     virtual FsError writeFile(const QString& path, const QByteArray& data, bool atomic) = 0;
+    // Whether two entries hold the same content: two regular files the same
+    // bytes, two links the same target text. A link is never followed, and
+    // entries of different kinds are not the same. Files are opened without
+    // waiting, read in large chunks, and compared until the first difference;
+    // onChunk runs between the chunks and may stop the comparison (ECANCELED).
+    virtual FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const = 0;
 
     // Takes an exclusive lock (flock) on the file at the path, creating it when
     // missing; the lock lasts as long as the returned object. While another
