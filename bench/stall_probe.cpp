@@ -157,6 +157,31 @@ void print(const char* job, const JobFigures& f)
                 job, double(f.ms) / 1000, static_cast<long long>(f.dialogMs), static_cast<long long>(f.longestGap));
 }
 
+// Writes a list that backs up FOLDER into STORE, opens it in the main
+// window and shows the window.
+MainWindow& openList(WindowSet& windows, const Context& ctx, const QString& folder, const QString& store,
+                     VolumeSource& volumes)
+{
+    BackupList list;
+    list.path = ctx.folders.dataDir + QStringLiteral("/probe.hxl");
+    list.destination = store;
+    QFile listFile(list.path);
+    listFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    listFile.write("BackupTo: " + pathToBytes(store) + "\r\nBackages: 3\r\n" + pathToBytes(folder) + "/\r\n");
+    listFile.close();
+    MainWindow& main = *windows.mainWindow();
+    main.setVolumeSource(&volumes);
+    main.open(list);
+    main.loadList(list.path);
+    main.resize(1200, 800);
+    main.show();
+    QCoreApplication::processEvents();
+    // The restore lists show the store, as they do for a list whose
+    // destination is a drive's Backup folder: they are rebuilt after the run.
+    main.restorePane()->setStoreFolder(store);
+    return main;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,25 +218,8 @@ int main(int argc, char** argv)
     ProgressView view(ctx, windows, report, jobs);
     MainWindowLock lock(windows, jobs);
 
-    BackupList list;
-    list.path = ctx.folders.dataDir + QStringLiteral("/probe.hxl");
-    list.destination = store;
-    QFile listFile(list.path);
-    listFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    listFile.write("BackupTo: " + pathToBytes(store) + "\r\nBackages: 3\r\n" + pathToBytes(folder) + "/\r\n");
-    listFile.close();
-    MainWindow& main = *windows.mainWindow();
     NoVolumes volumes;
-    main.setVolumeSource(&volumes);
-    main.open(list);
-    main.loadList(list.path);
-    main.resize(1200, 800);
-    main.show();
-    QCoreApplication::processEvents();
-
-    // The restore lists show the store, as they do for a list whose
-    // destination is a drive's Backup folder: they are rebuilt after the run.
-    main.restorePane()->setStoreFolder(store);
+    MainWindow& main = openList(windows, ctx, folder, store, volumes);
     StallProbe probe;
     const JobFigures backup =
         runCommand(main.findChild<QAction*>(QStringLiteral("backupNowAction")), jobs, *windows.progressDialog(), probe);

@@ -257,6 +257,8 @@ private:
     StartResult openInteractive(const CommandLine& line);
     StartResult openRestoreView(const CommandLine& line);
     StartResult startBackup(const CommandLine& line);
+    bool openWindows(const CommandLine& line);
+    StartResult startCommand(const CommandLine& line);
     void startRunLog(const QStringList& arguments);
     void endRun(RunStatus status);
     // The busy dialog's parent: a question a job asks while the dialog is
@@ -413,10 +415,10 @@ StartResult Program::startBackup(const CommandLine& line)
                            });
 }
 
-StartResult Program::start(const QStringList& arguments)
+// Builds the windows the command needs and the folder of the lists; false
+// (with the status set) when the program cannot go on.
+bool Program::openWindows(const CommandLine& line)
 {
-    CommandLine line = CommandLine::split(arguments);
-    m_ctx.unattended = line.isUnattended();
     const bool arabic = chooseLanguage(m_ctx);
     // A backup or a cleaning from the command line never shows the main
     // window; only the restore view, of the unattended switches, needs it.
@@ -433,7 +435,7 @@ StartResult Program::start(const QStringList& arguments)
             FsError::make(EACCES,
                           QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: ")
                               + m_ctx.folders.dataDir)));
-        return {false, m_status};
+        return false;
     }
     if (m_ctx.unattended) {
         m_windows.trayIcon()->show();
@@ -441,11 +443,20 @@ StartResult Program::start(const QStringList& arguments)
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the main window on; "
                                   "use a switch such as /B to run without one (see harbex --help)\n"));
-        return {false, RunStatus::Unusable};
+        noteStatus(RunStatus::Unusable);
+        return false;
     } else if (!m_ctx.headless) {
         m_windows.aboutBox()->showAsSplash();
     }
+    return true;
+}
 
+StartResult Program::start(const QStringList& arguments)
+{
+    CommandLine line = CommandLine::split(arguments);
+    m_ctx.unattended = line.isUnattended();
+    if (!openWindows(line))
+        return {false, m_status};
     m_list.destination = defaultDestination(m_ctx);
     const bool atLogon = ScheduledStart::isScheduled(line);
     if (atLogon) {
@@ -463,7 +474,11 @@ StartResult Program::start(const QStringList& arguments)
             m_progress->appendLine(errorBoxText(f));
     }
     m_list.copies = settingNumber(m_ctx, setting::kCopies);
+    return startCommand(line);
+}
 
+StartResult Program::startCommand(const CommandLine& line)
+{
     if (line.isBackup())
         return startBackup(line);
     if (line.isRestore()) {

@@ -46,6 +46,35 @@ QLabel* makeLabel(QWidget* parent, const char* name)
     return label;
 }
 
+// The box of report lines: read-only, on the colour of a button, room for a
+// few lines of a usual width; a step that hides it leaves its room empty.
+QPlainTextEdit* makeReportBox(QWidget* parent)
+{
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QStringLiteral("reportBox"));
+    box->setReadOnly(true);
+    box->setUndoRedoEnabled(false);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    box->setPalette(palette);
+    const QFontMetrics metrics(box->font());
+    box->setMinimumSize(kReportColumns * metrics.averageCharWidth(), kReportRows * metrics.lineSpacing());
+    QSizePolicy policy = box->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    box->setSizePolicy(policy);
+    return box;
+}
+
+QTimer* makeSingleShot(QObject* parent, const char* name, int intervalMs)
+{
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setSingleShot(true);
+    timer->setInterval(intervalMs);
+    return timer;
+}
+
 // One report line as the box holds it: a line break inside the text starts a
 // new line of the box, whether it is CR LF, LF or CR alone.
 QString boxLine(const QString& line)
@@ -122,20 +151,7 @@ ProgressDialog::ProgressDialog(Language language, QWidget* parent)
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_detail = makeLabel(this, "detailLabel");
 
-    m_report = new QPlainTextEdit(this);
-    m_report->setObjectName(QStringLiteral("reportBox"));
-    m_report->setReadOnly(true);
-    m_report->setUndoRedoEnabled(false);
-    m_report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = m_report->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    m_report->setPalette(palette);
-    const QFontMetrics metrics(m_report->font());
-    m_report->setMinimumSize(kReportColumns * metrics.averageCharWidth(), kReportRows * metrics.lineSpacing());
-    // A step that hides the report leaves its room empty.
-    QSizePolicy reportPolicy = m_report->sizePolicy();
-    reportPolicy.setRetainSizeWhenHidden(true);
-    m_report->setSizePolicy(reportPolicy);
+    m_report = makeReportBox(this);
 
     m_keepReport = new QCheckBox(tr("Don't close report when finished"), this);
     m_keepReport->setObjectName(QStringLiteral("keepReportBox"));
@@ -152,6 +168,20 @@ ProgressDialog::ProgressDialog(Language language, QWidget* parent)
     m_close->setAutoDefault(false);
     connect(m_close, &QPushButton::clicked, this, &ProgressDialog::close);
 
+    layOut();
+
+    m_flush = makeSingleShot(this, "flushTimer", kFlushMs);
+    connect(m_flush, &QTimer::timeout, this, &ProgressDialog::flushReport);
+    m_closeLater = makeSingleShot(this, "closeTimer", kReadingPauseSeconds * 1000);
+    connect(m_closeLater, &QTimer::timeout, this, &ProgressDialog::closeFinished);
+
+    reset();
+}
+
+ProgressDialog::~ProgressDialog() = default;
+
+void ProgressDialog::layOut()
+{
     // Top to bottom: the three lines, the report, the tick (at the reading
     // start: left in English, right in Arabic), the bar with the counts below
     // it and the button centred below.
@@ -171,22 +201,7 @@ ProgressDialog::ProgressDialog(Language language, QWidget* parent)
     // A fixed frame, as large as its contents need in the platform's font;
     // it keeps its size whatever the lines say.
     setFixedSize(sizeHint());
-
-    m_flush = new QTimer(this);
-    m_flush->setObjectName(QStringLiteral("flushTimer"));
-    m_flush->setSingleShot(true);
-    m_flush->setInterval(kFlushMs);
-    connect(m_flush, &QTimer::timeout, this, &ProgressDialog::flushReport);
-    m_closeLater = new QTimer(this);
-    m_closeLater->setObjectName(QStringLiteral("closeTimer"));
-    m_closeLater->setSingleShot(true);
-    m_closeLater->setInterval(kReadingPauseSeconds * 1000);
-    connect(m_closeLater, &QTimer::timeout, this, &ProgressDialog::closeFinished);
-
-    reset();
 }
-
-ProgressDialog::~ProgressDialog() = default;
 
 void ProgressDialog::reset()
 {

@@ -92,6 +92,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void layOut();
     void flushReport();
     void hideEmptied();
 
