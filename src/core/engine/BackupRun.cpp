@@ -15,7 +15,6 @@
 #include "core/store/ItemDate.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/OwnFileNames.h"
@@ -37,14 +36,13 @@ constexpr qint64 kSpaceReserve = qint64(50) << 20;
 constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are safety copies
 
 // The date of the item as a walk that was made already gives it.
-Outcome<QDateTime> itemDateOf(const FileSystem& fs, EventPump* events, const QString& path, const EntryInfo& item,
-                              const TreeScan& tree)
+Outcome<QDateTime> itemDateOf(const FileSystem& fs, const QString& path, const EntryInfo& item, const TreeScan& tree)
 {
     if (store::holdsCopyMarks(path) || !item.isFolder())
-        return store::itemDate(fs, path, events);
+        return store::itemDate(fs, path);
     if (store::treeFailure(tree))
         return {dateZero(), {}}; // the copy shows what could not be read
-    return store::treeDate(fs, tree, events);
+    return store::treeDate(fs, tree);
 }
 
 QString commentName(const QString& name)
@@ -187,7 +185,6 @@ BackupRun::ItemOutcome BackupRun::refuseItem(const QString& why, const QString& 
 {
     m_progress.appendLine(why);
     m_progress.appendLine(path);
-    m_progress.pause(kReadingPauseSeconds);
     ++m_failedItems;
     noteFailure(RunStatus::ItemFailed);
     return outcome;
@@ -210,9 +207,7 @@ BackupRun::ItemOutcome BackupRun::itemFailed(int files)
 BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bool isFolder, bool subFolders,
                                              const QString& presetCopy)
 {
-    const CancelRequest::Running running(m_cancel);
     FileSystem& fs = *m_ctx.fs;
-    m_ctx.events->yield();
 
     if (!isUsableItemLine(pathIn) || !isUsableItemLine(presetCopy))
         return refuseLine(pathIn);
@@ -265,8 +260,8 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     const qint64 copyStart = QDateTime::currentSecsSinceEpoch();
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.
-    const TreeScan tree = scanTree(fs, itemPath, isFolder, m_ctx.events, leaveOut(preset));
-    const Outcome<QDateTime> itemDate = itemDateOf(fs, m_ctx.events, itemPath, item, tree);
+    const TreeScan tree = scanTree(fs, itemPath, isFolder, leaveOut(preset));
+    const Outcome<QDateTime> itemDate = itemDateOf(fs, itemPath, item, tree);
     showFailure(itemDate.failure);
     // A folder shares the files that did not change with copy 1 of its slot,
     // as it stands before the renumbering (which keeps every stored file as
@@ -282,7 +277,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         // What copy 1 records decides whether the item changed and whether
         // copy 1 is to be replaced; when it cannot be read, the store stays
         // as it is.
-        const Outcome<QDateTime> copyDate = store::itemDate(fs, copyPath, m_ctx.events);
+        const Outcome<QDateTime> copyDate = store::itemDate(fs, copyPath);
         if (copyDate.failure) {
             showFailure(copyDate.failure);
             return itemFailed();
@@ -309,7 +304,7 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
 
     // Build the new copy under its temporary name.
     NewCopy made{fs, storeFolder, leftover::freeName(fs, storeFolder, leftover::kNewCopy)};
-    TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
+    TreeCopy copier(fs, m_progress, &m_cancel, [this](const Failure& f) { showFailure(f); });
     TreeCopy::Result copy;
     if (isFolder) {
         copy = copier.copyTree(made.path(), tree, subFolders, shareFrom);
@@ -456,8 +451,6 @@ void BackupRun::finishReport(bool pause)
 
 RunResult BackupRun::run(const BackupJob& job)
 {
-    const CancelRequest::Running running(m_cancel);
-    m_cancel.clear();
     m_destination = job.destination;
     m_copies = job.copies;
     m_exclusions = ExcludePatterns();
@@ -476,12 +469,8 @@ RunResult BackupRun::run(const BackupJob& job)
         return result();
     }
     for (const QString& text : lines.value) {
-        m_ctx.events->yield();
-        if (m_cancel.isRequested()) {
-            if (m_ctx.lock)
-                m_ctx.lock->setBusy(false);
+        if (m_cancel.isRequested())
             return result();
-        }
         const ListLine line = classifyListLine(text);
         switch (line.kind) {
         case ListLine::Kind::Destination: {
@@ -532,7 +521,7 @@ RunResult BackupRun::run(const BackupJob& job)
                 itemFailed();
                 break;
             }
-            const Outcome<int> slot = store::slotFor(fs, m_ctx.events, text, m_destination);
+            const Outcome<int> slot = store::slotFor(fs, text, m_destination);
             if (slot.failure) {
                 showFailure(slot.failure);
                 itemFailed();
@@ -559,8 +548,6 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
                         const QString& destination, int copies)
 {
     BackupRun run(ctx, progress, cancel);
-    const CancelRequest::Running running(cancel);
-    cancel.clear();
     run.setDestination(destination);
     run.setCopies(copies);
     if (!checkDestination(ctx, destination))
@@ -570,7 +557,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     const bool folder = rule || info.isFolder();
     int slot = 0;
     if (isUsableItemLine(path)) {
-        const Outcome<int> found = store::slotFor(*ctx.fs, ctx.events, path, destination);
+        const Outcome<int> found = store::slotFor(*ctx.fs, path, destination);
         if (found.failure) {
             showFailure(*ctx.dialogs, found.failure);
             return {RunStatus::ItemFailed, false};
@@ -586,24 +573,14 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     return run.result();
 }
 
-RunResult backupNow(Context& ctx, BackupList& list, ProgressReport& progress, CancelRequest& cancel,
-                    const std::function<void()>& afterRun)
+std::optional<BackupJob> backupNowJob(Context& ctx, BackupList& list)
 {
     if (list.entries.count() == 0) {
         showMessage(*ctx.dialogs, BackupRun::tr("لا يوجد تحديد في قائمة النسخ"));
-        return {};
+        return std::nullopt;
     }
-    if (ctx.lock)
-        ctx.lock->setBusy(true);
     showFailure(*ctx.dialogs, ListFile::save(ctx, list));
-    BackupRun run(ctx, progress, cancel);
-    const RunResult result = run.run({list.path, list.destination, list.copies});
-    if (afterRun)
-        afterRun();
-    if (ctx.lock)
-        ctx.lock->setBusy(false);
-    run.finishReport(true);
-    return result;
+    return BackupJob{list.path, list.destination, list.copies};
 }
 
 } // namespace harbex

@@ -11,7 +11,6 @@
 namespace harbex {
 
 class CancelRequest;
-class EventPump;
 class FileSystem;
 class ProgressReport;
 struct TreeScan;
@@ -30,6 +29,11 @@ bool isDestinationFailure(const FsError& error);
 // those it will share with the copy before at shareFrom (see
 // TreeCopy::copyTree).
 qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
+
+// How many threads write the files of a folder copy: a few copies at once
+// keep the kernel and the disk busy while one of them waits. With one, the
+// job's own thread writes them.
+int fileWorkerCount();
 
 // How often a file that changes while it is copied is copied again before the
 // copy counts it as failed.
@@ -55,8 +59,7 @@ public:
     };
 
     // The cancel request may be null: nothing then stops a copy.
-    TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
-             FailureSink onFailure);
+    TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest* cancel, FailureSink onFailure);
 
     // Copies one file into the store, showing it as the current step. The
     // source's size, times and identity are compared before and after: a file
@@ -72,9 +75,9 @@ public:
     // file), and at once on a destination failure.
     //
     // The files are stored by a few worker threads, while this thread hands
-    // them out in the order of the walk, shows each as the current step,
-    // reports what came of it and keeps the interface alive; nothing but the
-    // file system is touched from the workers.
+    // them out in the order of the walk, shows each as the current step and
+    // reports what came of it; the workers touch nothing but the file system
+    // and read the cancel request themselves.
     //
     // With shareFrom (the item's copy before, a folder in the same store),
     // each regular file whose size, last-modified time to the nanosecond,
@@ -97,13 +100,14 @@ public:
     // The same to the target path itself: a stored copy, or a file or folder
     // inside one, written there whatever its own name. A folder merges into
     // a folder at the target; a link at the target itself is followed, so the
-    // caller refuses one where it must not be written through.
+    // caller refuses one where it must not be written through. A folder's
+    // files are written by a few worker threads, and the disk is flushed once
+    // for each batch of them before they replace their targets.
     bool extractTo(const QString& source, const QString& target, bool quiet);
 
 private:
     FileSystem& m_fs;
     ProgressReport& m_progress;
-    EventPump* m_events;
     const CancelRequest* m_cancel;
     FailureSink m_onFailure;
 };

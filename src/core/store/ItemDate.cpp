@@ -24,7 +24,7 @@ bool datesTree(const EntryInfo& info)
 
 } // namespace
 
-Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree, EventPump* events)
+Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree)
 {
     qint64 newestEpoch = tree.root().info.mtimeSec;
     QDateTime newestCopy = dateTreeStart();
@@ -40,7 +40,7 @@ Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree, EventPum
             skipBelow.clear();
         }
         if (node.info.isFolder() && holdsCopyMarks(path::fileName(node.relPath))) {
-            const Outcome<QDateTime> copy = copyDate(fs, node.path, events);
+            const Outcome<QDateTime> copy = copyDate(fs, node.path);
             if (!failure)
                 failure = copy.failure;
             newestCopy = std::max(newestCopy, copy.value);
@@ -71,19 +71,19 @@ FsError treeFailure(const TreeScan& tree)
     return {};
 }
 
-Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path, EventPump* events)
+Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path)
 {
     const EntryInfo info = fs.info(path);
     if (!info.exists())
         return {dateMissing(), {}};
     if (holdsCopyMarks(path))
-        return copyDate(fs, path, events);
+        return copyDate(fs, path);
     if (!info.isFolder())
         return {wallClockFromEpoch(info.mtimeSec), {}};
-    const TreeScan tree = scanTree(fs, path, true, events);
+    const TreeScan tree = scanTree(fs, path, true);
     if (const FsError e = treeFailure(tree))
         return {dateZero(), Failure::at(ErrorSite::ItemDate, 30, e)};
-    return treeDate(fs, tree, events);
+    return treeDate(fs, tree);
 }
 
 } // namespace harbex::store

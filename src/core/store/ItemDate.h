@@ -7,7 +7,6 @@
 
 namespace harbex {
 
-class EventPump;
 class FileSystem;
 struct TreeScan;
 
@@ -20,11 +19,11 @@ namespace store {
 // its copy date instead of its contents. A stored copy's path gives its copy
 // date; a missing path dateMissing(); a walk that could not see everything
 // dateZero() with the failure.
-Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path, EventPump* events);
+Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path);
 
 // The same date from a walk of a whole folder tree that the caller made
 // already (links and special entries as the walk saw them).
-Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree, EventPump* events);
+Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree);
 // The failure that keeps the tree from having a date: a folder that could not
 // be listed, unless it lies inside a sub-folder holding the copy marks.
 FsError treeFailure(const TreeScan& tree);

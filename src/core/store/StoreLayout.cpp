@@ -1,7 +1,6 @@
 #include "core/store/StoreLayout.h"
 
 #include "core/store/CommentFile.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
@@ -85,14 +84,12 @@ bool holdsCopyMarks(const QString& name)
     return wildcardMatch(name, pattern);
 }
 
-Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination)
+Outcome<int> slotFor(const FileSystem& fs, const QString& itemPath, const QString& destination)
 {
     // A rule is placed by the folder whose files it takes.
     const QString item = withoutRuleSuffix(itemPath);
     const QString location = path::parentPath(item);
     for (int slot = 0; slot <= kMaxSlot; ++slot) {
-        if (events)
-            events->yield();
         const QString candidate = copyPath(item, 1, slot, destination).value;
         // A dangling link still holds the name.
         if (!fs.linkInfo(candidate).exists())

@@ -154,7 +154,6 @@ public:
     virtual QString canonicalPath(const QString& path) const = 0;
     // The longest file name the folder's file system accepts, in bytes.
     virtual qint64 maxNameLength(const QString& folder) const = 0;
-
 };
 
 } // namespace harbex
