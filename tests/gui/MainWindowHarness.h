@@ -3,8 +3,10 @@
 // For the main window's tests: the window set of one run in one edition, a
 // file system whose every volume counts as a fixed disk (so the logon start
 // may be switched), made-up mounted volumes for the drive box (home and one
-// "USB stick" folder), and the open list loaded as the program loads it.
+// "USB stick" folder), a service manager, a desktop and a clock of the
+// test's own, and the open list loaded as the program loads it.
 
+#include "FakeDesktop.h"
 #include "TestContext.h"
 #include "TestDir.h"
 #include "WindowHarness.h"
@@ -58,6 +60,7 @@ struct MainWindowHarness : WindowHarness {
         usb.bytesAvailable = qint64(8) << 30;
         volumes.volumes = {usb};
         main().setVolumeSource(&volumes);
+        main().setDesktopServices({[this] { return clock.now; }, &manager, &desktop});
     }
 
     MainWindow& main() { return *windows.mainWindow(); }
@@ -117,6 +120,9 @@ struct MainWindowHarness : WindowHarness {
 
     FixedDiskFs fs;
     MadeUpVolumes volumes;
+    FakeServiceManager manager;
+    RecordingNotifier desktop;
+    SteppedClock clock;
     TestDir stick; // stands for a mounted USB stick
     TestDir files; // the user's files
 };
