@@ -974,6 +974,10 @@ whenever you log on.</source>
         <source>%1 is not there now. It stays in the list and is backed up again once it is back.</source>
         <translation>%1 غير موجود الآن. يبقى في القائمة، ويُنسخ احتياطياً من جديد حين يعود.</translation>
     </message>
+    <message>
+        <source>At the last backup, entries left out by the list&apos;s exclusions: %1; cache folders left out: %2. The size counts only what is backed up.</source>
+        <translation>في آخر نسخ احتياطي، المدخلات التي استثنتها استثناءات القائمة: %1؛ مجلدات الذاكرة المؤقتة المستثناة: %2. الحجم يعد ما يُنسخ فقط.</translation>
+    </message>
 </context>
 <context>
     <name>harbex::CrontabDialog</name>

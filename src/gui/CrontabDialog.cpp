@@ -21,7 +21,7 @@ CrontabDialog::CrontabDialog(const QString& message, const QString& line, Langua
     text->setObjectName(QStringLiteral("crontabMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setMinimumWidth(textWidth(text, 60));
+    text->setMinimumWidth(textWidth(text, 75));
 
     // The line is a command: it reads left to right in both editions, and
     // it is there to be selected and copied, not edited.

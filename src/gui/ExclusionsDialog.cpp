@@ -104,6 +104,7 @@ ExclusionsDialog::ExclusionsDialog(Context& ctx, BackupList& list, const QString
     connect(m_folders, &QComboBox::currentIndexChanged, this, &ExclusionsDialog::schedulePreview);
 
     showPatterns(m_list.exclusions.isEmpty() ? -1 : 0);
+    m_edit->setFocus(); // typing starts a pattern
     setMinimumWidth(textWidth(this, 80));
 }
 

@@ -15,6 +15,7 @@
 #include "core/system/Language.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
+#include "gui/BackupListModel.h"
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/MainWindow.h"
@@ -127,6 +128,7 @@ void MainWindow::backupNow()
         this,
         [this, recorded](const RunResult& result) {
             m_restore->rebuildItems();
+            m_model->setLeftOut(result.leftOut);
             if (recorded)
                 emit runRecorded();
             if (result.destinationMissing)

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,9 +37,12 @@ VerifyDialog::VerifyDialog(const QString& listPath, Language language, QWidget* 
     m_outcome->setWordWrap(true);
     m_outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_outcome->setVisible(false);
-    m_differences = new QListWidget(this);
-    m_differences->setObjectName(QStringLiteral("differencesList"));
-    m_differences->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // One difference a line, wrapped to the dialog's width, to be read,
+    // selected and copied.
+    m_differences = new QPlainTextEdit(this);
+    m_differences->setObjectName(QStringLiteral("differencesView"));
+    m_differences->setReadOnly(true);
+    m_differences->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_differences->setVisible(false);
     m_differences->setMinimumHeight(textWidth(m_differences, 20));
 
@@ -61,7 +64,7 @@ VerifyDialog::VerifyDialog(const QString& listPath, Language language, QWidget* 
     layout->addWidget(m_outcome);
     layout->addWidget(m_differences, 1);
     layout->addLayout(buttons);
-    setMinimumWidth(textWidth(this, 70));
+    setMinimumWidth(textWidth(this, 90));
 }
 
 bool VerifyDialog::quick() const
@@ -95,14 +98,10 @@ void VerifyDialog::showOutcome(const VerifyResult& result)
     }
     m_outcome->setText(text);
     m_outcome->setVisible(true);
-    m_differences->clear();
-    for (const QString& line : result.differences) {
-        // A line that holds no Arabic (a path, the English edition's text)
-        // reads left to right also inside the Arabic edition.
-        auto* item = new QListWidgetItem(m_language == Language::Arabic ? isolateLeftToRightLines(line) : line);
-        item->setToolTip(item->text());
-        m_differences->addItem(item);
-    }
+    // A line that holds no Arabic (a path, the English edition's text) reads
+    // left to right also inside the Arabic edition.
+    const QString lines = result.differences.join(QLatin1Char('\n'));
+    m_differences->setPlainText(m_language == Language::Arabic ? isolateLeftToRightLines(lines) : lines);
     m_differences->setVisible(!result.differences.isEmpty());
     adjustSize();
 }
@@ -114,10 +113,8 @@ QString VerifyDialog::outcomeText() const
 
 QStringList VerifyDialog::differences() const
 {
-    QStringList out;
-    for (int i = 0; i < m_differences->count(); ++i)
-        out.append(withoutIsolates(m_differences->item(i)->text()));
-    return out;
+    const QString text = withoutIsolates(m_differences->toPlainText());
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 } // namespace harbex

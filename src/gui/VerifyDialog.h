@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QLabel;
-class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace harbex {
@@ -37,7 +37,7 @@ signals:
 private:
     QCheckBox* m_quick = nullptr;
     QLabel* m_outcome = nullptr;
-    QListWidget* m_differences = nullptr;
+    QPlainTextEdit* m_differences = nullptr;
     QPushButton* m_start = nullptr;
     Language m_language;
 };

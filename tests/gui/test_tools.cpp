@@ -8,6 +8,8 @@
 #include "core/runtime/RunRecords.h"
 #include "core/settings/SettingsStore.h"
 #include "core/system/ScheduleUnits.h"
+#include "core/util/TreeScan.h"
+#include "gui/BackupListModel.h"
 #include "gui/CrontabDialog.h"
 #include "gui/ExclusionsDialog.h"
 #include "gui/VerifyDialog.h"
@@ -586,6 +588,35 @@ TEST(ExclusionsDialog, TheCacheFolderSettingIsOneTick)
     EXPECT_FALSE(settingTruth(h.t.ctx, setting::kExcludeCacheFolders));
     box->click();
     EXPECT_TRUE(settingTruth(h.t.ctx, setting::kExcludeCacheFolders));
+}
+
+// --- What a run left out, shown with its folder item --------------------------
+
+TEST(LeftOutCount, TheSizeCellOfAFolderItemTellsWhatTheLastRunLeftOut)
+{
+    MainWindowHarness h;
+    h.files.file(QStringLiteral("Projects/keep.c"), "c");
+    h.files.file(QStringLiteral("Projects/a.tmp"), "a");
+    h.files.file(QStringLiteral("Projects/src/b.tmp"), "b");
+    h.files.file(QStringLiteral("Projects/thumbs/CACHEDIR.TAG"), kCacheTagSignature);
+    const QString projects = h.files.path(QStringLiteral("Projects")) + QLatin1Char('/');
+    const QString report = h.files.file(QStringLiteral("report.odt"), "r");
+    h.open("BackupTo: " + pathToBytes(h.t.list.destination) + "\r\nBackages: 3\r\nExclude: *.tmp\r\n"
+           + pathToBytes(projects) + "\r\n" + pathToBytes(report) + "\r\n");
+    const BackupListModel* model = h.main().findChild<BackupListModel*>();
+    ASSERT_NE(model, nullptr);
+    auto tip = [&](int row, int column) { return model->data(model->index(row, column), Qt::ToolTipRole).toString(); };
+    EXPECT_TRUE(tip(0, BackupListModel::Size).isEmpty()); // nothing is known before a run
+    h.trigger("backupNowAction");
+    EXPECT_EQ(tip(0, BackupListModel::Size),
+              QStringLiteral("At the last backup, entries left out by the list's exclusions: 2; cache folders left "
+                             "out: 1. The size counts only what is backed up."));
+    EXPECT_TRUE(tip(0, BackupListModel::Name).isEmpty());
+    EXPECT_TRUE(tip(1, BackupListModel::Size).isEmpty()); // a file item leaves nothing out
+    // Another list's entries forget it.
+    h.trigger("newAction");
+    h.main().loadList(h.t.list.path);
+    EXPECT_TRUE(tip(0, BackupListModel::Size).isEmpty());
 }
 
 } // namespace

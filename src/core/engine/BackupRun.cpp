@@ -261,6 +261,8 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     // One walk of the item serves its date, the space it needs and the copy.
     // A folder is dated by its whole tree, a rule's too.
     const TreeScan tree = scanTree(fs, itemPath, isFolder, leaveOut(preset));
+    if (isFolder && !preset)
+        m_leftOut.insert(pathIn, {tree.excluded, tree.cacheFolders});
     const Outcome<QDateTime> itemDate = itemDateOf(fs, itemPath, item, tree);
     showFailure(itemDate.failure);
     // A folder shares the files that did not change with copy 1 of its slot,
@@ -551,7 +553,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     run.setDestination(destination);
     run.setCopies(copies);
     if (!checkDestination(ctx, destination))
-        return {RunStatus::Unusable, true};
+        return {RunStatus::Unusable, true, {}};
     const EntryInfo info = ctx.fs->info(path);
     const bool rule = isRulePath(path);
     const bool folder = rule || info.isFolder();
@@ -560,7 +562,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
         const Outcome<int> found = store::slotFor(*ctx.fs, path, destination);
         if (found.failure) {
             showFailure(*ctx.dialogs, found.failure);
-            return {RunStatus::ItemFailed, false};
+            return {RunStatus::ItemFailed, false, {}};
         }
         slot = found.value;
     }

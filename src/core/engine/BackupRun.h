@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/document/BackupEntry.h"
 #include "core/engine/DestinationLock.h"
 #include "core/runtime/RunStatus.h"
 #include "core/util/ExcludePatterns.h"
 #include "core/util/Failure.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -36,6 +38,9 @@ struct RunResult {
     // The run stopped because its destination is missing (after its
     // warning): the program ends with status 2.
     bool destinationMissing = false;
+    // What the walk of each folder item and folder rule left out, by its
+    // line in the list (the window shows it with the item).
+    QHash<QString, LeftOutCounts> leftOut;
 };
 
 // A backup run: each item that changed is copied afresh as copy 1, the older
@@ -104,7 +109,7 @@ public:
     void setHeldLock(const QString& destination) { m_heldByCaller = destination; }
     void setCopies(int copies) { m_copies = copies; }
     const QString& destination() const { return m_destination; }
-    RunResult result() const { return {m_status, m_destinationMissing}; }
+    RunResult result() const { return {m_status, m_destinationMissing, m_leftOut}; }
 
 private:
     enum class Hold { Held, Cancelled, Failed };
@@ -142,6 +147,7 @@ private:
     std::optional<bool> m_leaveOutCaches;
     ExcludePatterns m_exclusions;   // the "Exclude:" lines above the current item
     QSet<QString> m_sharingRefused; // store folders whose refusal of hard links was reported
+    QHash<QString, LeftOutCounts> m_leftOut;
 };
 
 // Backs up one path given on the command line to the destination: a file as
