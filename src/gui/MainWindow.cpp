@@ -198,6 +198,7 @@ void MainWindow::chooseDestination(const QString& destination)
     m_restore->setStoreFolder(destination);
     followEntry(m_backupList->currentRow());
     m_list->changed = true;
+    followWithArrivalWatch();
 }
 
 void MainWindow::noteCopies(int copies, bool byUser)

@@ -185,6 +185,7 @@ private:
     void switchAutoBackup(bool on, const QString& openList);
     void applySchedule(const ScheduleChoice& choice);
     void showScheduleOutcome(const ScheduleChoice& choice, const ScheduleOutcome& outcome);
+    void followWithArrivalWatch();
     void runVerify(VerifyDialog* dialog, bool quick);
     void alertIfBackupIsOld();
     std::function<QDateTime()> clock() const;

@@ -171,6 +171,19 @@ void MainWindow::toggleBackupOnArrival()
     applySchedule({schedule.frequency(), !schedule.backsUpWhenDestinationAppears(), m_list->destination});
 }
 
+// A new destination of the default list is the one whose arrival starts a
+// backup from now on: the watch moves with it (and the list is saved with
+// it, since the backup the watch starts reads the list file), so that no
+// watch waits for a disk the list no longer uses.
+void MainWindow::followWithArrivalWatch()
+{
+    if (!m_list || !isDefaultList(m_ctx.folders, m_list->path))
+        return;
+    Schedule schedule(m_ctx, m_tools->manager());
+    if (schedule.backsUpWhenDestinationAppears())
+        applySchedule({schedule.frequency(), true, m_list->destination});
+}
+
 // The logon start as the list's edits and "Activate Auto Backup" switch it:
 // on, it starts the list at logon unless a schedule backs it up already;
 // off, every schedule goes.

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -140,6 +141,26 @@ TEST(ScheduleMenu, TheDestinationsArrivalAddsThePathUnitOnTopOfTheScheduleAndGoe
     EXPECT_FALSE(h.action("backupOnArrivalAction")->isChecked());
     EXPECT_FALSE(unitThere(h, units::kPath) || unitThere(h, units::kAppearedService));
     EXPECT_FALSE(h.action("autostartAction")->isChecked());
+}
+
+TEST(ScheduleMenu, TheArrivalWatchMovesWithTheDestinationChosenInTheDriveBox)
+{
+    MainWindowHarness h;
+    h.open();
+    h.trigger("backupOnArrivalAction");
+    QComboBox* box = h.strip().driveBox();
+    ASSERT_EQ(box->count(), 2); // home and the stick
+    box->setCurrentIndex(1);
+    emit box->activated(1); // as the user's choice arrives
+    h.waitForJob();
+    const QString stick = h.stick.path() + QStringLiteral("/Backup");
+    QFile path(unitPath(h, units::kPath));
+    ASSERT_TRUE(path.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(path.readAll().contains("PathExists=" + pathToBytes(stick) + "\n"));
+    // The run the watch starts reads the list file: it names the new
+    // destination already.
+    EXPECT_FALSE(h.t.list.changed);
+    EXPECT_TRUE(h.files.read(h.t.list.path).startsWith("BackupTo: " + pathToBytes(stick) + "\r\n"));
 }
 
 TEST(ScheduleMenu, AFailedSystemctlIsShownWithWhatFailedAndLeavesTheScheduleAsItWas)
