@@ -186,6 +186,7 @@ private:
     void applySchedule(const ScheduleChoice& choice);
     void showScheduleOutcome(const ScheduleChoice& choice, const ScheduleOutcome& outcome);
     void followWithArrivalWatch();
+    void describeFoldersAgain();
     void runVerify(VerifyDialog* dialog, bool quick);
     void alertIfBackupIsOld();
     std::function<QDateTime()> clock() const;

@@ -7,6 +7,7 @@
 
 #include "core/document/BackupList.h"
 #include "core/document/ListDocument.h"
+#include "core/document/ListEditing.h"
 #include "core/document/ListFile.h"
 #include "core/engine/BackupRun.h"
 #include "core/runtime/BackupAge.h"
@@ -289,7 +290,38 @@ void MainWindow::editExclusions()
     const QString selected = row >= 0 && row < m_list->entries.count() ? m_list->entries.at(row).path : QString();
     auto* dialog = new ExclusionsDialog(m_ctx, *m_list, selected, m_language, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto changed = std::make_shared<bool>(false);
+    connect(dialog, &ExclusionsDialog::exclusionsChanged, this, [changed] { *changed = true; });
+    // Once the patterns are settled, the folders' sizes and dates follow
+    // them.
+    connect(dialog, &QDialog::finished, this, [this, changed] {
+        if (*changed)
+            describeFoldersAgain();
+    });
     dialog->open();
+}
+
+void MainWindow::describeFoldersAgain()
+{
+    Context& ctx = m_ctx;
+    const CancelRequest& cancel = m_jobs.cancel();
+    const QList<BackupEntry> entries = m_list->entries.all();
+    const QString destination = m_list->destination;
+    const QStringList exclusions = m_list->exclusions;
+    const int row = m_backupList->currentRow();
+    // The list cannot change meanwhile: the window is locked while the job
+    // runs.
+    m_jobs.start([&ctx, &cancel, entries, destination,
+                  exclusions] { return harbex::describeFoldersAgain(ctx, entries, destination, exclusions, cancel); },
+                 this,
+                 [this, row](const GatheredEntries& described) {
+                     for (const Failure& f : described.failures)
+                         showFailure(*m_ctx.dialogs, f);
+                     if (described.entries.size() != m_list->entries.count())
+                         return;
+                     m_list->entries.assign(described.entries);
+                     m_backupList->selectRow(row);
+                 });
 }
 
 // --- Run records and the alert of an old backup ------------------------------

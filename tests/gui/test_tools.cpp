@@ -496,6 +496,21 @@ TEST(ExclusionsDialog, AddsChangesAndRemovesPatternsSavingTheListAtOnce)
     EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
 }
 
+TEST(ExclusionsDialog, OnceClosedTheFoldersSizeLeavesOutWhatThePatternsMatchNow)
+{
+    ExclusionsHarness h;
+    const BackupListModel* model = h.main().findChild<BackupListModel*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->entries().at(0).size, 4); // a.tmp, x.o, b.tmp, keep.c: one byte each
+    h.type(QStringLiteral("*.tmp"));
+    h.button("addPatternButton")->click();
+    h.dialog->accept();
+    h.waitForJob();
+    EXPECT_EQ(model->entries().at(0).size, 2);
+    EXPECT_EQ(h.listView().currentRow(), 0);
+    EXPECT_FALSE(h.t.list.changed); // nothing of the file changes
+}
+
 struct RefusedCase {
     const char* name;
     const char* typed;
