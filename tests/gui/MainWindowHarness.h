@@ -47,7 +47,18 @@ public:
     QList<MountedVolume> mountedVolumes() const override { return volumes; }
 };
 
-struct MainWindowHarness : WindowHarness {
+// The services the window is given, made before the window set and gone
+// only after it: the window's jobs and background pieces end before the
+// services they call go.
+struct MainWindowServices {
+    FixedDiskFs fs;
+    MadeUpVolumes volumes;
+    FakeServiceManager manager;
+    RecordingNotifier desktop;
+    SteppedClock clock;
+};
+
+struct MainWindowHarness : MainWindowServices, WindowHarness {
     explicit MainWindowHarness(Language language = Language::English, bool unattended = false)
         : WindowHarness(language, unattended)
     {
@@ -118,11 +129,7 @@ struct MainWindowHarness : WindowHarness {
         t.dialogs.fileAnswers.push_back(r);
     }
 
-    FixedDiskFs fs;
-    MadeUpVolumes volumes;
-    FakeServiceManager manager;
-    RecordingNotifier desktop;
-    SteppedClock clock;
+    // Made once the test's HOME is there, so that they lie inside it.
     TestDir stick; // stands for a mounted USB stick
     TestDir files; // the user's files
 };
