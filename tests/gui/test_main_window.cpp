@@ -359,7 +359,7 @@ TEST(MainWindowLoad, ACopiesCountTheBarRefusesIsReportedAndLeavesTheLabel)
 {
     MainWindowHarness h;
     h.main().open(h.t.list);
-    h.files.file(h.t.list.path, h.listOf(h.t.list.destination, {}, 40));
+    h.files.file(h.t.list.path, h.listOf(h.t.list.destination, {}, 1)); // a list may keep 1, the bar offers 2 to 20
     const QList<Failure> failures = ListFile::load(h.t.ctx, h.t.list);
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures.front().site, ErrorSite::ListLoad);

@@ -2,6 +2,8 @@
 
 #include "core/engine/TreeCopy.h"
 
+#include "core/engine/CopyComparison.h"
+#include "core/engine/StoreChange.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Interaction.h"
 #include "core/store/StoreLayout.h"
@@ -50,20 +52,12 @@ bool sameState(const EntryInfo& a, const EntryInfo& b)
         && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec && a.device == b.device && a.inode == b.inode;
 }
 
-// Whether a stored file holds what the source file holds now, as far as its
-// state tells: the same size, last-modified time, permission bits, owner and
-// group.
-bool sameStoredState(const EntryInfo& source, const EntryInfo& stored)
-{
-    return source.isFile() && stored.isFile() && source.size == stored.size && source.mtimeSec == stored.mtimeSec
-        && source.mtimeNsec == stored.mtimeNsec && source.mode == stored.mode && source.owner == stored.owner
-        && source.group == stored.group;
-}
-
 // The copy before of an item, whose unchanged files a new copy shares.
 class PreviousCopy {
 public:
-    PreviousCopy(const FileSystem& fs, QString root) : m_fs(fs), m_root(std::move(root)) {}
+    PreviousCopy(const FileSystem& fs, const StoredCopy& copy) : m_fs(fs), m_copy(copy), m_root(copy.path) {}
+
+    const StoredCopy& copy() const { return m_copy; }
 
     // The path the file at the relative path has in the copy, when its
     // folder is one the copy really holds; "" otherwise.
@@ -97,6 +91,7 @@ private:
     }
 
     const FileSystem& m_fs;
+    const StoredCopy& m_copy;
     QString m_root;
     QHash<QString, bool> m_folders; // relative paths: a real folder of the copy?
 };
@@ -143,7 +138,8 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
 struct FileTask {
     const TreeNode* node = nullptr;
     QString target;
-    QString stored; // the same file in the copy before, to share when unchanged ("" for none)
+    QString stored;                   // the same file in the copy before, to share when unchanged ("" for none)
+    const StoredCopy* copy = nullptr; // that copy
 };
 
 struct FileResult {
@@ -160,7 +156,9 @@ FileResult storeFile(FileSystem& fs, const FileTask& task, const ChunkCallback& 
 {
     FileResult result;
     result.node = task.node;
-    if (!task.stored.isEmpty() && sameStoredState(fs.linkInfo(task.node->path), fs.linkInfo(task.stored))) {
+    if (!task.stored.isEmpty() && task.copy && task.node->info.isFile()
+        && sameState(fs.linkInfo(task.node->path), fs.linkInfo(task.stored), *task.copy)
+        && sameAttributes(fs, task.node->path, task.stored, *task.copy)) {
         const FsError e = fs.linkFile(task.stored, task.target);
         if (!e) {
             result.shared = true;
@@ -298,6 +296,16 @@ struct TreeWriter {
     FileWorkers* workers = nullptr;   // store the files (backup only); null: this thread does
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
+    // Files with several names in the tree: where the first name met was
+    // written, by the file's identity; the later names become hard links to
+    // it once every file is stored.
+    QHash<QPair<quint64, quint64>, QString> firstNames{};
+    struct LaterName {
+        const TreeNode* node;
+        QString to;
+        QString first;
+    };
+    QList<LaterName> laterNames{};
 
     bool stopRequested() const { return cancel && cancel->isRequested(); }
 
@@ -365,14 +373,76 @@ struct TreeWriter {
         settleFiles();
         if (halted())
             return;
-        // Folders get their own permission bits and time after their contents,
-        // deepest first, so that writing into them is over and the time stays.
+        storeLaterNames();
+        if (halted())
+            return;
+        // Folders get their own attributes, permission bits and time after
+        // their contents, deepest first, so that writing into them is over
+        // and the time stays.
         for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
             const TreeNode& node = **it;
             const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            if (destinationFailed(fs.setPermissions(to, node.info.mode), 50))
+            const FsError e = fs.copyAttributes(node.path, to, node.info);
+            if (!e || !backup)
+                continue; // a restore's folder keeps what it could get
+            if (destinationFailed(e, 50))
                 return;
-            if (destinationFailed(fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec), 60))
+            outcome.failedFolders.append(node.path);
+            showFailure(e, 50);
+        }
+    }
+
+    // The name under which the first name of a file with several names in
+    // the tree was written, when this node is a later one; the first is noted.
+    std::optional<QString> firstNameOf(const TreeNode& node, const QString& to)
+    {
+        if (node.info.links < 2)
+            return std::nullopt;
+        const QPair<quint64, quint64> id{node.info.device, node.info.inode};
+        const auto it = firstNames.constFind(id);
+        if (it != firstNames.constEnd())
+            return *it;
+        firstNames.insert(id, to);
+        return std::nullopt;
+    }
+
+    // A hard link at to of the file written at first; a restore makes it
+    // beside its target and renames it over, like every file it writes.
+    FsError linkName(const QString& first, const QString& to)
+    {
+        if (replace == FileSystem::Replace::InPlace)
+            return fs.linkFile(first, to);
+        const QString folder = path::parentPath(to);
+        const QString temp = joinPath(folder, leftover::freeName(fs, folder, leftover::kAtomic));
+        if (const FsError e = fs.linkFile(first, temp))
+            return e;
+        const FsError e = fs.rename(temp, to);
+        if (e)
+            fs.removeFile(temp);
+        return e;
+    }
+
+    // Gives the later names of files with several names their link to the
+    // first one; where that cannot be (the first failed, the source file
+    // was replaced meanwhile, the destination has no hard links), the file is
+    // stored on its own.
+    void storeLaterNames()
+    {
+        for (const LaterName& later : std::as_const(laterNames)) {
+            if (stopRequested()) {
+                outcome.cancelled = true;
+                return;
+            }
+            const EntryInfo now = backup ? fs.linkInfo(later.node->path) : later.node->info;
+            const bool sameFile = now.device == later.node->info.device && now.inode == later.node->info.inode;
+            if (sameFile && fs.linkInfo(later.first).isFile() && !linkName(later.first, later.to)) {
+                ++outcome.filesCopied;
+                continue;
+            }
+            const QPair<quint64, quint64> id{later.node->info.device, later.node->info.inode};
+            firstNames.remove(id); // stored on its own: no first to link to
+            copyFile(*later.node, later.to, true);
+            if (halted())
                 return;
         }
     }
@@ -415,6 +485,10 @@ struct TreeWriter {
                 if (stopRequested()) {
                     outcome.cancelled = true;
                     return;
+                }
+                if (const std::optional<QString> first = firstNameOf(node, to)) {
+                    laterNames.append({&node, to, *first});
+                    break;
                 }
                 copyFile(node, to);
                 if (halted())
@@ -497,14 +571,16 @@ struct TreeWriter {
         showFailure(r.copied.error, 30);
     }
 
-    void copyFile(const TreeNode& node, const QString& to)
+    // Stores one file, on the workers unless onThisThread.
+    void copyFile(const TreeNode& node, const QString& to, bool onThisThread = false)
     {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
         const ChunkCallback onChunk = [this] { return nextChunk(); };
         if (backup) {
-            FileTask task{&node, to, previous ? previous->storedPathOf(node.relPath) : QString()};
-            if (!workers) {
+            FileTask task{&node, to, previous ? previous->storedPathOf(node.relPath) : QString(),
+                          previous ? &previous->copy() : nullptr};
+            if (!workers || onThisThread) {
                 took(storeFile(fs, task, onChunk));
                 return;
             }
@@ -529,17 +605,17 @@ struct TreeWriter {
 
 } // namespace
 
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom)
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const StoredCopy* shareWith)
 {
     std::optional<PreviousCopy> previous;
-    if (!shareFrom.isEmpty())
-        previous.emplace(fs, shareFrom);
+    if (shareWith)
+        previous.emplace(fs, *shareWith);
     qint64 total = 0;
     for (const TreeNode& node : tree.nodes) {
         if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
             continue;
         const QString stored = previous ? previous->storedPathOf(node.relPath) : QString();
-        if (stored.isEmpty() || !sameStoredState(node.info, fs.linkInfo(stored)))
+        if (stored.isEmpty() || !sameState(node.info, fs.linkInfo(stored), previous->copy()))
             total += node.info.size;
     }
     return total;
@@ -574,11 +650,11 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
 }
 
 TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders,
-                                    const QString& shareFrom)
+                                    const StoredCopy* shareWith)
 {
     std::optional<PreviousCopy> previous;
-    if (!shareFrom.isEmpty())
-        previous.emplace(m_fs, shareFrom);
+    if (shareWith)
+        previous.emplace(m_fs, *shareWith);
     std::unique_ptr<FileWorkers> workers;
     if (const int count = fileWorkerCount(); count > 1)
         workers = std::make_unique<FileWorkers>(m_fs, count);

@@ -14,6 +14,7 @@ class CancelRequest;
 class EventPump;
 class FileSystem;
 class ProgressReport;
+struct StoredCopy;
 struct TreeScan;
 
 // Where a copy's failures go as they happen (the common error box, as a rule).
@@ -27,9 +28,9 @@ bool isDestinationFailure(const FsError& error);
 
 // The bytes a copy of the tree a walk saw will write: its files (with
 // subFolders its whole tree, otherwise the files directly in its root), less
-// those it will share with the copy before at shareFrom (see
-// TreeCopy::copyTree).
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
+// those it will share with the copy before (see TreeCopy::copyTree), as far
+// as their states tell.
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const StoredCopy* shareWith = nullptr);
 
 // How often a file that changes while it is copied is copied again before the
 // copy counts it as failed.
@@ -65,30 +66,38 @@ public:
     // two chunks stops the copy (ECANCELED), its partial target removed.
     Failure copyFile(const QString& target, const QString& source);
     // Copies the tree a walk saw into the target folder: with subFolders its
-    // whole tree, otherwise the files directly in its root. Links are stored
-    // as links; special files are skipped with a report line. Folders keep
-    // their own times. Each file is checked against changes as copyFile does.
-    // Stops on a cancel (between files, and between the chunks of a large
-    // file), and at once on a destination failure.
+    // whole tree, otherwise the files directly in its root. Files, links and
+    // folders keep what FileSystem::copyFile keeps (owner, extended
+    // attributes, permissions, times, holes); files that are hard links of
+    // each other in the tree are stored as hard links of each other. Links
+    // are stored as links; special files are skipped with a report line.
+    // Each file is checked against changes as copyFile does. Stops on a
+    // cancel (between files, and between the chunks of a large file), and at
+    // once on a destination failure.
     //
     // The files are stored by a few worker threads, while this thread hands
     // them out in the order of the walk, shows each as the current step,
     // reports what came of it and keeps the interface alive; nothing but the
     // file system is touched from the workers.
     //
-    // With shareFrom (the item's copy before, a folder in the same store),
-    // each regular file whose size, last-modified time to the nanosecond,
-    // permission bits, owner and group equal those of the regular file at the
-    // same relative path there is not copied again: the new copy gets a hard
-    // link to that stored file. Only real folders of that copy are looked
-    // into, never through a link. Where the link cannot be made, the file is
-    // copied; a refusal of the destination (refusesHardLinks) is noted in the
-    // result.
-    Result copyTree(const QString& target, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
+    // With shareWith (the item's copy before, a folder in the same store),
+    // each regular file in the state of the regular file at the same
+    // relative path there (sameState and sameAttributes: what the
+    // destination keeps of it is the same, and its status did not change
+    // since that copy's item was read) is not copied again: the new copy gets
+    // a hard link to that stored file. Only real folders of that copy are
+    // looked into, never through a link. Where the link cannot be made, the
+    // file is copied; a refusal of the destination (refusesHardLinks) is
+    // noted in the result.
+    Result copyTree(const QString& target, const TreeScan& tree, bool subFolders,
+                    const StoredCopy* shareWith = nullptr);
     // Copies a stored copy back out into a folder under the item's own name
-    // (a folder copy merges into an existing folder); each file is written
-    // beside its target and renamed over it, so the restored files are new
-    // files of their own, never sharing anything with the store. quiet: no
+    // (a folder copy merges into an existing folder), with everything the
+    // copy kept: owners (as root; a user's restored files are the user's),
+    // extended attributes, permissions, times, holes, and the hard links
+    // between its files. Each file is written beside its target and renamed
+    // over it, so the restored files are new files of their own, never
+    // sharing anything with the store. quiet: no
     // progress step. false when that did not go through (a cancel included,
     // also between the chunks of a large file, which leaves that file as it
     // was), or when the stored name would leave the folder ("", ".", ".." or

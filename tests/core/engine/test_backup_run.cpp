@@ -182,15 +182,27 @@ TEST_F(BackupRunTest, StoreWrittenBeforeCommentsMovedStillWorks)
     EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
 }
 
+// The store numbers its copies 1 to 20: a list asking for more keeps the
+// count it had, with a line naming the list's line; a count from elsewhere
+// (the settings) above 20 keeps 20, with a line; the safety copies from 21
+// on are never renumbered into.
 TEST_F(BackupRunTest, CopiesCountAboveTwentyNeverReachesSafetyCopies)
 {
     const QString file = src.file("a.txt", "v1", day(1));
     runList({file}, 25);
+    EXPECT_TRUE(reported(QStringLiteral(
+        "The copies count of the line \"Backages: 25\" is not a number from 1 to 20; the count stays 3.")));
     src.file(inStore("a«0021».txt"), "safety");
-    for (int run = 2; run <= 22; ++run)
-        runList({src.file("a.txt", "v" + QByteArray::number(run), day(run))}, 25);
+    for (int run = 2; run <= 22; ++run) {
+        src.file("a.txt", "v" + QByteArray::number(run), day(run));
+        src.file("list.hxl", "BackupTo: " + pathToBytes(store()) + "\r\n" + pathToBytes(file) + "\r\n");
+        t.progress.lines.clear();
+        result = BackupRun(t.ctx, t.progress, t.cancel).run({src.path("list.hxl"), store(), 25});
+    }
+    EXPECT_TRUE(reported(QStringLiteral("The copies count 25 is not a number from 1 to 20; 20 copies are kept.")));
     EXPECT_EQ(readStore("a«0021».txt"), "safety");
     EXPECT_EQ(readStore("a«0020».txt"), "v3");
+    EXPECT_EQ(readStore("a«0001».txt"), "v22");
 }
 
 TEST_F(BackupRunTest, FolderTreeIsCopiedWithLinksAsLinksAndTimesKept)
@@ -326,46 +338,48 @@ TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
-// An incomplete copy is kept and marked, and the next run copies the item
-// again in its place: failing copies never push good ones out of the store.
-TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptMarkedAndReplacedInPlaceNextRun)
+// A copy that lacks an unreadable file is a generation like any other, with
+// the item's real date; while the file stays unreadable and nothing else
+// changes, no run makes another one, and each says again what it cannot
+// read. Every older generation stays as it was.
+TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsAGenerationAndTheNextRunsAddNone)
 {
     src.file("Docs/a.txt", "a", day(1));
     src.touch("Docs", day(1));
-    runList({src.path("Docs") + QStringLiteral("/")});
+    const QString item = src.path("Docs") + QStringLiteral("/");
+    runList({item});
     src.file("Docs/a.txt", "a2", day(2));
-    runList({src.path("Docs") + QStringLiteral("/")});
+    runList({item});
     const QString bad = src.file("Docs/b.txt", "b", day(3));
     src.touch("Docs", day(3));
-    const QString item = src.path("Docs") + QStringLiteral("/");
     t.fs.failWhen = [&](const char* op, const QString& path) {
-        return QByteArray(op) == "copyFile" && path == bad ? FsError::fromErrno(EACCES) : FsError{};
+        const bool reads = QByteArray(op) == "copyFile" || QByteArray(op) == "checkReadable";
+        return reads && path == bad ? FsError::fromErrno(EACCES) : FsError{};
     };
-    // Three runs while the file stays unreadable: each copies the item again
-    // and replaces the incomplete copy 1.
+    const QString failedLine =
+        QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text;
     for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
         t.progress.lines.clear();
         runList({item});
+        EXPECT_EQ(reported(QStringLiteral("No change since last backup for the path:")), run > 1);
+        EXPECT_TRUE(reported(failedLine));
         EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
-        EXPECT_EQ(src.read(inStore("Docs«0001»/a.txt")), "a2");
-        EXPECT_TRUE(
-            reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
-        EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
-        EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
+        EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:03/03/2024-12:00:00+"));
+        EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
+        EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
         EXPECT_EQ(t.progress.closings.back(),
                   QStringLiteral("Not everything was backed up: 1 items and 1 files failed"));
         EXPECT_EQ(result.status, RunStatus::ItemFailed);
-        // The two complete copies stay where they were.
-        EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
-        EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
     }
 
-    // Readable again: the item is copied in place of the incomplete copy.
+    // Readable again: the file the copy lacks is a change, stored as a new
+    // generation.
     t.fs.failWhen = {};
     runList({item});
     EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt", "b.txt"}));
-    EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
-    EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
+    EXPECT_EQ(src.names(inStore("Docs«0002»")), (QStringList{"a.txt"}));
+    EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a2");
     EXPECT_EQ(result.status, RunStatus::Ok);
     EXPECT_EQ(t.progress.closings.back(), QStringLiteral("Done"));
     t.progress.lines.clear();
@@ -395,7 +409,9 @@ TEST_F(BackupRunTest, CancelDuringAFolderCopyKeepsTheStoreAndEndsTheRun)
     EXPECT_FALSE(src.exists(inStore("Docs«0002»")));
     EXPECT_FALSE(src.exists(inStore("later«0001».txt")));
     EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex")), QStringList());
-    EXPECT_EQ(result.status, RunStatus::Ok);
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    EXPECT_EQ(t.progress.closings.back(),
+              QStringLiteral("The run was stopped before its end; the copy it was making was removed."));
 }
 
 TEST_F(BackupRunTest, StopAskedForDuringTheSlotSearchIsKept)

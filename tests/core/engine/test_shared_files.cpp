@@ -10,6 +10,7 @@
 #include "TestDir.h"
 
 #include "core/engine/BackupRun.h"
+#include "core/engine/CopyComparison.h"
 #include "core/engine/TreeCopy.h"
 #include "core/restore/DeleteCopies.h"
 #include "core/restore/RestoreCopy.h"
@@ -126,12 +127,16 @@ protected:
 
     // The folder Site: a file that stays, one that is probed, one that changes
     // with each generation g, and a sub-folder.
+    // The files that stay are written once: a file written again, even with
+    // the same bytes and time, changed its status, and is copied again.
     void writeSite(int g)
     {
-        src.file("Site/stays.txt", "the same in every generation", day(1));
-        src.file("Site/sub/deep.txt", "deep and unchanged", day(1));
+        if (!src.exists("Site/stays.txt")) {
+            src.file("Site/stays.txt", "the same in every generation", day(1));
+            src.file("Site/sub/deep.txt", "deep and unchanged", day(1));
+            src.touch("Site/sub", day(1));
+        }
         src.file("Site/changes.txt", "generation " + QByteArray::number(g), day(g));
-        src.touch("Site/sub", day(1));
         src.touch("Site", day(g));
     }
     QString site() const { return src.path("Site") + QStringLiteral("/"); }
@@ -322,9 +327,11 @@ TEST_F(SharedFiles, SpaceNeededCountsOnlyTheFilesNotShared)
     EXPECT_EQ(all,
               qint64(QByteArray("the same in every generation").size() + QByteArray("deep and unchanged").size()
                      + QByteArray("generation 12").size()));
-    EXPECT_EQ(bytesToCopy(t.fs, tree, true, copyOf("Site", 1)), qint64(QByteArray("generation 12").size()));
-    EXPECT_EQ(bytesToCopy(t.fs, tree, false, copyOf("Site", 1)), qint64(QByteArray("generation 12").size()));
-    EXPECT_EQ(bytesToCopy(t.fs, tree, true, copyOf("Site", 9)), all); // no such copy
+    const std::optional<StoredCopy> first = storedCopyAt(t.fs, copyOf("Site", 1), StoreTraits{});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(bytesToCopy(t.fs, tree, true, &*first), qint64(QByteArray("generation 12").size()));
+    EXPECT_EQ(bytesToCopy(t.fs, tree, false, &*first), qint64(QByteArray("generation 12").size()));
+    EXPECT_FALSE(storedCopyAt(t.fs, copyOf("Site", 9), StoreTraits{})); // no such copy
 }
 
 // --- A destination that refuses hard links ------------------------------------
