@@ -235,8 +235,8 @@ struct BackupRun::ItemPlan {
     StoreTraits traits;
     FileTime readAt; // just before the walk: when the new copy's item was read
     TreeScan tree;
-    QDateTime date;                     // the item's own date, as the comment records it
-    std::optional<StoredCopy> previous; // the newest stored copy, whose unchanged files the new one shares
+    QDateTime date;                       // the item's own date, as the comment records it
+    std::optional<BaselineCopy> previous; // the newest stored copy, whose unchanged files the new one shares
 };
 
 // The new copy under its temporary name, and what its making found.
@@ -250,6 +250,12 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
 {
     const CancelRequest::Running running(m_cancel);
     m_ctx.events->yield();
+    // However the item ends, what changes afterwards is a change for the
+    // next run.
+    struct Settle {
+        BackupRun& run;
+        ~Settle() { run.settleMoment(); }
+    } settle{*this};
     ItemPlan plan;
     plan.slot = slot;
     plan.isFolder = isFolder;
@@ -322,9 +328,13 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
 {
     FileSystem& fs = *m_ctx.fs;
     plan.traits = traitsOf(plan.storeFolder);
-    // The moment before the walk: a file whose status changes after it,
-    // while or after it is read, is a change the next run sees.
-    plan.readAt = fs.changeMoment();
+    // A moment before the walk: a file whose status changes after it, while
+    // or after it is read, is a change the next run sees.
+    plan.readAt = momentBeforeWalk();
+    // While the item is walked, copy 1 is listed for the test for changes.
+    std::optional<CopyListing> copyOne;
+    if (!plan.preset && plan.isFolder && fs.linkInfo(plan.copyPath).isFolder())
+        copyOne.emplace(fs, plan.copyPath, plan.subFolders);
     // One walk of the item serves its date, the test for changes, the space
     // it needs and the copy. A folder is dated by its whole tree, a rule's too.
     plan.tree = scanTree(fs, plan.path, plan.isFolder, m_ctx.events);
@@ -339,9 +349,12 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
     if (plan.preset)
         return std::nullopt;
 
-    const std::optional<ChangeTest> test = changeTest(plan);
+    const std::optional<ChangeTest> test = changeTest(plan, copyOne ? &*copyOne : nullptr);
+    copyOne.reset();
     if (!test)
         return itemFailed();
+    if (test->stopped)
+        return ItemOutcome::Cancelled;
     if (!test->changed) {
         m_progress.appendLine(tr("No change since last backup for the path:"));
         m_progress.appendLine(plan.path);
@@ -364,12 +377,12 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
     return std::nullopt;
 }
 
-std::optional<ChangeTest> BackupRun::changeTest(const ItemPlan& plan)
+std::optional<ChangeTest> BackupRun::changeTest(const ItemPlan& plan, CopyListing* copyOne)
 {
     FileSystem& fs = *m_ctx.fs;
-    const std::optional<StoredCopy> first = storedCopyAt(fs, plan.copyPath, plan.traits);
+    const std::optional<BaselineCopy> first = baselineAt(fs, plan.copyPath, plan.traits);
     if (!first)
-        return ChangeTest{true, QString(), {}};
+        return ChangeTest{true, false, QString(), {}};
     // The date copy 1 records, then copy 1 itself; when it cannot be read,
     // the store stays as it is.
     const Outcome<QDateTime> copyDate = store::itemDate(fs, plan.copyPath, m_ctx.events);
@@ -378,17 +391,23 @@ std::optional<ChangeTest> BackupRun::changeTest(const ItemPlan& plan)
         return std::nullopt;
     }
     if (copyDate.value != plan.date)
-        return ChangeTest{true, QString(), {}};
-    return compareWithCopy(fs, plan.tree, *first, plan.subFolders);
+        return ChangeTest{true, false, QString(), {}};
+    return compareWithCopy(
+        fs, plan.tree, *first, plan.subFolders,
+        [this] {
+            m_ctx.events->yield();
+            return !m_cancel.isRequested();
+        },
+        copyOne);
 }
 
-std::optional<StoredCopy> BackupRun::newestCopy(const ItemPlan& plan)
+std::optional<BaselineCopy> BackupRun::newestCopy(const ItemPlan& plan)
 {
     for (int n = 1; n <= kMaxCopies; ++n) {
         const QString path = store::copyPath(plan.path, n, plan.slot, m_destination).value;
         if (!m_ctx.fs->linkInfo(path).isFolder())
             continue;
-        return storedCopyAt(*m_ctx.fs, path, plan.traits);
+        return baselineAt(*m_ctx.fs, path, plan.traits);
     }
     return std::nullopt;
 }
@@ -553,6 +572,28 @@ void BackupRun::reportSharingRefused(const QString& storeFolder, const QString& 
                               + storeFolder + QStringLiteral(" - ") + why);
 }
 
+FileTime BackupRun::momentBeforeWalk()
+{
+    // One moment serves the walks of a second: a file whose status changes
+    // after it is seen as changed by the next run, also when a walk of this
+    // run saw the change already (a change while the run went on).
+    constexpr qint64 kServesSeconds = 1;
+    const FileTime now = m_ctx.fs->changeMoment();
+    if (!m_moment || now.sec - m_moment->sec > kServesSeconds)
+        m_moment = now;
+    return *m_moment;
+}
+
+void BackupRun::settleMoment()
+{
+    // Whatever changes once the item is done is stamped later than the
+    // moment its copy records (the clock that stamps changes ticks in steps
+    // of a few milliseconds; after a walk of any size it has, as a rule,
+    // moved on already).
+    if (m_moment)
+        m_ctx.fs->waitUntilStampedAfter(*m_moment);
+}
+
 bool BackupRun::sharesUnchangedFiles()
 {
     if (!m_shareUnchanged)
@@ -590,6 +631,8 @@ RunResult BackupRun::run(const BackupJob& job)
 {
     const CancelRequest::Running running(m_cancel);
     m_cancel.clear();
+    // Read before the list, so that the clock has moved on by the first walk.
+    m_moment = m_ctx.fs->changeMoment();
     m_destination = job.destination;
     m_copies = job.copies;
     if (m_copies < kMinListCopies || m_copies > kMaxListCopies) {

@@ -137,9 +137,15 @@ private:
     ItemOutcome commitCopy(const ItemPlan& plan, BuiltCopy& built);
     // Whether the item differs from its copy 1; nullopt when copy 1 cannot
     // be read.
-    std::optional<ChangeTest> changeTest(const ItemPlan& plan);
-    std::optional<StoredCopy> newestCopy(const ItemPlan& plan);
+    std::optional<ChangeTest> changeTest(const ItemPlan& plan, CopyListing* copyOne);
+    std::optional<BaselineCopy> newestCopy(const ItemPlan& plan);
     void shiftGenerations(ChangePlanner& planner, const ItemPlan& plan) const;
+    // The moment the next walk reads its item after: status changes later
+    // than it are changes for the next run.
+    FileTime momentBeforeWalk();
+    // Waits, when needed, until a change made from now on is stamped later
+    // than that moment.
+    void settleMoment();
     // What the store folder keeps, tried out once per run.
     const StoreTraits& traitsOf(const QString& storeFolder);
     void reportSharingRefused(const QString& storeFolder, const QString& why);
@@ -169,6 +175,7 @@ private:
     DestinationLock m_lock;
     QString m_heldByCaller;
     bool m_stopped = false;
+    std::optional<FileTime> m_moment;
     std::optional<bool> m_shareUnchanged;
     QSet<QString> m_sharingRefused;       // store folders whose refusal of hard links was reported
     QHash<QString, StoreTraits> m_traits; // store folders tried out in this run

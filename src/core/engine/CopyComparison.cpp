@@ -5,8 +5,15 @@
 #include "core/util/TreeScan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace harbex {
 
@@ -64,7 +71,7 @@ ChangeTest changedAt(const QString& relPath)
 
 // Whether an entry the copy lacks is a change; an entry that cannot be read
 // now is not, and is noted.
-bool lackedIsChange(const FileSystem& fs, const SourceFolder& folder, const DirEntry& e, const StoredCopy& copy,
+bool lackedIsChange(const FileSystem& fs, const SourceFolder& folder, const DirEntry& e, const BaselineCopy& copy,
                     ChangeTest& test)
 {
     const QString path = joinPath(folder.path, e.name);
@@ -93,11 +100,11 @@ bool lackedIsChange(const FileSystem& fs, const SourceFolder& folder, const DirE
 
 } // namespace
 
-std::optional<StoredCopy> storedCopyAt(const FileSystem& fs, const QString& copyPath, const StoreTraits& traits)
+std::optional<BaselineCopy> baselineAt(const FileSystem& fs, const QString& copyPath, const StoreTraits& traits)
 {
     if (!fs.linkInfo(copyPath).exists())
         return std::nullopt;
-    StoredCopy copy{copyPath, {}, false, traits};
+    BaselineCopy copy{copyPath, {}, false, traits};
     const EntryInfo comment = fs.linkInfo(store::commentPathOf(copyPath));
     if (comment.isFile()) {
         copy.committed = {comment.mtimeSec, comment.mtimeNsec};
@@ -106,7 +113,7 @@ std::optional<StoredCopy> storedCopyAt(const FileSystem& fs, const QString& copy
     return copy;
 }
 
-bool sameState(const EntryInfo& source, const EntryInfo& stored, const StoredCopy& copy)
+bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineCopy& copy)
 {
     const StoreTraits& t = copy.traits;
     if (source.kind != stored.kind || !copy.committedKnown || laterThan(source, copy.committed))
@@ -120,7 +127,7 @@ bool sameState(const EntryInfo& source, const EntryInfo& stored, const StoredCop
     return sameTime(source, stored, t.timeStepNs) && (!t.permissions || source.mode == stored.mode);
 }
 
-bool sameAttributes(const FileSystem& fs, const QString& source, const QString& stored, const StoredCopy& copy)
+bool sameAttributes(const FileSystem& fs, const QString& source, const QString& stored, const BaselineCopy& copy)
 {
     if (!copy.traits.keepsAttributes())
         return true;
@@ -132,10 +139,91 @@ bool sameAttributes(const FileSystem& fs, const QString& source, const QString& 
     return comparable(a.value, copy.traits, root) == comparable(b.value, copy.traits, root);
 }
 
-ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const StoredCopy& copy, bool subFolders)
+struct CopyListing::Shared {
+    Shared(const FileSystem& f, const QString& r, bool sub) : fs(f), root(r), subFolders(sub) { waiting.push_back({}); }
+
+    const FileSystem& fs;
+    QString root;
+    bool subFolders = true;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QString> waiting; // folders to list, relative to the root
+    int busy = 0;                // threads listing a folder now
+    bool stopping = false;
+    QHash<QString, FsResult<QList<DirEntry>>> listed;
+    std::vector<std::thread> threads;
+
+    bool finished() const { return waiting.empty() && busy == 0; }
+};
+
+CopyListing::CopyListing(const FileSystem& fs, const QString& root, bool subFolders)
+    : m_shared(std::make_unique<Shared>(fs, root, subFolders))
+{
+    const int count = subFolders ? int(qBound(1u, std::thread::hardware_concurrency(), 3u)) : 1;
+    for (int i = 0; i < count; ++i)
+        m_shared->threads.emplace_back([this] { work(); });
+}
+
+CopyListing::~CopyListing()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_shared->mutex);
+        m_shared->stopping = true;
+    }
+    m_shared->changed.notify_all();
+    for (std::thread& t : m_shared->threads)
+        t.join();
+}
+
+void CopyListing::work()
+{
+    Shared& s = *m_shared;
+    std::unique_lock<std::mutex> hold(s.mutex);
+    for (;;) {
+        s.changed.wait(hold, [&] { return s.stopping || !s.waiting.empty() || s.busy == 0; });
+        if (s.stopping || s.waiting.empty())
+            return;
+        const QString rel = std::move(s.waiting.front());
+        s.waiting.pop_front();
+        ++s.busy;
+        hold.unlock();
+        FsResult<QList<DirEntry>> listing = s.fs.list(rel.isEmpty() ? s.root : joinPath(s.root, rel));
+        hold.lock();
+        if (s.subFolders) {
+            for (const DirEntry& e : std::as_const(listing.value)) {
+                if (e.info.isFolder())
+                    s.waiting.push_back(joinPath(rel, e.name));
+            }
+        }
+        s.listed.insert(rel, std::move(listing));
+        --s.busy;
+        s.changed.notify_all();
+    }
+}
+
+std::optional<FsResult<QList<DirEntry>>> CopyListing::take(const QString& relPath)
+{
+    Shared& s = *m_shared;
+    std::unique_lock<std::mutex> hold(s.mutex);
+    s.changed.wait(hold, [&] { return s.listed.contains(relPath) || s.finished() || s.stopping; });
+    const auto it = s.listed.find(relPath);
+    if (it == s.listed.end())
+        return std::nullopt;
+    FsResult<QList<DirEntry>> listing = std::move(*it);
+    s.listed.erase(it);
+    return listing;
+}
+
+ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const BaselineCopy& copy, bool subFolders,
+                         CopyListing* listed)
 {
     const QString storedFolder = folder.relPath.isEmpty() ? copy.path : joinPath(copy.path, folder.relPath);
-    const FsResult<QList<DirEntry>> listing = fs.list(storedFolder);
+    std::optional<FsResult<QList<DirEntry>>> ahead;
+    if (listed)
+        ahead = listed->take(folder.relPath);
+    if (listed && !ahead)
+        return changedAt(folder.relPath); // the copy holds no such folder
+    const FsResult<QList<DirEntry>> listing = ahead ? std::move(*ahead) : fs.list(storedFolder);
     if (!listing.ok())
         return changedAt(folder.relPath); // a copy that cannot be read is no copy to keep as the newest
     QHash<QString, EntryInfo> stored;
@@ -170,7 +258,64 @@ ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const
     return test;
 }
 
-ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const StoredCopy& copy, bool subFolders)
+namespace {
+
+// A folder of the walk: its node and the nodes of its entries.
+struct WalkFolder {
+    const TreeNode* node = nullptr;
+    QList<const TreeNode*> entries;
+    QHash<QString, FsError> unlisted;
+};
+
+// The walk's folders with their entries, in the order it met them.
+QList<WalkFolder> foldersOf(const TreeScan& tree, const QHash<QString, FsError>& failed, bool subFolders)
+{
+    QList<WalkFolder> folders;
+    QHash<QString, qsizetype> folderAt;
+    folders.append({&tree.root(), {}, {}});
+    folderAt.insert(QString(), 0);
+    for (qsizetype i = 1; i < tree.nodes.size(); ++i) {
+        const TreeNode& node = tree.nodes.at(i);
+        const qsizetype slash = node.relPath.lastIndexOf(kSep);
+        const auto at = folderAt.constFind(slash < 0 ? QString() : node.relPath.left(slash));
+        if (at == folderAt.constEnd())
+            continue;
+        const qsizetype into = *at;
+        folders[into].entries.append(&node);
+        if (!node.info.isFolder() || !subFolders)
+            continue;
+        if (const auto f = failed.constFind(node.relPath); f != failed.constEnd()) {
+            folders[into].unlisted.insert(node.relPath.mid(slash + 1), *f);
+            continue;
+        }
+        folderAt.insert(node.relPath, folders.size());
+        folders.append({&node, {}, {}});
+    }
+    return folders;
+}
+
+ChangeTest compareWalkFolder(const FileSystem& fs, const WalkFolder& folder, const BaselineCopy& copy, bool subFolders,
+                             CopyListing* listed)
+{
+    SourceFolder source{folder.node->path, folder.node->relPath, {}, folder.unlisted};
+    source.entries.reserve(folder.entries.size());
+    for (const TreeNode* node : folder.entries)
+        source.entries.append({node->relPath.mid(node->relPath.lastIndexOf(kSep) + 1), node->info});
+    return compareFolder(fs, source, copy, subFolders, listed);
+}
+
+// How many threads compare the folders of a large tree: the look at each
+// stored entry is a system call of its own, and a few at once keep it short.
+int comparingThreads(qsizetype folders)
+{
+    const int cores = int(qBound(1u, std::thread::hardware_concurrency(), 4u));
+    return int(qBound(qsizetype(1), folders / 8, qsizetype(cores)));
+}
+
+} // namespace
+
+ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const BaselineCopy& copy, bool subFolders,
+                           const std::function<bool()>& keepGoing, CopyListing* listed)
 {
     const TreeNode& root = tree.root();
     // The item itself: a listed file that is a link is stored as what it
@@ -181,7 +326,6 @@ ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const Sto
     if (!root.info.isFolder())
         return {};
 
-    // The walk's folders with their entries, in the order it met them.
     const qsizetype rootLength = root.path.size();
     QHash<QString, FsError> failed;
     for (const TreeFailure& f : tree.failures)
@@ -193,36 +337,60 @@ ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const Sto
         test.unreadable.append({root.path, *f});
         return test;
     }
-    QList<SourceFolder> folders;
-    QHash<QString, qsizetype> folderAt;
-    folders.append({root.path, QString(), {}, {}});
-    folderAt.insert(QString(), 0);
-    for (qsizetype i = 1; i < tree.nodes.size(); ++i) {
-        const TreeNode& node = tree.nodes.at(i);
-        const qsizetype slash = node.relPath.lastIndexOf(kSep);
-        const QString parent = slash < 0 ? QString() : node.relPath.left(slash);
-        const QString name = node.relPath.mid(slash + 1);
-        const auto at = folderAt.constFind(parent);
-        if (at == folderAt.constEnd())
-            continue;
-        SourceFolder& into = folders[*at];
-        into.entries.append({name, node.info});
-        if (!node.info.isFolder() || !subFolders)
-            continue;
-        if (const auto f = failed.constFind(node.relPath); f != failed.constEnd()) {
-            into.unlisted.insert(name, *f);
-            continue;
+    const QList<WalkFolder> folders = foldersOf(tree, failed, subFolders);
+
+    // The folders are handed out in the order of the walk; each result has
+    // its place, so the first change and the report keep that order.
+    std::vector<ChangeTest> found(size_t(folders.size()));
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> done{false};
+    auto work = [&] {
+        for (qsizetype i = next++; i < folders.size() && !done.load(); i = next++) {
+            found[size_t(i)] = compareWalkFolder(fs, folders.at(i), copy, subFolders, listed);
+            if (found[size_t(i)].changed)
+                done.store(true);
         }
-        folderAt.insert(node.relPath, folders.size());
-        folders.append({node.path, node.relPath, {}, {}});
+    };
+    const int threads = comparingThreads(folders.size());
+    if (threads <= 1) {
+        work();
+    } else {
+        std::mutex m;
+        std::condition_variable ended;
+        int running = threads;
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back([&] {
+                work();
+                const std::lock_guard<std::mutex> hold(m);
+                --running;
+                ended.notify_one();
+            });
+        }
+        // This thread keeps the interface alive meanwhile, and a stop asked
+        // for ends the comparison.
+        for (;;) {
+            std::unique_lock<std::mutex> hold(m);
+            if (ended.wait_for(hold, std::chrono::milliseconds(10), [&] { return running == 0; }))
+                break;
+            hold.unlock();
+            if (keepGoing && !keepGoing())
+                done.store(true);
+        }
+        for (std::thread& t : pool)
+            t.join();
+    }
+    if (keepGoing && !keepGoing()) {
+        ChangeTest stopped;
+        stopped.stopped = true;
+        return stopped;
     }
 
     ChangeTest test;
-    for (const SourceFolder& folder : std::as_const(folders)) {
-        const ChangeTest found = compareFolder(fs, folder, copy, subFolders);
-        if (found.changed)
-            return found;
-        test.unreadable += found.unreadable;
+    for (const ChangeTest& f : found) {
+        if (f.changed)
+            return f;
+        test.unreadable += f.unreadable;
     }
     // A folder the walk could not list, which the copy holds: what it holds
     // cannot be compared, nor copied again; it stays reported.

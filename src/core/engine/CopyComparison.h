@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace harbex {
@@ -16,7 +18,7 @@ struct TreeScan;
 // A stored copy that the present state of its item is compared with: to
 // tell whether the item changed since (copy 1), and which of its files a new
 // copy may share (the copy before).
-struct StoredCopy {
+struct BaselineCopy {
     QString path;                // the stored file, or the root of a stored folder
     FileTime committed;          // when its item was read: the own time of its comment file
     bool committedKnown = false; // a copy without a comment: when it was made is unknown
@@ -25,7 +27,7 @@ struct StoredCopy {
 
 // The stored copy at the path, with the time its comment records; nullopt
 // when nothing is stored there.
-std::optional<StoredCopy> storedCopyAt(const FileSystem& fs, const QString& copyPath, const StoreTraits& traits);
+std::optional<BaselineCopy> baselineAt(const FileSystem& fs, const QString& copyPath, const StoreTraits& traits);
 
 // Whether a stored entry holds what the source entry holds now, as far as
 // their states tell and the destination keeps: the same kind; for a file the
@@ -35,11 +37,11 @@ std::optional<StoredCopy> storedCopyAt(const FileSystem& fs, const QString& copy
 // So a file put back with an older time of its own (cp -p, tar, unzip, mv),
 // or whose extended attributes changed, is never the same. Links compare by
 // their text (sameLink).
-bool sameState(const EntryInfo& source, const EntryInfo& stored, const StoredCopy& copy);
+bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineCopy& copy);
 // Whether both hold the same extended attributes, of those the destination
 // keeps and the process may write (security.* and trusted.* only as root;
 // SELinux labels, which each file system gives its own, never count).
-bool sameAttributes(const FileSystem& fs, const QString& source, const QString& stored, const StoredCopy& copy);
+bool sameAttributes(const FileSystem& fs, const QString& source, const QString& stored, const BaselineCopy& copy);
 
 // What a comparison of an item with its stored copy found.
 struct ChangeTest {
@@ -48,7 +50,8 @@ struct ChangeTest {
         FsError error;
     };
     bool changed = false;
-    QString firstChange; // the path of the first difference, relative to the item ("" the item itself)
+    bool stopped = false; // a stop was asked for before the comparison ended
+    QString firstChange;  // the path of the first difference, relative to the item ("" the item itself)
     // Entries the walk saw and could not read (folders it could not list,
     // files that cannot be opened) that the copy lacks: no change, since no
     // copy could hold them, but reported at every run.
@@ -63,6 +66,29 @@ struct SourceFolder {
     QHash<QString, FsError> unlisted; // names of its sub-folders the walk could not list, and why
 };
 
+// The folders of a stored copy listed ahead, on a few threads of its own,
+// while the caller walks the item: the comparison then finds them read.
+// Everything below the root is listed, or with subFolders false the root
+// alone; only real folders are entered, never through a link. Stops and
+// waits for its threads when it goes.
+class CopyListing {
+public:
+    CopyListing(const FileSystem& fs, const QString& root, bool subFolders);
+    ~CopyListing();
+    CopyListing(const CopyListing&) = delete;
+    CopyListing& operator=(const CopyListing&) = delete;
+
+    // The listing of the folder at the path relative to the root, once it is
+    // read (taken out: asked for once); nullopt for a folder the copy does
+    // not hold.
+    std::optional<FsResult<QList<DirEntry>>> take(const QString& relPath);
+
+private:
+    struct Shared;
+    void work();
+    std::unique_ptr<Shared> m_shared;
+};
+
 // Compares one folder of the item with the same folder of the stored copy:
 // entries added, removed or changed in kind, each entry's state (sameState),
 // and the text of links. Sockets, FIFOs and devices are never stored and
@@ -70,11 +96,16 @@ struct SourceFolder {
 // entry the copy lacks is no change when it cannot be read now, or when it is
 // a link and the destination holds none. This is the unit a walk drives,
 // folder by folder.
-ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const StoredCopy& copy, bool subFolders);
+ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const BaselineCopy& copy, bool subFolders,
+                         CopyListing* listed = nullptr);
 
 // The whole item (a file, or a folder tree as one walk saw it) against its
-// stored copy: the item itself, then folder by folder in the order of the
-// walk, ending at the first difference.
-ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const StoredCopy& copy, bool subFolders);
+// stored copy: the item itself, then folder by folder, ending at the first
+// difference (the first in the order of the walk is reported). The folders of
+// a large tree are compared by a few threads, which touch nothing but the
+// file system; meanwhile keepGoing runs on the calling thread every few
+// milliseconds, and false stops the comparison (stopped).
+ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const BaselineCopy& copy, bool subFolders,
+                           const std::function<bool()>& keepGoing = {}, CopyListing* listed = nullptr);
 
 } // namespace harbex

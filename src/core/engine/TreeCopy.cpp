@@ -55,9 +55,9 @@ bool sameState(const EntryInfo& a, const EntryInfo& b)
 // The copy before of an item, whose unchanged files a new copy shares.
 class PreviousCopy {
 public:
-    PreviousCopy(const FileSystem& fs, const StoredCopy& copy) : m_fs(fs), m_copy(copy), m_root(copy.path) {}
+    PreviousCopy(const FileSystem& fs, const BaselineCopy& copy) : m_fs(fs), m_copy(copy), m_root(copy.path) {}
 
-    const StoredCopy& copy() const { return m_copy; }
+    const BaselineCopy& copy() const { return m_copy; }
 
     // The path the file at the relative path has in the copy, when its
     // folder is one the copy really holds; "" otherwise.
@@ -91,7 +91,7 @@ private:
     }
 
     const FileSystem& m_fs;
-    const StoredCopy& m_copy;
+    const BaselineCopy& m_copy;
     QString m_root;
     QHash<QString, bool> m_folders; // relative paths: a real folder of the copy?
 };
@@ -138,8 +138,8 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
 struct FileTask {
     const TreeNode* node = nullptr;
     QString target;
-    QString stored;                   // the same file in the copy before, to share when unchanged ("" for none)
-    const StoredCopy* copy = nullptr; // that copy
+    QString stored;                     // the same file in the copy before, to share when unchanged ("" for none)
+    const BaselineCopy* copy = nullptr; // that copy
 };
 
 struct FileResult {
@@ -605,7 +605,7 @@ struct TreeWriter {
 
 } // namespace
 
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const StoredCopy* shareWith)
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const BaselineCopy* shareWith)
 {
     std::optional<PreviousCopy> previous;
     if (shareWith)
@@ -650,7 +650,7 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
 }
 
 TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders,
-                                    const StoredCopy* shareWith)
+                                    const BaselineCopy* shareWith)
 {
     std::optional<PreviousCopy> previous;
     if (shareWith)

@@ -14,7 +14,7 @@ class CancelRequest;
 class EventPump;
 class FileSystem;
 class ProgressReport;
-struct StoredCopy;
+struct BaselineCopy;
 struct TreeScan;
 
 // Where a copy's failures go as they happen (the common error box, as a rule).
@@ -30,7 +30,8 @@ bool isDestinationFailure(const FsError& error);
 // subFolders its whole tree, otherwise the files directly in its root), less
 // those it will share with the copy before (see TreeCopy::copyTree), as far
 // as their states tell.
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const StoredCopy* shareWith = nullptr);
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders,
+                   const BaselineCopy* shareWith = nullptr);
 
 // How often a file that changes while it is copied is copied again before the
 // copy counts it as failed.
@@ -90,7 +91,7 @@ public:
     // file is copied; a refusal of the destination (refusesHardLinks) is
     // noted in the result.
     Result copyTree(const QString& target, const TreeScan& tree, bool subFolders,
-                    const StoredCopy* shareWith = nullptr);
+                    const BaselineCopy* shareWith = nullptr);
     // Copies a stored copy back out into a folder under the item's own name
     // (a folder copy merges into an existing folder), with everything the
     // copy kept: owners (as root; a user's restored files are the user's),

@@ -141,18 +141,6 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump
     return {dateMissing(), comment.failure};
 }
 
-QDateTime lookAgainDate()
-{
-    return makeDate(1000, 1, 2);
-}
-
-Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy)
-{
-    const Outcome<QString> comment = readComment(fs, copy);
-    const std::optional<QDateTime> date = commentDate(comment.value);
-    return {date && *date == dateMissing(), comment.failure};
-}
-
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events)
 {
     const TreeScan scan = scanTree(fs, folder, true, events);

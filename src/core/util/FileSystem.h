@@ -166,11 +166,12 @@ public:
     // copy then keeps the owner and group of its source.
     virtual bool givesFilesAway() const = 0;
     // A moment that parts the status changes of files: every change made
-    // before the call carries a status-change time (ctime) no later than it,
-    // every change made after the call a later one. File systems stamp their
-    // changes from a clock that ticks in steps of a few milliseconds, so this
-    // may wait up to one such step.
+    // before the call carries a status-change time (ctime) no later than it.
     virtual FileTime changeMoment() const = 0;
+    // Returns once every change from now on is stamped later than the
+    // moment. File systems stamp their changes from a clock that ticks in
+    // steps of a few milliseconds, so this may wait up to one such step.
+    virtual void waitUntilStampedAfter(const FileTime& moment) const = 0;
 
     // Whether the regular file at the path can be opened for reading now: the
     // error that keeps it from that, none when it can.

@@ -703,23 +703,26 @@ FileTime PosixFileSystem::changeMoment() const
 {
     // File systems stamp a change with the kernel's coarse clock, or with
     // its precise one where they give finer times; the coarse clock is never
-    // ahead of the precise one. A precise reading is later than every stamp
-    // made before it; once the coarse clock has passed it, every stamp made
-    // from then on is later still.
+    // ahead of the precise one. So a precise reading is no earlier than any
+    // stamp made before it.
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const FileTime moment{qint64(now.tv_sec), qint32(now.tv_nsec)};
-    for (int waited = 0; waited < 100; ++waited) {
+    return {qint64(now.tv_sec), qint32(now.tv_nsec)};
+}
+
+void PosixFileSystem::waitUntilStampedAfter(const FileTime& moment) const
+{
+    // Once the coarse clock has passed the moment, every stamp is later.
+    for (int waited = 0; waited < 200; ++waited) {
         struct timespec coarse {};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
-        if (coarse.tv_sec > now.tv_sec || (coarse.tv_sec == now.tv_sec && coarse.tv_nsec > now.tv_nsec))
-            break;
+        if (coarse.tv_sec > moment.sec || (coarse.tv_sec == moment.sec && coarse.tv_nsec > moment.nsec))
+            return;
         const struct timespec step {
-            0, 500'000
+            0, 250'000
         };
         ::nanosleep(&step, nullptr);
     }
-    return moment;
 }
 
 FsError PosixFileSystem::checkReadable(const QString& path) const

@@ -31,6 +31,7 @@ public:
     FsError setExtendedAttribute(const QString& path, const QByteArray& name, const QByteArray& value) override;
     bool givesFilesAway() const override;
     FileTime changeMoment() const override;
+    void waitUntilStampedAfter(const FileTime& moment) const override;
 
     FsError checkReadable(const QString& path) const override;
 

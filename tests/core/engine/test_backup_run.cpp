@@ -6,6 +6,8 @@
 #include "core/document/ListFile.h"
 #include "core/engine/BackupRun.h"
 #include "core/engine/TreeCopy.h"
+#include "core/restore/DeleteCopies.h"
+#include "core/restore/StoredItems.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
 #include "core/util/PathBytes.h"
@@ -318,6 +320,110 @@ TEST_F(BackupRunTest, SameNameFromTwoFoldersGetsTwoSlots)
     runList({src.file("one/May.doc", "1b", day(2))});
     EXPECT_EQ(readStore("May«0001».doc"), "1b");
     EXPECT_EQ(readStore("May«0002».doc"), "1");
+}
+
+// --- Slots and gaps ------------------------------------------------------------
+
+struct DeletionCase {
+    const char* name;
+    bool byCommand; // "Delete selected backup"; otherwise by hand
+};
+
+class DeletedCopyOne : public BackupRunTest, public ::testing::WithParamInterface<DeletionCase> {
+protected:
+    QString site(const char* folder) const { return src.path(QString::fromUtf8(folder)) + QStringLiteral("/Site/"); }
+    void write(const char* folder, int g)
+    {
+        src.file(QStringLiteral("%1/Site/f.txt").arg(QLatin1String(folder)),
+                 QByteArray(folder) + " " + QByteArray::number(g), day(g));
+        src.touch(QStringLiteral("%1/Site").arg(QLatin1String(folder)), day(g));
+    }
+    QByteArray copyOf(int slot, int n) const
+    {
+        return readStore(
+            QStringLiteral("Site«%1%2»/f.txt").arg(slot, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0')));
+    }
+    void deleteCopyOne()
+    {
+        if (!GetParam().byCommand) {
+            ASSERT_TRUE(QDir(inStore("Site«0001»")).removeRecursively());
+            ASSERT_TRUE(QFile::remove(inStore("Site«0001».hxc")));
+            return;
+        }
+        const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+        ASSERT_EQ(items.size(), 1);
+        const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
+        ASSERT_EQ(copies.size(), 3);
+        const restore::DeleteResult r =
+            restore::CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items.at(0), &copies.at(0), false);
+        ASSERT_EQ(r.deleted, QStringList{inStore("Site«0001»")});
+    }
+};
+
+// Copy 1 of a folder deleted, then another folder of the same name backed
+// up: the slot still belongs to the first folder, which its other copies
+// record, so the second takes a slot of its own and the series never mix.
+// The first folder's next run fills the free number 1 and drops nothing; only
+// once every number up to the count is taken does its oldest copy go.
+TEST_P(DeletedCopyOne, KeepsTheSlotAndDropsNothingWhileANumberIsFree)
+{
+    for (int g = 1; g <= 3; ++g) {
+        write("one", g);
+        runList({site("one")});
+    }
+    deleteCopyOne();
+
+    write("two", 1);
+    runList({site("two")});
+    EXPECT_EQ(copyOf(1, 1), "two 1");
+    EXPECT_FALSE(src.exists(inStore("Site«0001»")));
+    EXPECT_EQ(copyOf(0, 2), "one 2");
+    EXPECT_EQ(copyOf(0, 3), "one 1");
+
+    write("one", 4);
+    runList({site("one")});
+    EXPECT_EQ(copyOf(0, 1), "one 4");
+    EXPECT_EQ(copyOf(0, 2), "one 2");
+    EXPECT_EQ(copyOf(0, 3), "one 1");
+
+    write("two", 2);
+    runList({site("two")});
+    EXPECT_EQ(copyOf(1, 1), "two 2");
+    EXPECT_EQ(copyOf(1, 2), "two 1");
+    EXPECT_EQ(copyOf(0, 1), "one 4");
+
+    write("one", 5);
+    runList({site("one")});
+    EXPECT_EQ(copyOf(0, 1), "one 5");
+    EXPECT_EQ(copyOf(0, 2), "one 4");
+    EXPECT_EQ(copyOf(0, 3), "one 2");
+    EXPECT_FALSE(src.exists(inStore("Site«0004»")));
+    EXPECT_EQ(storeNames().filter(QStringLiteral("«01")),
+              (QStringList{"Site«0101»", "Site«0101».hxc", "Site«0102»", "Site«0102».hxc"}));
+    EXPECT_EQ(result.status, RunStatus::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeletedCopyOne,
+                         ::testing::Values(DeletionCase{"ByHand", false}, DeletionCase{"ByTheDeleteCommand", true}),
+                         test::CaseName());
+
+// A gap in the middle of the series: the copies below it move up into it,
+// the ones above stay, and nothing is dropped.
+TEST_F(BackupRunTest, GapInTheSeriesIsFilledBeforeTheOldestGoes)
+{
+    for (int g = 1; g <= 4; ++g)
+        runList({src.file("a.txt", "v" + QByteArray::number(g), day(g))}, 4);
+    ASSERT_TRUE(QFile::remove(inStore("a«0002».txt")));
+    ASSERT_TRUE(QFile::remove(inStore("a«0002».txt.hxc")));
+    runList({src.file("a.txt", "v5", day(5))}, 4);
+    EXPECT_EQ(readStore("a«0001».txt"), "v5");
+    EXPECT_EQ(readStore("a«0002».txt"), "v4");
+    EXPECT_EQ(readStore("a«0003».txt"), "v2");
+    EXPECT_EQ(readStore("a«0004».txt"), "v1");
+    EXPECT_TRUE(readStore("a«0002».txt.hxc").startsWith("Backed Files Date Last Modified:04/03/2024"));
+    runList({src.file("a.txt", "v6", day(6))}, 4);
+    EXPECT_EQ(readStore("a«0004».txt"), "v2"); // every number taken: the oldest went
+    EXPECT_FALSE(src.exists(inStore("a«0005».txt")));
 }
 
 TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)

@@ -327,11 +327,11 @@ TEST_F(SharedFiles, SpaceNeededCountsOnlyTheFilesNotShared)
     EXPECT_EQ(all,
               qint64(QByteArray("the same in every generation").size() + QByteArray("deep and unchanged").size()
                      + QByteArray("generation 12").size()));
-    const std::optional<StoredCopy> first = storedCopyAt(t.fs, copyOf("Site", 1), StoreTraits{});
+    const std::optional<BaselineCopy> first = baselineAt(t.fs, copyOf("Site", 1), StoreTraits{});
     ASSERT_TRUE(first);
     EXPECT_EQ(bytesToCopy(t.fs, tree, true, &*first), qint64(QByteArray("generation 12").size()));
     EXPECT_EQ(bytesToCopy(t.fs, tree, false, &*first), qint64(QByteArray("generation 12").size()));
-    EXPECT_FALSE(storedCopyAt(t.fs, copyOf("Site", 9), StoreTraits{})); // no such copy
+    EXPECT_FALSE(baselineAt(t.fs, copyOf("Site", 9), StoreTraits{})); // no such copy
 }
 
 // --- A destination that refuses hard links ------------------------------------
