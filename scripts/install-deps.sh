@@ -15,6 +15,9 @@ packages=(
     clang libclang-rt-14-dev
     rsync
     time
+    acl attr
+    exfat-fuse exfatprogs fuse3
+    util-linux mount
 )
 
 missing=()

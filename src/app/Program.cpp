@@ -384,6 +384,15 @@ StartResult Program::start(const QStringList& arguments)
     }
     m_list.copies = settingNumber(m_ctx, setting::kCopies);
 
+    if (line.isBackupOfNothing()) {
+        failStart(Failure::at(
+            ErrorSite::ProgramStart, 160,
+            FsError::make(EINVAL,
+                          QCoreApplication::translate("Program",
+                                                      "The path after /B is empty: give a list, a file or a "
+                                                      "folder, or nothing for the default list."))));
+        return {false, m_status};
+    }
     if (line.isBackup()) {
         QString listPath;
         if (!line.argument.isEmpty() && wildcardMatch(line.argument, u"*.hxl")) {

@@ -219,6 +219,18 @@ FsError FailingFileSystem::checkReadable(const QString& path) const
     return PosixFileSystem::checkReadable(path);
 }
 
+FileTime FailingFileSystem::changeMoment() const
+{
+    FileTime t = PosixFileSystem::changeMoment();
+    t.sec += changeMomentShiftSec;
+    return t;
+}
+
+void FailingFileSystem::waitUntilStampedAfter(const FileTime& moment) const
+{
+    PosixFileSystem::waitUntilStampedAfter({moment.sec - changeMomentShiftSec, moment.nsec});
+}
+
 FsResult<QByteArray> FailingFileSystem::readFile(const QString& path, qint64 maxBytes) const
 {
     if (const FsError e = check("readFile", path))

@@ -419,6 +419,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::buildCopy(const ItemPlan& plan,
     NewCopy& made = built.made;
     made.name = leftover::freeName(fs, plan.storeFolder, leftover::kNewCopy);
     TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
+    copier.setLinksKept(plan.traits.symlinks);
     TreeCopy::Result& copy = built.copy;
     if (plan.isFolder) {
         copy = copier.copyTree(made.path(), plan.tree, plan.subFolders, plan.previous ? &*plan.previous : nullptr);

@@ -4,6 +4,8 @@
 #include "core/util/PathBytes.h"
 #include "core/util/TreeScan.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -139,6 +141,10 @@ bool sameAttributes(const FileSystem& fs, const QString& source, const QString& 
     return comparable(a.value, copy.traits, root) == comparable(b.value, copy.traits, root);
 }
 
+// How many entries a listing ahead holds at most before the comparison has
+// taken them (about 150 bytes each).
+constexpr qsizetype kEntriesAhead = 50'000;
+
 struct CopyListing::Shared {
     Shared(const FileSystem& f, const QString& r, bool sub) : fs(f), root(r), subFolders(sub) { waiting.push_back({}); }
 
@@ -150,10 +156,23 @@ struct CopyListing::Shared {
     std::deque<QString> waiting; // folders to list, relative to the root
     int busy = 0;                // threads listing a folder now
     bool stopping = false;
+    qsizetype held = 0; // entries listed and not taken yet
     QHash<QString, FsResult<QList<DirEntry>>> listed;
+    QSet<QString> claimed; // folders the comparison lists itself
     std::vector<std::thread> threads;
 
-    bool finished() const { return waiting.empty() && busy == 0; }
+    QString pathOf(const QString& rel) const { return rel.isEmpty() ? root : joinPath(root, rel); }
+    // Its sub-folders wait their turn; called with the mutex held.
+    void enqueueFolders(const QString& rel, const FsResult<QList<DirEntry>>& listing)
+    {
+        if (!subFolders)
+            return;
+        for (const DirEntry& e : listing.value) {
+            if (e.info.isFolder())
+                waiting.push_back(joinPath(rel, e.name));
+        }
+        changed.notify_all();
+    }
 };
 
 CopyListing::CopyListing(const FileSystem& fs, const QString& root, bool subFolders)
@@ -180,37 +199,47 @@ void CopyListing::work()
     Shared& s = *m_shared;
     std::unique_lock<std::mutex> hold(s.mutex);
     for (;;) {
-        s.changed.wait(hold, [&] { return s.stopping || !s.waiting.empty() || s.busy == 0; });
+        s.changed.wait(hold, [&] {
+            return s.stopping || (!s.waiting.empty() && s.held < kEntriesAhead) || (s.waiting.empty() && s.busy == 0);
+        });
         if (s.stopping || s.waiting.empty())
             return;
         const QString rel = std::move(s.waiting.front());
         s.waiting.pop_front();
+        if (s.claimed.contains(rel))
+            continue;
         ++s.busy;
         hold.unlock();
-        FsResult<QList<DirEntry>> listing = s.fs.list(rel.isEmpty() ? s.root : joinPath(s.root, rel));
+        FsResult<QList<DirEntry>> listing = s.fs.list(s.pathOf(rel));
         hold.lock();
-        if (s.subFolders) {
-            for (const DirEntry& e : std::as_const(listing.value)) {
-                if (e.info.isFolder())
-                    s.waiting.push_back(joinPath(rel, e.name));
-            }
-        }
-        s.listed.insert(rel, std::move(listing));
         --s.busy;
+        // The comparison may have listed it itself meanwhile, and gone on
+        // with its sub-folders.
+        if (!s.claimed.contains(rel)) {
+            s.enqueueFolders(rel, listing);
+            s.held += listing.value.size();
+            s.listed.insert(rel, std::move(listing));
+        }
         s.changed.notify_all();
     }
 }
 
-std::optional<FsResult<QList<DirEntry>>> CopyListing::take(const QString& relPath)
+FsResult<QList<DirEntry>> CopyListing::take(const QString& relPath)
 {
     Shared& s = *m_shared;
     std::unique_lock<std::mutex> hold(s.mutex);
-    s.changed.wait(hold, [&] { return s.listed.contains(relPath) || s.finished() || s.stopping; });
-    const auto it = s.listed.find(relPath);
-    if (it == s.listed.end())
-        return std::nullopt;
-    FsResult<QList<DirEntry>> listing = std::move(*it);
-    s.listed.erase(it);
+    s.claimed.insert(relPath);
+    if (const auto it = s.listed.find(relPath); it != s.listed.end()) {
+        FsResult<QList<DirEntry>> listing = std::move(*it);
+        s.listed.erase(it);
+        s.held -= listing.value.size();
+        s.changed.notify_all();
+        return listing;
+    }
+    hold.unlock();
+    FsResult<QList<DirEntry>> listing = s.fs.list(s.pathOf(relPath));
+    hold.lock();
+    s.enqueueFolders(relPath, listing);
     return listing;
 }
 
@@ -218,12 +247,7 @@ ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const
                          CopyListing* listed)
 {
     const QString storedFolder = folder.relPath.isEmpty() ? copy.path : joinPath(copy.path, folder.relPath);
-    std::optional<FsResult<QList<DirEntry>>> ahead;
-    if (listed)
-        ahead = listed->take(folder.relPath);
-    if (listed && !ahead)
-        return changedAt(folder.relPath); // the copy holds no such folder
-    const FsResult<QList<DirEntry>> listing = ahead ? std::move(*ahead) : fs.list(storedFolder);
+    const FsResult<QList<DirEntry>> listing = listed ? listed->take(folder.relPath) : fs.list(storedFolder);
     if (!listing.ok())
         return changedAt(folder.relPath); // a copy that cannot be read is no copy to keep as the newest
     QHash<QString, EntryInfo> stored;

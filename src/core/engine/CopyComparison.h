@@ -67,10 +67,11 @@ struct SourceFolder {
 };
 
 // The folders of a stored copy listed ahead, on a few threads of its own,
-// while the caller walks the item: the comparison then finds them read.
-// Everything below the root is listed, or with subFolders false the root
-// alone; only real folders are entered, never through a link. Stops and
-// waits for its threads when it goes.
+// while the caller walks the item: the comparison then finds most of them
+// read. Everything below the root is listed, or with subFolders false the
+// root alone; only real folders are entered, never through a link. No more
+// than a bounded number of entries is held ahead at a time. Stops and waits
+// for its threads when it goes.
 class CopyListing {
 public:
     CopyListing(const FileSystem& fs, const QString& root, bool subFolders);
@@ -78,10 +79,10 @@ public:
     CopyListing(const CopyListing&) = delete;
     CopyListing& operator=(const CopyListing&) = delete;
 
-    // The listing of the folder at the path relative to the root, once it is
-    // read (taken out: asked for once); nullopt for a folder the copy does
-    // not hold.
-    std::optional<FsResult<QList<DirEntry>>> take(const QString& relPath);
+    // The listing of the folder at the path relative to the root: the one
+    // read ahead, or one read now when it is not there yet. Each folder is
+    // asked for once.
+    FsResult<QList<DirEntry>> take(const QString& relPath);
 
 private:
     struct Shared;

@@ -294,6 +294,7 @@ struct TreeWriter {
     bool backup = false;              // into the store: sources checked, a destination failure ends the walk
     PreviousCopy* previous = nullptr; // whose unchanged files are linked (backup only)
     FileWorkers* workers = nullptr;   // store the files (backup only); null: this thread does
+    bool linksKept = true;            // the target keeps symbolic links
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
     // Files with several names in the tree: where the first name met was
@@ -497,6 +498,11 @@ struct TreeWriter {
                     events->yield();
                 break;
             case EntryKind::Symlink:
+                if (!linksKept) {
+                    progress.appendLine(TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: ")
+                                        + node.path);
+                    break;
+                }
                 // Links are stored as links: never followed, so no loop and
                 // nothing from outside the tree.
                 if (const FsError e = fs.copyLink(node.path, to)) {
@@ -669,7 +675,8 @@ TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree,
                       ErrorSite::CopyFolder,
                       true,
                       previous ? &*previous : nullptr,
-                      workers.get()};
+                      workers.get(),
+                      m_linksKept};
     writer.run(target, tree, subFolders);
     return writer.outcome;
 }

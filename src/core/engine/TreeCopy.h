@@ -60,6 +60,10 @@ public:
     TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
              FailureSink onFailure);
 
+    // Whether the destination keeps symbolic links (the probe's finding);
+    // where it does not, a tree's links are skipped with a report line.
+    void setLinksKept(bool kept) { m_linksKept = kept; }
+
     // Copies one file into the store, showing it as the current step. The
     // source's size, times and identity are compared before and after: a file
     // that changed meanwhile is copied again (kCopyAttempts in all), and
@@ -111,6 +115,7 @@ private:
     EventPump* m_events;
     const CancelRequest* m_cancel;
     FailureSink m_onFailure;
+    bool m_linksKept = true;
 };
 
 } // namespace harbex

@@ -17,6 +17,7 @@ namespace harbex {
 struct CommandLine {
     QString switchWord; // the switch as given, "" for none
     QString argument;
+    bool argumentGiven = false; // something followed the switch, if only an empty text
 
     static CommandLine split(const QStringList& arguments);
 
@@ -28,6 +29,13 @@ struct CommandLine {
     bool isAuthor() const { return is("/Author"); }
     // The switches of a run without the main window.
     bool isUnattended() const { return isBackup() || isStartup() || isRestore() || isDeleteTemp(); }
+    // "/B" followed by an empty path ("" on a shell's line, or the two quotes
+    // themselves): nothing to back up is named, which is no request for the
+    // default list.
+    bool isBackupOfNothing() const
+    {
+        return isBackup() && argumentGiven && (argument.isEmpty() || argument == QLatin1String("\"\""));
+    }
 };
 
 } // namespace harbex

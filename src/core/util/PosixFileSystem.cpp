@@ -300,6 +300,24 @@ int openTempBeside(const QByteArray& target, QByteArray* tempName)
     return fd;
 }
 
+// Sets the last-modified time of an entry (a link itself), keeping its
+// access time. The access time is given as it stands rather than left out:
+// some FUSE file systems (exFAT's among them) then leave the modification
+// time alone too.
+FsError setModifiedAt(const QByteArray& path, qint64 sec, qint32 nsec)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return FsError::fromErrno(errno);
+    struct timespec times[2];
+    times[0] = st.st_atim;
+    times[1].tv_sec = time_t(sec);
+    times[1].tv_nsec = nsec;
+    if (::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
 QString readSysText(const QString& file)
 {
     QFile f(file);
@@ -631,13 +649,8 @@ FsError PosixFileSystem::copyAttributes(const QString& from, const QString& to, 
         return e;
     if (state.kind != EntryKind::Symlink && ::fchmodat(AT_FDCWD, dst.constData(), mode_t(state.mode & 07777), 0) != 0)
         return FsError::fromErrno(errno).on(FsError::Side::Target);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = time_t(state.mtimeSec);
-    times[1].tv_nsec = state.mtimeNsec;
-    if (::utimensat(AT_FDCWD, dst.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return FsError::fromErrno(errno).on(FsError::Side::Target);
+    if (const FsError e = setModifiedAt(dst, state.mtimeSec, state.mtimeNsec))
+        return e.on(FsError::Side::Target);
     return {};
 }
 
@@ -646,14 +659,7 @@ FsError PosixFileSystem::setModified(const QString& path, qint64 sec, qint32 nse
     QByteArray bytes;
     if (!systemPath(path, &bytes))
         return FsError::fromErrno(ENOENT);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = time_t(sec);
-    times[1].tv_nsec = nsec;
-    if (::utimensat(AT_FDCWD, bytes.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return FsError::fromErrno(errno);
-    return {};
+    return setModifiedAt(bytes, sec, nsec);
 }
 
 FsError PosixFileSystem::setPermissions(const QString& path, quint32 mode)

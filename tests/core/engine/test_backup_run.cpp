@@ -493,6 +493,41 @@ TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsAGenerationAndTheNextRunsAddNone
     EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
 }
 
+// A file that vanishes between the walk and its copy (a lock file, an
+// editor's scratch file), over five runs with another file changing each
+// time: one new generation per run, every older one intact, status 1 at
+// every run, and the item's real date in every comment.
+TEST_F(BackupRunTest, VanishingFileOverFiveRunsCostsNoHistory)
+{
+    const QString item = src.path("Docs") + QStringLiteral("/");
+    const QString lock = src.path("Docs/.~lock.keep.txt#");
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        if (QByteArray(op) == "copyFile" && path == lock)
+            ::unlink(pathToBytes(lock).constData()); // gone when its copy begins
+        return FsError{};
+    };
+    auto copyOf = [&](int n) { return inStore(QStringLiteral("Docs«00%1»").arg(n, 2, 10, QLatin1Char('0'))); };
+    for (int g = 1; g <= 5; ++g) {
+        SCOPED_TRACE("run " + std::to_string(g));
+        src.file("Docs/keep.txt", "v" + QByteArray::number(g), day(g));
+        src.file(lock, "lock", day(g));
+        src.touch("Docs", day(g));
+        t.progress.lines.clear();
+        runList({item}, 10);
+        EXPECT_EQ(result.status, RunStatus::ItemFailed);
+        EXPECT_TRUE(
+            reported(QStringLiteral("\tFailed: ") + lock + QStringLiteral(" - ") + FsError::fromErrno(ENOENT).text));
+        EXPECT_FALSE(src.exists(copyOf(g + 1)));
+        for (int n = 1; n <= g; ++n) {
+            EXPECT_EQ(src.read(copyOf(n) + "/keep.txt"), "v" + QByteArray::number(g - n + 1));
+            EXPECT_EQ(src.names(copyOf(n)), QStringList{"keep.txt"});
+            EXPECT_TRUE(src.read(copyOf(n) + ".hxc")
+                            .startsWith("Backed Files Date Last Modified:0" + QByteArray::number(g - n + 1)
+                                        + "/03/2024-12:00:00+"));
+        }
+    }
+}
+
 TEST_F(BackupRunTest, CancelDuringAFolderCopyKeepsTheStoreAndEndsTheRun)
 {
     for (int i = 1; i <= 5; ++i)

@@ -584,18 +584,28 @@ TEST(FileSystemSharing, CopyNeverWritesIntoAnExistingFile)
 struct LargeFileCase {
     const char* name;
     bool folder; // the large file inside a folder item, or the item itself
+    CancelRequest::Cause cause;
 };
 
 class LargeFileCancel : public SharedFiles, public ::testing::WithParamInterface<LargeFileCase> {};
 
-// "Close" while a 4 GiB file is being copied: the copy stops at the next
-// chunk, the partial copy goes, and the store is as it was. The file is
-// sparse, so nothing near 4 GiB is ever written.
+// A stop of every cause (the busy dialog's "Close", "Cancel" or "Exit" in
+// the tray menu) while a 4 GiB file is being copied: the copy stops at the
+// next chunk, the partial copy goes, the store is as it was, and the run
+// ends with status 1 and a closing line that says it was stopped. The file
+// is sparse, with data every 16 MiB, so little of it is ever written.
 TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
 {
     const QString big = src.path(GetParam().folder ? "Big/large.bin" : "large.bin");
     src.file(big, "start", day(1));
-    ASSERT_EQ(::truncate(pathToBytes(big).constData(), off_t(4) << 30), 0);
+    {
+        const int fd = ::open(pathToBytes(big).constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        for (off_t at = off_t(16) << 20; at < (off_t(4) << 30); at += off_t(16) << 20)
+            ASSERT_EQ(::pwrite(fd, "data", 4, at), 4);
+        ASSERT_EQ(::ftruncate(fd, off_t(4) << 30), 0);
+        ::close(fd);
+    }
     src.touch(big, day(1));
     if (GetParam().folder)
         src.touch("Big", day(1));
@@ -605,7 +615,7 @@ TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
     t.progress.lines.clear();
 
     // The chunks of the large file as they are copied (on whichever thread
-    // copies it); "Close" once the first one is there.
+    // copies it); the stop once the first one is there.
     std::atomic<int> chunks{0};
     int chunksAtStop = -1;
     t.fs.betweenChunks = [&](const QString& from) {
@@ -615,20 +625,28 @@ TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
     t.pump.onTurn = [&](int) {
         if (chunksAtStop < 0 && chunks.load() > 0) {
             chunksAtStop = chunks.load();
-            t.cancel.request(CancelRequest::Cause::ProgressClosed);
+            t.cancel.request(GetParam().cause);
         }
     };
     runList({item});
     t.fs.betweenChunks = {};
     ASSERT_GT(chunksAtStop, 0);
-    EXPECT_LE(chunks.load() - chunksAtStop, 1); // of 512: stopped at the next chunk
+    EXPECT_LE(chunks.load() - chunksAtStop, 1); // of 256: stopped at the next chunk
     EXPECT_EQ(test::snapshotTree(store()), before);
     EXPECT_FALSE(reportedPart(QStringLiteral("\tDone.")));
     EXPECT_TRUE(t.dialogs.texts().filter(FsError::fromErrno(ECANCELED).text).isEmpty()); // a stop is no failure
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    EXPECT_EQ(t.progress.closings.back(),
+              QStringLiteral("The run was stopped before its end; the copy it was making was removed."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, LargeFileCancel,
-                         ::testing::Values(LargeFileCase{"FileItem", false}, LargeFileCase{"InAFolder", true}),
+                         ::testing::Values(LargeFileCase{"FileItemClosed", false, CancelRequest::Cause::ProgressClosed},
+                                           LargeFileCase{"FileItemTrayCancel", false, CancelRequest::Cause::TrayCancel},
+                                           LargeFileCase{"FileItemTrayExit", false, CancelRequest::Cause::ProgramExit},
+                                           LargeFileCase{"InAFolderClosed", true, CancelRequest::Cause::ProgressClosed},
+                                           LargeFileCase{"InAFolderTrayCancel", true, CancelRequest::Cause::TrayCancel},
+                                           LargeFileCase{"InAFolderTrayExit", true, CancelRequest::Cause::ProgramExit}),
                          test::CaseName());
 
 // A restore stopped within a large file leaves the target as it was. The
