@@ -68,8 +68,8 @@ const char kUsage[] =
     "  --help                         show this text\n"
     "  --version                      show the version\n"
     "\n"
-    "Exit status: 0 the job went through, 1 some item or file failed,\n"
-    "2 the command line or the list could not be used.\n";
+    "Exit status: 0 the job went through, 1 some item or file failed or the run\n"
+    "was stopped, 2 the command line or the list could not be used.\n";
 
 void printTo(FILE* stream, const QByteArray& bytes)
 {

@@ -171,13 +171,11 @@ struct NamedExtraction {
                 break; // never stored
             }
         }
-        // Folders get their own permissions and times once their contents
-        // are written, deepest first.
+        // Folders get their own attributes, permissions and times once their
+        // contents are written, deepest first.
         for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
             const TreeNode& node = **it;
-            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            fs.setPermissions(to, node.info.mode);
-            fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec);
+            fs.copyAttributes(node.path, node.depth == 0 ? target : joinPath(target, node.relPath), node.info);
         }
     }
 };
