@@ -448,6 +448,42 @@ struct TreeWriter {
         }
     }
 
+    // Makes the folder of a node, noting it for its attributes; false when
+    // the walk must end (the destination failed, or the root could not be
+    // made).
+    bool storeFolder(const TreeNode& node, const QString& to, QList<const TreeNode*>& folders)
+    {
+        const FsError e = makeFolder(to, node.depth);
+        if (!e) {
+            folders.append(&node);
+            return true;
+        }
+        if (destinationFailed(e, 20))
+            return false;
+        outcome.failedFolders.append(node.path);
+        showFailure(e, 20);
+        if (node.depth == 0)
+            return false;
+        failedFolders.insert(node.relPath);
+        return true;
+    }
+
+    // Stores a link as a link: never followed, so no loop and nothing from
+    // outside the tree. false when the walk must end.
+    bool storeLink(const TreeNode& node, const QString& to)
+    {
+        if (!linksKept) {
+            progress.appendLine(TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: ") + node.path);
+            return true;
+        }
+        if (const FsError e = fs.copyLink(node.path, to)) {
+            if (destinationFailed(e, 40))
+                return false;
+            fileFailed(node, e);
+        }
+        return true;
+    }
+
     // Makes the folders and links of the tree and stores or hands out its
     // files, in the order of the walk; ends early on a stop or a
     // destination failure.
@@ -467,20 +503,8 @@ struct TreeWriter {
             case EntryKind::Folder:
                 if (node.depth > 0 && !subFolders)
                     break;
-                if (const FsError e = makeFolder(to, node.depth)) {
-                    if (destinationFailed(e, 20))
-                        return;
-                    if (node.depth == 0) {
-                        outcome.failedFolders.append(node.path);
-                        showFailure(e, 20);
-                        return;
-                    }
-                    failedFolders.insert(node.relPath);
-                    outcome.failedFolders.append(node.path);
-                    showFailure(e, 20);
-                } else {
-                    folders.append(&node);
-                }
+                if (!storeFolder(node, to, folders))
+                    return;
                 break;
             case EntryKind::File:
                 if (stopRequested()) {
@@ -498,18 +522,8 @@ struct TreeWriter {
                     events->yield();
                 break;
             case EntryKind::Symlink:
-                if (!linksKept) {
-                    progress.appendLine(TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: ")
-                                        + node.path);
-                    break;
-                }
-                // Links are stored as links: never followed, so no loop and
-                // nothing from outside the tree.
-                if (const FsError e = fs.copyLink(node.path, to)) {
-                    if (destinationFailed(e, 40))
-                        return;
-                    fileFailed(node, e);
-                }
+                if (!storeLink(node, to))
+                    return;
                 break;
             case EntryKind::Special:
                 progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
