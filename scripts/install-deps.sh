@@ -18,6 +18,7 @@ packages=(
     acl attr
     exfat-fuse exfatprogs fuse3
     util-linux mount
+    systemd faketime diffutils
 )
 
 missing=()

@@ -17,6 +17,99 @@
     </message>
 </context>
 <context>
+    <name>BackupAge</name>
+    <message>
+        <source>Your files have not been backed up for a while</source>
+        <translation>لم تُنسخ ملفاتك احتياطياً منذ مدة</translation>
+    </message>
+    <message numerus="yes">
+        <source>Your files have not been backed up yet: the disk holding %1 has not been there for %n days.</source>
+        <translation>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: القرص الذي يحمل %1 غائب منذ %n يوم.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: القرص الذي يحمل %1 غائب منذ يوم واحد.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: القرص الذي يحمل %1 غائب منذ يومين.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: القرص الذي يحمل %1 غائب منذ %n أيام.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: القرص الذي يحمل %1 غائب منذ %n يومًا.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: القرص الذي يحمل %1 غائب منذ %n يوم.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Your files have not been backed up yet: the backups of the last %n days did not go through.</source>
+        <translation>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: لم تكتمل عمليات النسخ خلال آخر %n يوم.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: لم تكتمل عمليات النسخ خلال آخر يوم واحد.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: لم تكتمل عمليات النسخ خلال آخر يومين.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: لم تكتمل عمليات النسخ خلال آخر %n أيام.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: لم تكتمل عمليات النسخ خلال آخر %n يومًا.</numerusform>
+            <numerusform>لم تُنسخ ملفاتك احتياطياً بعد: لم تكتمل عمليات النسخ خلال آخر %n يوم.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Your files were last backed up %n days ago: the disk holding %1 was not there.</source>
+        <translation>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يوم: القرص الذي يحمل %1 لم يكن موجوداً.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل يوم واحد: القرص الذي يحمل %1 لم يكن موجوداً.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل يومين: القرص الذي يحمل %1 لم يكن موجوداً.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n أيام: القرص الذي يحمل %1 لم يكن موجوداً.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يومًا: القرص الذي يحمل %1 لم يكن موجوداً.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يوم: القرص الذي يحمل %1 لم يكن موجوداً.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Your files were last backed up %n days ago: the backups since did not go through.</source>
+        <translation>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يوم: لم تكتمل عمليات النسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل يوم واحد: لم تكتمل عمليات النسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل يومين: لم تكتمل عمليات النسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n أيام: لم تكتمل عمليات النسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يومًا: لم تكتمل عمليات النسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يوم: لم تكتمل عمليات النسخ منذ ذلك الحين.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Your files were last backed up %n days ago: no backup has run since.</source>
+        <translation>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يوم: لم يجرِ أي نسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل يوم واحد: لم يجرِ أي نسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل يومين: لم يجرِ أي نسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n أيام: لم يجرِ أي نسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يومًا: لم يجرِ أي نسخ منذ ذلك الحين.</numerusform>
+            <numerusform>آخر نسخ احتياطي لملفاتك كان قبل %n يوم: لم يجرِ أي نسخ منذ ذلك الحين.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Last backup: none yet.</source>
+        <translation>آخر نسخ احتياطي: لا يوجد بعد.</translation>
+    </message>
+    <message>
+        <source>Last backup: today at %1.</source>
+        <translation>آخر نسخ احتياطي: اليوم الساعة %1.</translation>
+    </message>
+    <message>
+        <source>Last backup: yesterday at %1.</source>
+        <translation>آخر نسخ احتياطي: أمس الساعة %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Last backup: %1 (%n days ago).</source>
+        <translation>
+            <numerusform>آخر نسخ احتياطي: %1 (قبل %n يوم).</numerusform>
+            <numerusform>آخر نسخ احتياطي: %1 (قبل يوم واحد).</numerusform>
+            <numerusform>آخر نسخ احتياطي: %1 (قبل يومين).</numerusform>
+            <numerusform>آخر نسخ احتياطي: %1 (قبل %n أيام).</numerusform>
+            <numerusform>آخر نسخ احتياطي: %1 (قبل %n يومًا).</numerusform>
+            <numerusform>آخر نسخ احتياطي: %1 (قبل %n يوم).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The last run found the disk holding %1 missing.</source>
+        <translation>وجد التشغيل الأخير القرص الذي يحمل %1 غائباً.</translation>
+    </message>
+    <message>
+        <source>The last run did not go through.</source>
+        <translation>لم يكتمل التشغيل الأخير.</translation>
+    </message>
+</context>
+<context>
     <name>BackupRun</name>
     <message>
         <source>تأكد من توفر المجلد التالي</source>
@@ -109,6 +202,17 @@
     <message>
         <source>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</source>
         <translation>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</translation>
+    </message>
+</context>
+<context>
+    <name>BatteryWait</name>
+    <message>
+        <source>The computer runs on battery: the backup waits until it is on mains power.</source>
+        <translation>يعمل الحاسوب على البطارية: ينتظر النسخ الاحتياطي حتى يتصل بالتيار الكهربائي.</translation>
+    </message>
+    <message>
+        <source>The computer is on mains power: the backup goes ahead.</source>
+        <translation>الحاسوب متصل بالتيار الكهربائي: يبدأ النسخ الاحتياطي.</translation>
     </message>
 </context>
 <context>
@@ -346,6 +450,81 @@
     </message>
 </context>
 <context>
+    <name>PartsRestoreJob</name>
+    <message>
+        <source>Two of the chosen parts would be restored to the same place:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>No part of the copy was chosen to be restored.</source>
+        <translation>لم يُختر أي جزء من النسخة لاستعادته.</translation>
+    </message>
+    <message>
+        <source>This path does not lie inside the copy:</source>
+        <translation>هذا المسار لا يقع داخل النسخة:</translation>
+    </message>
+    <message>
+        <source>The stored copy holds no such file or folder:</source>
+        <translation>لا تحوي النسخة المخزنة ملفاً أو مجلداً بهذا الاسم:</translation>
+    </message>
+    <message>
+        <source>Something that is not a folder stands in the way, so nothing was restored:</source>
+        <translation>يعترض الطريق شيء ليس مجلداً، فلم تتم استعادة شيء:</translation>
+    </message>
+    <message>
+        <source>Something of another kind stands where this is restored, so nothing was restored:</source>
+        <translation>يوجد شيء من نوع آخر في مكان الاستعادة، فلم تتم استعادة شيء:</translation>
+    </message>
+    <message>
+        <source>Restoring: </source>
+        <translation>Restoring: </translation>
+    </message>
+    <message>
+        <source>Only parts of a folder copy can be restored this way:</source>
+        <translation>لا تُستعاد بهذه الطريقة إلا أجزاء من نسخة مجلد:</translation>
+    </message>
+    <message>
+        <source>The folder this item came from is not known or no longer there; choose a folder to restore to.</source>
+        <translation>المجلد الذي جاء منه هذا العنصر غير معروف أو لم يعد موجوداً؛ اختر مجلداً للاستعادة إليه.</translation>
+    </message>
+    <message>
+        <source>The folder to restore to does not exist:</source>
+        <translation>مجلد الاستعادة غير موجود:</translation>
+    </message>
+    <message>
+        <source>لا يمكن نسخ المسار التالي إلى المجلد المحدد</source>
+        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد</translation>
+    </message>
+    <message>
+        <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
+        <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
+    </message>
+    <message>
+        <source>The present state could not be kept as a safety copy, so nothing was restored:</source>
+        <translation>تعذر حفظ الحالة الحالية في نسخة أمان، فلم تتم استعادة شيء:</translation>
+    </message>
+    <message>
+        <source>Not everything was restored.</source>
+        <translation>لم تتم استعادة كل شيء.</translation>
+    </message>
+    <message>
+        <source>Restore the chosen files and folders of this copy to this folder?</source>
+        <translation>هل تريد استعادة الملفات والمجلدات المختارة من هذه النسخة إلى هذا المجلد؟</translation>
+    </message>
+    <message>
+        <source>Files replaced: %1</source>
+        <translation>الملفات المستبدلة: %1</translation>
+    </message>
+    <message>
+        <source>Files added: %1</source>
+        <translation>الملفات المضافة: %1</translation>
+    </message>
+    <message>
+        <source>What is replaced is kept in the store as a safety copy first, unless a stored copy holds it already.</source>
+        <translation>يُحفظ ما سيُستبدل في مجلد النسخ كنسخة أمان أولاً، إلا إذا كانت إحدى النسخ المخزنة تحويه.</translation>
+    </message>
+</context>
+<context>
     <name>PosixFileSystem</name>
     <message>
         <source>Not a regular file (a pipe, socket or device)</source>
@@ -461,6 +640,48 @@
     </message>
 </context>
 <context>
+    <name>Schedule</name>
+    <message>
+        <source>The service manager cannot start the program from its path: %1</source>
+        <translation>لا يستطيع مدير الخدمات تشغيل البرنامج من مساره: %1</translation>
+    </message>
+    <message>
+        <source>The service manager cannot watch the destination %1: its path has blanks at either end or characters it cannot hold</source>
+        <translation>لا يستطيع مدير الخدمات مراقبة الوجهة %1: في أول مسارها أو آخره فراغات، أو فيه محارف لا يقبلها</translation>
+    </message>
+    <message>
+        <source>This session has no service manager of its own (systemd --user), so Harbex cannot start its backups by itself. To back up every hour, add this line to your crontab (crontab -e):</source>
+        <translation>لا يوجد في هذه الجلسة مدير خدمات خاص بها (systemd --user)، لذا لا يستطيع هاربكس بدء النسخ الاحتياطي بنفسه. للنسخ كل ساعة، أضف هذا السطر إلى جدول crontab الخاص بك (crontab -e):</translation>
+    </message>
+    <message>
+        <source>This session has no service manager of its own (systemd --user), so Harbex cannot start its backups by itself. To back up every day, add this line to your crontab (crontab -e):</source>
+        <translation>لا يوجد في هذه الجلسة مدير خدمات خاص بها (systemd --user)، لذا لا يستطيع هاربكس بدء النسخ الاحتياطي بنفسه. للنسخ كل يوم، أضف هذا السطر إلى جدول crontab الخاص بك (crontab -e):</translation>
+    </message>
+    <message>
+        <source>This session has no service manager of its own (systemd --user), so Harbex cannot start its backups by itself. To back up every week, add this line to your crontab (crontab -e):</source>
+        <translation>لا يوجد في هذه الجلسة مدير خدمات خاص بها (systemd --user)، لذا لا يستطيع هاربكس بدء النسخ الاحتياطي بنفسه. للنسخ كل أسبوع، أضف هذا السطر إلى جدول crontab الخاص بك (crontab -e):</translation>
+    </message>
+    <message>
+        <source>This session has no service manager of its own (systemd --user), so Harbex cannot start a backup when the destination appears.</source>
+        <translation>لا يوجد في هذه الجلسة مدير خدمات خاص بها (systemd --user)، لذا لا يستطيع هاربكس بدء النسخ الاحتياطي عند ظهور الوجهة.</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduledStart</name>
+    <message>
+        <source>The last complete backup ended at %1: the next one is due at %2.</source>
+        <translation>انتهى آخر نسخ احتياطي كامل في %1: يحين النسخ التالي في %2.</translation>
+    </message>
+    <message>
+        <source>The destination %1 is not there: this backup is left out.</source>
+        <translation>الوجهة %1 غير موجودة: لن يجري هذا النسخ الاحتياطي.</translation>
+    </message>
+    <message>
+        <source>How this run ended cannot be recorded in %1: %2</source>
+        <translation>تعذر تسجيل نتيجة هذا التشغيل في %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>The settings file cannot be read</source>
@@ -469,6 +690,119 @@
     <message>
         <source>The settings file cannot be written</source>
         <translation>The settings file cannot be written</translation>
+    </message>
+</context>
+<context>
+    <name>StoreCheck</name>
+    <message>
+        <source>%1: the store cannot be listed: %2</source>
+        <translation>%1: تعذر سرد محتويات المخزن: %2</translation>
+    </message>
+    <message>
+        <source>%1: left over from a job that ended; the next backup run removes it</source>
+        <translation>%1: بقايا مهمة انتهت؛ يزيلها تشغيل النسخ التالي</translation>
+    </message>
+    <message>
+        <source>%1: the stored copy has no comment file</source>
+        <translation>%1: لا يوجد ملف تعليق للنسخة المخزنة</translation>
+    </message>
+    <message>
+        <source>%1: copy %2 is missing, copy %3 is there</source>
+        <translation>%1: النسخة %2 مفقودة، والنسخة %3 موجودة</translation>
+    </message>
+    <message>
+        <source>%1: no longer the same file as in copy 1, though equal to it</source>
+        <translation>%1: لم يعد الملف نفسه الذي في النسخة 1 رغم تطابقهما</translation>
+    </message>
+    <message>
+        <source>The generations in %1 share no files (sharing is off, or the destination cannot hold hard links): each takes the space of a full copy.</source>
+        <translation>لا تتشارك الأجيال في %1 أي ملفات (المشاركة متوقفة، أو لا تقبل الوجهة الروابط الصلبة): كل جيل يشغل مساحة نسخة كاملة.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreCommandLine</name>
+    <message>
+        <source>The option %1 needs a value.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The option %1 is given twice.</source>
+        <translation>الخيار %1 مذكور مرتين.</translation>
+    </message>
+    <message>
+        <source>Not a copy number (1 to 99, or N01, U01 and so on): %1</source>
+        <translation>ليس رقم نسخة (من 1 إلى 99، أو N01 و U01 وما شابه): %1</translation>
+    </message>
+    <message>
+        <source>Unknown option for %1: %2</source>
+        <translation>خيار غير معروف لـ %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 needs a path.</source>
+        <translation>%1 يحتاج إلى مسار.</translation>
+    </message>
+    <message>
+        <source>Too many arguments for %1: %2</source>
+        <translation>وسائط أكثر من اللازم لـ %1: %2</translation>
+    </message>
+    <message>
+        <source>--find needs a pattern.</source>
+        <translation>--find يحتاج إلى نمط.</translation>
+    </message>
+    <message>
+        <source>Give either a list or a store folder, not both.</source>
+        <translation>حدد قائمة أو مجلد نسخ، لا كليهما.</translation>
+    </message>
+    <message>
+        <source>Not a store command.</source>
+        <translation>ليس أمراً من أوامر مجلد النسخ.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreCommands</name>
+    <message>
+        <source>The list does not exist: %1</source>
+        <translation>القائمة غير موجودة: %1</translation>
+    </message>
+    <message>
+        <source>The store folder does not exist: %1</source>
+        <translation>مجلد النسخ غير موجود: %1</translation>
+    </message>
+    <message>
+        <source>No copies of %1 are stored in %2</source>
+        <translation>لا توجد نسخ مخزنة من %1 في %2</translation>
+    </message>
+    <message>
+        <source>%1 found in %2 copies of %3</source>
+        <translation>وُجد %1 في %2 نسخة في %3</translation>
+    </message>
+    <message>
+        <source>The path names copy %1, and --copy another one.</source>
+        <translation>المسار يسمي النسخة %1، والخيار --copy يسمي نسخة أخرى.</translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2 is not stored in %3</source>
+        <translation>النسخة %1 من %2 غير مخزنة في %3</translation>
+    </message>
+    <message>
+        <source>The folder to restore to does not exist: %1</source>
+        <translation>مجلد الاستعادة غير موجود: %1</translation>
+    </message>
+    <message>
+        <source>The folder this item came from is not known or no longer there; restore it with --to FOLDER.</source>
+        <translation>المجلد الذي جاء منه هذا العنصر غير معروف أو لم يعد موجوداً؛ استعده باستخدام --to FOLDER.</translation>
+    </message>
+    <message>
+        <source>Would replace: %1</source>
+        <translation>سيُستبدل: %1</translation>
+    </message>
+    <message>
+        <source>This path does not lie inside the item %1: %2</source>
+        <translation>هذا المسار لا يقع داخل العنصر %1: %2</translation>
+    </message>
+    <message>
+        <source>Nothing was restored in %1, since files there would be replaced (replaced: %2, added: %3). Run again with --yes to replace them; what is there is kept as a safety copy first.</source>
+        <translation>لم تتم استعادة شيء في %1، لأن ملفات فيه كانت ستُستبدل (المستبدلة: %2، المضافة: %3). أعد التشغيل مع --yes لاستبدالها؛ ويُحفظ الموجود كنسخة أمان أولاً.</translation>
     </message>
 </context>
 <context>
@@ -514,6 +848,53 @@
     </message>
 </context>
 <context>
+    <name>TreeCompare</name>
+    <message>
+        <source>%1: cannot be read: %2</source>
+        <translation>%1: تتعذر قراءته: %2</translation>
+    </message>
+    <message>
+        <source>%1: the stored copy cannot be read: %2</source>
+        <translation>%1: تتعذر قراءة النسخة المخزنة: %2</translation>
+    </message>
+    <message>
+        <source>%1: the stored copy holds another kind of entry in its place</source>
+        <translation>%1: تحمل النسخة المخزنة في مكانه مدخلاً من نوع آخر</translation>
+    </message>
+    <message>
+        <source>%1: the link points elsewhere than its stored copy</source>
+        <translation>%1: يشير الرابط إلى غير ما تشير إليه نسخته المخزنة</translation>
+    </message>
+    <message>
+        <source>%1: the size differs (%2 bytes, %3 bytes in the store)</source>
+        <translation>%1: الحجم مختلف (%2 بايت، و%3 بايت في المخزن)</translation>
+    </message>
+    <message>
+        <source>%1: the date differs (%2, %3 in the store)</source>
+        <translation>%1: التاريخ مختلف (%2، و%3 في المخزن)</translation>
+    </message>
+    <message>
+        <source>%1: the item is not there any more</source>
+        <translation>%1: العنصر لم يعد موجوداً</translation>
+    </message>
+    <message>
+        <source>%1: the store holds no copy of it (none whose comment file records its folder)</source>
+        <translation>%1: لا يحمل المخزن نسخة منه (لا نسخة يسجّل ملف تعليقها مجلده)</translation>
+    </message>
+    <message>
+        <source>%1: not in the stored copy</source>
+        <translation>%1: غير موجود في النسخة المخزنة</translation>
+    </message>
+    <message>
+        <source>%1: in the stored copy, no longer in the item</source>
+        <translation>%1: موجود في النسخة المخزنة، ولم يعد في العنصر</translation>
+    </message>
+    <message>
+        <source>%1: the contents differ from the stored copy (same size and date)</source>
+        <translation>%1: المحتوى مختلف عن النسخة المخزنة (بالحجم والتاريخ نفسيهما)</translation>
+    </message>
+</context>
+<context>
     <name>TreeCopy</name>
     <message>
         <source>	Failed: </source>
@@ -546,6 +927,56 @@
     <message>
         <source>	Skipped, the destination cannot keep symbolic links: </source>
         <translation>	Skipped, the destination cannot keep symbolic links: </translation>
+    </message>
+</context>
+<context>
+    <name>VerifyCommand</name>
+    <message>
+        <source>harbex: %1 is no backup list (.hxl) to verify</source>
+        <translation>harbex: ليس %1 قائمة نسخ (.hxl) يمكن التحقق منها</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyRun</name>
+    <message>
+        <source>%1: not an item (it holds a control character)</source>
+        <translation>%1: ليس عنصراً (فيه محرف تحكم)</translation>
+    </message>
+    <message>
+        <source>Verifying</source>
+        <translation>التحقق</translation>
+    </message>
+    <message>
+        <source>%1: its copies cannot be told apart in the store: %2</source>
+        <translation>%1: يتعذر تمييز نسخه في المخزن: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The destination %1 is not there: its copies cannot be verified.</source>
+        <translation>الوجهة %1 غير موجودة: يتعذر التحقق من نسخها.</translation>
+    </message>
+    <message>
+        <source>The list %1 cannot be read: %2</source>
+        <translation>تتعذر قراءة القائمة %1: %2</translation>
+    </message>
+    <message>
+        <source>The destination of the list is not an absolute path and is not used: %1</source>
+        <translation>وجهة القائمة ليست مساراً مطلقاً ولن تُستخدم: %1</translation>
+    </message>
+    <message>
+        <source>The verification was stopped before its end.</source>
+        <translation>أُوقف التحقق قبل نهايته.</translation>
+    </message>
+    <message>
+        <source>No differences: every item matches its stored copy, and the store is in order.</source>
+        <translation>لا اختلافات: كل عنصر يطابق نسخته المخزنة، والمخزن سليم.</translation>
+    </message>
+    <message>
+        <source>Differences found: %1.</source>
+        <translation>عدد الاختلافات: %1.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,9 @@
 #include "app/Program.h"
 
+#include "app/ScheduledStart.h"
+#include "app/StoreCommands.h"
+#include "app/VerifyCommand.h"
+
 #include "core/BuildInfo.h"
 #include "core/cleaner/CleanerJob.h"
 #include "core/document/BackupList.h"
@@ -60,16 +64,42 @@ const char kUsage[] =
     "Switches (letter case does not matter):\n"
     "  /B, /Backup [list.hxl | path]  back up the default list, the list given,\n"
     "                                 or one file, folder or folder rule (\"dir/*\")\n"
-    "  /S, /Startup                   back up the default list when backup at\n"
-    "                                 logon is switched on; otherwise do nothing\n"
+    "  /S, /Startup                   back up the default list when a schedule\n"
+    "                                 (at logon, hourly, daily, weekly) is on;\n"
+    "                                 otherwise do nothing\n"
+    "  /S --if-due                    the same, only when the last complete backup\n"
+    "                                 is older than the schedule's period\n"
     "  /R, /Restore [path]            open the restore view\n"
     "  /D, /Dele Temp                 delete temporary files\n"
+    "  /V, /Verify [list.hxl] [--quick]\n"
+    "                                 compare copy 1 of every item of the default\n"
+    "                                 list (or the list given) with its source and\n"
+    "                                 check the store; --quick: sizes and dates only\n"
     "  /Author                        show the author's name\n"
+    "\n"
+    "Store commands (no window, no display needed):\n"
+    "  --copies PATH                  list the stored copies of the item of PATH:\n"
+    "                                 number, copied, item date, bytes, copy\n"
+    "  --restore PATH [--copy N] [--to FOLDER] [--only SUBPATH]... [--yes]\n"
+    "                                 restore copy N (default 1, or U01 and so\n"
+    "                                 on) of the item of PATH where it came\n"
+    "                                 from, or into FOLDER; with --only just\n"
+    "                                 those files or sub-folders of a folder\n"
+    "                                 copy. What it replaces is kept as a\n"
+    "                                 safety copy first; without --yes nothing\n"
+    "                                 is replaced (status 2, saying what would be)\n"
+    "  --find PATTERN [LIST | FOLDER] names matching PATTERN (* and ?, any\n"
+    "                                 letter case) in every copy of every item\n"
+    "  --list LIST.hxl, --store FOLDER\n"
+    "                                 the store: the destination of that list,\n"
+    "                                 or that folder (default: the default\n"
+    "                                 list's destination)\n"
     "  --help                         show this text\n"
     "  --version                      show the version\n"
     "\n"
-    "Exit status: 0 the job went through, 1 some item or file failed or the run\n"
-    "was stopped, 2 the command line or the list could not be used.\n";
+    "Exit status: 0 the job went through (/V: no difference), 1 some item or\n"
+    "file failed or the run was stopped (/V: some difference), 2 the command\n"
+    "line or the list could not be used.\n";
 
 void printTo(FILE* stream, const QByteArray& bytes)
 {
@@ -261,6 +291,7 @@ private:
     bool m_ended = false;
     BackupList m_list;
     Context m_ctx;
+    ScheduledStart m_runs{m_ctx, m_cancel}; // scheduled runs, and the records of every list run
     RunStatus m_status = RunStatus::Ok;
     bool m_closing = false;
     bool m_exitAfterJob = false;
@@ -368,11 +399,12 @@ StartResult Program::start(const QStringList& arguments)
     }
 
     m_list.destination = defaultDestination(m_ctx);
-    const bool atLogon = line.isStartup() && line.argument.isEmpty();
+    const bool atLogon = ScheduledStart::isScheduled(line);
     if (atLogon) {
-        if (!Autostart(m_ctx).isEnabled())
-            return {false, RunStatus::Ok}; // backup at logon is switched off: nothing to do
-        line.switchWord = QStringLiteral("/Backup");
+        // No schedule on, not due, no destination, or stopped while on battery.
+        if (const std::optional<RunStatus> skipped = m_runs.prepare(line, *m_progress))
+            return {false, *skipped};
+        line = CommandLine{QStringLiteral("/Backup"), QString()};
     }
     m_job = runJobOf(line, m_ctx.folders);
     if (m_job)
@@ -408,7 +440,9 @@ StartResult Program::start(const QStringList& arguments)
             listPath = m_ctx.folders.defaultList();
             m_pump.yield();
         }
-        noteRun(BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}));
+        noteRun(m_runs.ended(listPath,
+                             BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}),
+                             *m_progress));
         return afterUnattendedJob();
     } else if (line.isRestore()) {
         return openRestoreView(line);
@@ -497,6 +531,11 @@ int runHarbex(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(pathFromBytes(QByteArray(argv[i])));
+    // Listing, searching and restoring from the command line need no window.
+    if (isStoreCommand(arguments))
+        return runStoreCommand(argc, argv, arguments);
+    if (isVerifyCommand(arguments))
+        return runVerifyCommand(argc, argv, arguments);
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf8(BuildInfo::companyName));

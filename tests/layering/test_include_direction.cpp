@@ -26,7 +26,8 @@ QHash<QString, QSet<QString>> allowedIncludes()
     const QSet<QString> engine = document + QSet<QString>{"core/engine"};
     const QSet<QString> restore = engine + QSet<QString>{"core/restore"};
     const QSet<QString> cleaner = runtime + QSet<QString>{"core/cleaner"};
-    const QSet<QString> core = system + restore + cleaner;
+    const QSet<QString> verify = restore + QSet<QString>{"core/verify"};
+    const QSet<QString> core = system + restore + cleaner + verify;
     const QSet<QString> gui = core + QSet<QString>{"gui"};
     const QSet<QString> app = gui + QSet<QString>{"app"};
     return {{"core/util", util},
@@ -38,6 +39,7 @@ QHash<QString, QSet<QString>> allowedIncludes()
             {"core/engine", engine},
             {"core/restore", restore},
             {"core/cleaner", cleaner},
+            {"core/verify", verify},
             {"gui", gui},
             {"app", app}};
 }

@@ -238,6 +238,15 @@ FsResult<QByteArray> FailingFileSystem::readFile(const QString& path, qint64 max
     return PosixFileSystem::readFile(path, maxBytes);
 }
 
+FsResult<bool> FailingFileSystem::sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const
+{
+    if (const FsError e = check("sameContent", a))
+        return FsResult<bool>{false, e.on(FsError::Side::Source)};
+    if (const FsError e = check("sameContent", b))
+        return FsResult<bool>{false, e.on(FsError::Side::Target)};
+    return PosixFileSystem::sameContent(a, b, onChunk);
+}
+
 FsError FailingFileSystem::writeFile(const QString& path, const QByteArray& data, bool atomic)
 {
     HARBEX_FAILING("writeFile", path)

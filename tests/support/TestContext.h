@@ -99,12 +99,12 @@ public:
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
 // "setPermissions", "copyLink", "linkFile", "lock", "syncVolume", "makeLink",
 // "readLink", "copyAttributes", "setOwner", "extendedAttributes",
-// "setExtendedAttribute", "checkReadable"; "rename" for either kind of
-// rename) and its first path (for "copyAttributes" the entry it writes to);
-// a non-zero error fails the operation. betweenChunks runs between the
-// chunks of every file copy, with the source's path. A folder copy stores
-// its files on worker threads, so the hooks may run on any thread: they run
-// one at a time.
+// "setExtendedAttribute", "checkReadable", "sameContent" (with either path);
+// "rename" for either kind of rename) and its first path (for
+// "copyAttributes" the entry it writes to); a non-zero error fails the
+// operation. betweenChunks runs between the chunks of every file copy, with
+// the source's path. A folder copy stores its files on worker threads, so the
+// hooks may run on any thread: they run one at a time.
 class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
@@ -136,6 +136,7 @@ public:
     void waitUntilStampedAfter(const FileTime& moment) const override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
+    FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const override;
     FsResult<std::unique_ptr<HeldLock>> lockExclusive(const QString& path, int waitMs) override;
     FsError syncVolume(const QString& path) override;
 

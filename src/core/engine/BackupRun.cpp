@@ -2,7 +2,7 @@
 
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
-#include "core/engine/CopyComparison.h"
+#include "core/engine/ChangeTest.h"
 #include "core/engine/Destination.h"
 #include "core/engine/DestinationLock.h"
 #include "core/engine/DestinationProbe.h"

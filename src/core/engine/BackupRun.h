@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/CopyComparison.h"
+#include "core/engine/ChangeTest.h"
 #include "core/engine/DestinationLock.h"
 #include "core/engine/DestinationProbe.h"
 #include "core/runtime/RunStatus.h"

@@ -66,6 +66,8 @@ DestinationLock::Status DestinationLock::take(const QString& folder, ErrorSite s
     }
     m_lock = std::move(taken.value);
     m_folder = folder;
+    if (!m_tidies)
+        return Status::Held;
     // Under the lock nothing else works here: whatever was left half done
     // belongs to a job that ended.
     for (const Failure& f : undoUnfinishedChanges(fs, folder, owners)) {

@@ -41,6 +41,9 @@ public:
     // a report line. Failures go to onFailure, named with the site and line.
     Status take(const QString& folder, ErrorSite site, int line, const std::function<void(const Failure&)>& onFailure);
     void release();
+    // A job that only reads the store (a verify) leaves it as it finds it:
+    // its takes put nothing back and remove no leftovers.
+    void leaveAsFound() { m_tidies = false; }
     // Whether the lock of the folder is held (or the folder has no locks and
     // is used without one).
     bool holds(const QString& folder) const { return !m_folder.isEmpty() && m_folder == folder; }
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<HeldLock> m_lock;
     QString m_folder;
     bool m_waited = false;
+    bool m_tidies = true;
 };
 
 // How long one try for a destination's lock waits before the job gives the

@@ -2,7 +2,7 @@
 
 #include "core/engine/TreeCopy.h"
 
-#include "core/engine/CopyComparison.h"
+#include "core/engine/ChangeTest.h"
 #include "core/engine/StoreChange.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Interaction.h"
@@ -157,7 +157,8 @@ FileResult storeFile(FileSystem& fs, const FileTask& task, const ChunkCallback& 
     FileResult result;
     result.node = task.node;
     if (!task.stored.isEmpty() && task.copy && task.node->info.isFile()
-        && sameState(fs.linkInfo(task.node->path), fs.linkInfo(task.stored), *task.copy)
+        && sameEntry(fs, task.node->path, fs.linkInfo(task.node->path), task.stored, fs.linkInfo(task.stored),
+                     *task.copy, onChunk)
         && sameAttributes(fs, task.node->path, task.stored, *task.copy)) {
         const FsError e = fs.linkFile(task.stored, task.target);
         if (!e) {
@@ -707,10 +708,16 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
                                     FsError::make(EINVAL, tr("The copy has no usable name: ") + copy)));
         return false;
     }
-    const QString target = joinPath(targetFolder, name);
-    const EntryInfo info = m_fs.info(copy);
+    return extractTo(copy, joinPath(targetFolder, name), true);
+}
+
+bool TreeCopy::extractTo(const QString& source, const QString& target, bool quiet)
+{
+    if (!quiet)
+        m_progress.show({tr("Restoring: "), source, QString(), true});
+    const EntryInfo info = m_fs.info(source);
     if (info.isFolder()) {
-        const TreeScan tree = scanTree(m_fs, copy, true, m_events);
+        const TreeScan tree = scanTree(m_fs, source, true, m_events);
         TreeWriter writer{m_fs,     m_progress,  m_events,
                           m_cancel, m_onFailure, FileSystem::Replace::Atomically,
                           true,     false,       ErrorSite::ExtractCopy,
@@ -719,7 +726,7 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
         return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
             && writer.outcome.failedFolders.isEmpty();
     }
-    const FsError e = m_fs.copyFile(copy, target, FileSystem::Replace::Atomically, [this] {
+    const FsError e = m_fs.copyFile(source, target, FileSystem::Replace::Atomically, [this] {
         if (m_events)
             m_events->yield();
         return !(m_cancel && m_cancel->isRequested());

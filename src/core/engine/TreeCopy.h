@@ -86,11 +86,12 @@ public:
     // file system is touched from the workers.
     //
     // With shareWith (the item's copy before, a folder in the same store),
-    // each regular file in the state of the regular file at the same
-    // relative path there (sameState and sameAttributes: what the
-    // destination keeps of it is the same, and its status did not change
-    // since that copy's item was read) is not copied again: the new copy gets
-    // a hard link to that stored file. Only real folders of that copy are
+    // each regular file that holds what the regular file at the same
+    // relative path there holds (sameEntry and sameAttributes: what the
+    // destination keeps of its state is the same, and its status did not
+    // change since that copy's item was read, or its bytes are the stored
+    // ones) is not copied again: the new copy gets a hard link to that
+    // stored file. Only real folders of that copy are
     // looked into, never through a link. Where the link cannot be made, the
     // file is copied; a refusal of the destination (refusesHardLinks) is
     // noted in the result.
@@ -108,6 +109,11 @@ public:
     // was), or when the stored name would leave the folder ("", ".", ".." or
     // a name holding "/").
     bool extractCopy(const QString& copy, const QString& targetFolder, bool quiet);
+    // The same to the target path itself: a stored copy, or a file or folder
+    // inside one, written there whatever its own name. A folder merges into
+    // a folder at the target; a link at the target itself is followed, so the
+    // caller refuses one where it must not be written through.
+    bool extractTo(const QString& source, const QString& target, bool quiet);
 
 private:
     FileSystem& m_fs;

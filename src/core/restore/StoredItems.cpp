@@ -2,6 +2,7 @@
 
 #include "core/store/CommentFile.h"
 #include "core/store/StoreLayout.h"
+#include "core/util/DateValues.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
@@ -230,11 +231,29 @@ Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, c
         copy.sizeText = bytes.value < 0 ? QString() : path::sizeText(copy.bytes);
         const Outcome<QDateTime> date = store::copyDate(fs, copy.path, events);
         copy.date = date.value;
+        copy.copied = copiedTime(fs, copy.path);
         if (!out.failure)
             out.failure = bytes.failure ? bytes.failure : date.failure;
         out.value.append(copy);
     }
     return out;
+}
+
+QDateTime copiedTime(const FileSystem& fs, const QString& copyPath)
+{
+    const EntryInfo comment = fs.linkInfo(store::commentPathOf(copyPath));
+    if (!comment.isFile())
+        return {};
+    return wallClockFromEpoch(comment.mtimeSec);
+}
+
+bool isOlderCopy(const StoredCopy& a, const StoredCopy& b)
+{
+    if (a.copied.isValid() && b.copied.isValid() && a.copied != b.copied)
+        return a.copied < b.copied;
+    if (a.date.isValid() && b.date.isValid() && a.date != b.date)
+        return a.date < b.date;
+    return a.number > b.number;
 }
 
 const StoredItem* itemOfCopy(const QList<StoredItem>& items, const QString& copyPath)
@@ -260,6 +279,34 @@ int indexOfItemFor(const QList<StoredItem>& items, const QString& entryPath)
         const StoredItem& item = items.at(i);
         if (item.location != store::kUnknownFolder && item.itemName == name && item.location == folder)
             return int(i);
+    }
+    return -1;
+}
+
+int indexOfItemRecordedFor(const FileSystem& fs, const QString& storeFolder, const QList<StoredItem>& items,
+                           const QString& entryPath)
+{
+    const int known = indexOfItemFor(items, entryPath);
+    if (known >= 0)
+        return known;
+    QString path = entryPath;
+    if (path.endsWith(QLatin1Char('*')))
+        path.chop(1);
+    const QString name = path::fileName(path);
+    const QString folder = path::parentPath(path);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const StoredItem& item = items.at(i);
+        if (item.itemName != name || item.location != store::kUnknownFolder)
+            continue;
+        for (const QString& copy : item.copyNames) {
+            const std::optional<QString> recorded =
+                store::commentFolder(store::readComment(fs, joinPath(storeFolder, copy)).value);
+            if (recorded) {
+                if (*recorded == folder)
+                    return int(i);
+                break; // the item's folder is the one its first commented copy records
+            }
+        }
     }
     return -1;
 }

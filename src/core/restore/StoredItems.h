@@ -42,6 +42,10 @@ struct StoredCopy {
     qint64 bytes = 0; // a file's size, a folder's whole tree
     QString sizeText; // as the list shows it ("12.5MByte")
     QDateTime date;   // the item's date the copy holds
+    // The moment the copy was committed to the store: the time its comment
+    // file was written (renumbering only renames it). Invalid for a copy
+    // without a comment of its own (written by older versions).
+    QDateTime copied;
     // The copy itself when it was listed, whatever its name: a copy that a
     // backup run renumbered since has another one, and the entry under its
     // old name is another copy. 0: not known.
@@ -83,6 +87,15 @@ Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* even
 Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, const QString& storeFolder,
                                       const StoredItem& item);
 
+// When a copy was committed: the last-modified time of its comment file, as
+// a wall-clock reading in whole seconds; invalid when it has none.
+QDateTime copiedTime(const FileSystem& fs, const QString& copyPath);
+
+// Whether copy a was made before copy b: by the moments they were copied
+// when both are known, else by the item dates they hold, else by their
+// numbers (a higher number is an older generation).
+bool isOlderCopy(const StoredCopy& a, const StoredCopy& b);
+
 // The item of a stored copy's path, or nullptr when no item holds it.
 const StoredItem* itemOfCopy(const QList<StoredItem>& items, const QString& copyPath);
 
@@ -91,6 +104,12 @@ const StoredItem* itemOfCopy(const QList<StoredItem>& items, const QString& copy
 // recorded folder (letter case counts). -1 when there is none, and for an
 // entry whose folder is not known ("??").
 int indexOfItemFor(const QList<StoredItem>& items, const QString& entryPath);
+
+// The same for an item whose recorded folder may no longer exist (its
+// location then reads "??"): the folder is taken from the comments of its
+// copies as they record it. -1 when no item was backed up from that path.
+int indexOfItemRecordedFor(const FileSystem& fs, const QString& storeFolder, const QList<StoredItem>& items,
+                           const QString& entryPath);
 
 } // namespace restore
 } // namespace harbex

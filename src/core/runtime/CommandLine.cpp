@@ -6,7 +6,8 @@ namespace harbex {
 
 namespace {
 
-const char* const kSwitchWords[] = {"/B", "/Backup", "/S", "/Startup", "/R", "/Restore", "/D", "/Author"};
+const char* const kSwitchWords[] = {"/B",       "/Backup", "/S", "/Startup", "/R",
+                                    "/Restore", "/D",      "/V", "/Verify",  "/Author"};
 
 bool isSwitchWord(const QString& word)
 {
@@ -40,6 +41,8 @@ CommandLine CommandLine::split(const QStringList& arguments)
         line.switchWord = first.trimmed();
         rest.removeFirst();
     }
+    if (line.isVerify())
+        line.quick = rest.removeAll(QStringLiteral("--quick")) > 0;
     // A single argument stands as it is, blanks included; several are what a
     // shell made of an unquoted path with blanks, joined back by one blank.
     line.argumentGiven = !rest.isEmpty();

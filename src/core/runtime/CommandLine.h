@@ -14,10 +14,13 @@ namespace harbex {
 // "-" or a backslash is an unknown switch. Anything else, absolute paths
 // included, is the argument with no switch. The argument is the remaining
 // arguments joined by one blank, with one pair of enclosing quotes removed.
+// After "/V" (verify), the word "--quick" anywhere is an option, not part
+// of the argument.
 struct CommandLine {
     QString switchWord; // the switch as given, "" for none
     QString argument;
     bool argumentGiven = false; // something followed the switch, if only an empty text
+    bool quick = false;         // "/V --quick": sizes and dates only
 
     static CommandLine split(const QStringList& arguments);
 
@@ -27,6 +30,7 @@ struct CommandLine {
     bool isRestore() const { return is("/R") || is("/Restore"); }
     bool isDeleteTemp() const;
     bool isAuthor() const { return is("/Author"); }
+    bool isVerify() const { return is("/V") || is("/Verify"); }
     // The switches of a run without the main window.
     bool isUnattended() const { return isBackup() || isStartup() || isRestore() || isDeleteTemp(); }
     // "/B" followed by an empty path ("" on a shell's line, or the two quotes

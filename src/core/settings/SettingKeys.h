@@ -42,6 +42,24 @@ inline constexpr Number kAutostartDelay{"AutostartDelay", 30};
 // the copy before (hard links) instead of copying them again.
 inline constexpr Truth kShareUnchangedFiles{"ShareUnchangedFiles", true};
 
+// The schedule of the default list the user chose last: "AtLogon", "Hourly",
+// "Daily", "Weekly", or "Off"/missing for none. The logon entry and the
+// timer units are the truth where they can be written; without a service
+// manager (the user runs the crontab line instead) this is all there is.
+inline constexpr Text kSchedule{"Schedule", ""};
+// A run that the arrival of the destination starts goes ahead only when the
+// last complete run ended at least this many hours before; 0 means the
+// schedule's own period (an hour, a day, a week; a day at logon or without a
+// timer).
+inline constexpr Number kArrivalRunHours{"ArrivalRunHours", 0};
+// Scheduled and logon runs read and write at idle I/O priority and nice 10.
+inline constexpr Truth kGentleRuns{"GentleRuns", true};
+// Scheduled and logon runs wait while the computer runs on battery.
+inline constexpr Truth kWaitOnBattery{"WaitOnBattery", true};
+// The desktop is told when the last complete backup of the default list is
+// older than this many days, or its destination has been missing that long.
+inline constexpr Number kStaleAfterDays{"StaleAfterDays", 7};
+
 // The main window as the user left it: its geometry (Qt's own encoding, in
 // base64), the view of the backup list (0 large icons, 1 small icons, 2 list,
 // 3 details) and the widths of its detail columns in pixels, comma-separated.

@@ -74,6 +74,12 @@ SiteName siteName(ErrorSite s)
         return site("GetBackupTo", kClass, "CPackage");
     case ErrorSite::AutostartEntry:
         return site("ApplicationSartup", kClass, "CCommonAPI");
+    case ErrorSite::Schedule:
+        return site("SetSchedule", kModule, "MSchedule");
+    case ErrorSite::RunRecords:
+        return site("RecordRun", kModule, "MSchedule");
+    case ErrorSite::Verify:
+        return site("VerifyList", kClass, "CVerify");
     case ErrorSite::RestoreList:
         return site("ListRestoreFiles", kForm, "frmMain");
     case ErrorSite::ListCopies:
@@ -86,6 +92,14 @@ SiteName siteName(ErrorSite s)
         return site("DoDelCopy", kForm, "frmMain");
     case ErrorSite::DeleteAllCopies:
         return site("DoDelFile", kForm, "frmMain");
+    case ErrorSite::CopyFolderList:
+        return site("ListCopyFolder", kForm, "frmMain");
+    case ErrorSite::CompareTrees:
+        return site("CompareCopies", kForm, "frmMain");
+    case ErrorSite::SearchStore:
+        return site("SearchCopies", kForm, "frmMain");
+    case ErrorSite::RestoreParts:
+        return site("RestoreParts", kForm, "frmMain");
     case ErrorSite::ListNew:
         return site("FileNew", kModule, "MHarbex");
     case ErrorSite::AddFilesBelow:

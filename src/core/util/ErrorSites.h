@@ -42,6 +42,10 @@ enum class ErrorSite {
     ListDestination,
     // The system services.
     AutostartEntry,
+    Schedule,
+    RunRecords,
+    // Verifying a store.
+    Verify,
     // The restore browser.
     RestoreList,
     ListCopies,
@@ -49,6 +53,11 @@ enum class ErrorSite {
     RestoreToChosen,
     DeleteCopy,
     DeleteAllCopies,
+    // Looking into stored copies, comparing them and restoring parts of them.
+    CopyFolderList,
+    CompareTrees,
+    SearchStore,
+    RestoreParts,
     // The document commands and the list editing of the main window.
     ListNew,
     AddFilesBelow,

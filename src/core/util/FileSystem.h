@@ -184,6 +184,12 @@ public:
     // beside the target, are flushed and then renamed over it, so the target is
     // either the old file or the new one.
     virtual FsError writeFile(const QString& path, const QByteArray& data, bool atomic) = 0;
+    // Whether two entries hold the same content: two regular files the same
+    // bytes, two links the same target text. A link is never followed, and
+    // entries of different kinds are not the same. Files are opened without
+    // waiting, read in large chunks, and compared until the first difference;
+    // onChunk runs between the chunks and may stop the comparison (ECANCELED).
+    virtual FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const = 0;
 
     // Takes an exclusive lock (flock) on the file at the path, creating it when
     // missing; the lock lasts as long as the returned object. While another
@@ -199,6 +205,7 @@ public:
     virtual QString canonicalPath(const QString& path) const = 0;
     // The longest file name the folder's file system accepts, in bytes.
     virtual qint64 maxNameLength(const QString& folder) const = 0;
+
 };
 
 } // namespace harbex

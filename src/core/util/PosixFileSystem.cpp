@@ -15,6 +15,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -65,10 +66,11 @@ FsError notRegularFile()
 }
 
 // Opens a file for reading without waiting on a pipe or a device, and keeps
-// the descriptor only for a regular file; reads then block as usual.
-int openRegularForReading(const QByteArray& path, FsError* error)
+// the descriptor only for a regular file; reads then block as usual. Extra
+// flags: O_NOFOLLOW, for one.
+int openRegularForReading(const QByteArray& path, FsError* error, int extraFlags = 0)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
     if (fd < 0) {
         *error = FsError::fromErrno(errno);
         return -1;
@@ -829,6 +831,102 @@ FsError PosixFileSystem::writeFile(const QString& path, const QByteArray& data, 
         return FsError::fromErrno(failure);
     }
     return {};
+}
+
+namespace {
+
+// Reads a link's target text; false when the entry is no link or cannot be
+// read.
+bool readLinkText(const QByteArray& path, QByteArray* text, FsError* error)
+{
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(path.constData(), buffer.data(), size_t(buffer.size()));
+    if (n < 0) {
+        *error = FsError::fromErrno(errno);
+        return false;
+    }
+    buffer.truncate(n);
+    *text = buffer;
+    return true;
+}
+
+// Reads up to size bytes, fewer only at the end of the file.
+ssize_t readFully(int fd, char* buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t r = ::read(fd, buffer + done, size - done);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        done += size_t(r);
+    }
+    return ssize_t(done);
+}
+
+} // namespace
+
+FsResult<bool> PosixFileSystem::sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const
+{
+    FsResult<bool> result;
+    QByteArray pathA;
+    QByteArray pathB;
+    if (!systemPath(a, &pathA) || !systemPath(b, &pathB)) {
+        result.error = FsError::fromErrno(ENOENT);
+        return result;
+    }
+    struct stat stA {};
+    struct stat stB {};
+    if (::lstat(pathA.constData(), &stA) != 0 || ::lstat(pathB.constData(), &stB) != 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    if (S_ISLNK(stA.st_mode) && S_ISLNK(stB.st_mode)) {
+        QByteArray textA;
+        QByteArray textB;
+        if (readLinkText(pathA, &textA, &result.error) && readLinkText(pathB, &textB, &result.error))
+            result.value = textA == textB;
+        return result;
+    }
+    if (!S_ISREG(stA.st_mode) || !S_ISREG(stB.st_mode) || stA.st_size != stB.st_size)
+        return result;
+    if (stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino) {
+        result.value = true; // one file under two names
+        return result;
+    }
+    // Opened without following a link that took a file's place since, and
+    // without waiting on a pipe.
+    Fd fdA(openRegularForReading(pathA, &result.error, O_NOFOLLOW));
+    if (fdA.fd < 0)
+        return result;
+    Fd fdB(openRegularForReading(pathB, &result.error, O_NOFOLLOW));
+    if (fdB.fd < 0)
+        return result;
+    constexpr size_t kCompareChunk = 1024 * 1024;
+    std::unique_ptr<char[]> bufferA(new char[kCompareChunk]);
+    std::unique_ptr<char[]> bufferB(new char[kCompareChunk]);
+    for (bool first = true;; first = false) {
+        if (!first && onChunk && !onChunk()) {
+            result.error = FsError::fromErrno(ECANCELED);
+            return result;
+        }
+        const ssize_t readA = readFully(fdA.fd, bufferA.get(), kCompareChunk);
+        const ssize_t readB = readA < 0 ? 0 : readFully(fdB.fd, bufferB.get(), kCompareChunk);
+        if (readA < 0 || readB < 0) {
+            result.error = FsError::fromErrno(errno);
+            return result;
+        }
+        if (readA != readB || std::memcmp(bufferA.get(), bufferB.get(), size_t(readA)) != 0)
+            return result; // a file that grew or shrank meanwhile differs too
+        if (readA == 0) {
+            result.value = true;
+            return result;
+        }
+    }
 }
 
 namespace {

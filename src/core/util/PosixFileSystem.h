@@ -37,6 +37,7 @@ public:
 
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
+    FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const override;
 
     FsResult<std::unique_ptr<HeldLock>> lockExclusive(const QString& path, int waitMs) override;
 

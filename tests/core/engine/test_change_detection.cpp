@@ -134,6 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"NothingChanged", [](ChangeDetection&, TestDir&) {}, false},
         ChangeCase{"OnlyRead", [](ChangeDetection&, TestDir& s) { EXPECT_EQ(s.read("Docs/a.txt"), "alpha"); }, false},
         ChangeCase{"SameSizeAndTimeNewContent", sameSizeAndTime, true},
+        // The status changed, but what is stored is still what the file
+        // holds: no new generation.
+        ChangeCase{"WrittenAgainWithTheSameBytes",
+                   [](ChangeDetection&, TestDir& s) {
+                       const struct stat before = statOf(s.path("Docs/a.txt"));
+                       s.file("Docs/a.txt", "alpha");
+                       setTime(s.path("Docs/a.txt"), before.st_mtim.tv_sec, before.st_mtim.tv_nsec);
+                   },
+                   false},
+        ChangeCase{"SamePermissionsGivenAgain",
+                   [](ChangeDetection&, TestDir& s) {
+                       ::chmod(pathToBytes(s.path("Docs/a.txt")), statOf(s.path("Docs/a.txt")).st_mode & 07777);
+                       ::chmod(pathToBytes(s.path("Docs")), statOf(s.path("Docs")).st_mode & 07777);
+                   },
+                   false},
         // What no test can see: the same size, time and status time. Copy 1
         // is made to have been read after the change (its comment's own
         // time), as when a clock was set back; like rsync's quick check,

@@ -10,7 +10,7 @@
 #include "TestDir.h"
 
 #include "core/engine/BackupRun.h"
-#include "core/engine/CopyComparison.h"
+#include "core/engine/ChangeTest.h"
 #include "core/engine/TreeCopy.h"
 #include "core/restore/DeleteCopies.h"
 #include "core/restore/RestoreCopy.h"
@@ -201,6 +201,24 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"TimeDiffersInItsNanoseconds",
                   [](const QString& p) { setNanoTime(p, test::epochOfWallClock(day(1)), 123456790); }, false},
         ProbeCase{"ModeDiffers", [](const QString& p) { ASSERT_EQ(::chmod(pathToBytes(p).constData(), 0600), 0); },
+                  false},
+        ProbeCase{"WrittenAgainWithTheSameBytes",
+                  [](const QString& p) {
+                      QFile f(p);
+                      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                      f.write("probe");
+                      f.close();
+                      setNanoTime(p, test::epochOfWallClock(day(1)), 123456789);
+                  },
+                  true},
+        ProbeCase{"SameSizeAndTimeOtherBytes",
+                  [](const QString& p) {
+                      QFile f(p);
+                      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                      f.write("PROBE");
+                      f.close();
+                      setNanoTime(p, test::epochOfWallClock(day(1)), 123456789);
+                  },
                   false},
         ProbeCase{"SameBytesOtherTime",
                   [](const QString& p) { setNanoTime(p, test::epochOfWallClock(day(1)) - 1, 123456789); }, false}),

@@ -2,6 +2,7 @@
 #include "TableCases.h"
 
 #include "core/restore/StoredItems.h"
+#include "core/store/CommentFile.h"
 #include "core/store/StoreLayout.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,51 @@ TEST_F(StoredCopies, ListingAgainShowsWhatTheStoreHoldsNow)
     ASSERT_EQ(::unlink(pathToBytes(store.inStore("May«0001».doc")).constData()), 0);
     store.fileCopy("May«0021».doc", "s", day(3), src.path("from"));
     EXPECT_EQ(StoreBuilder::keys(store.copies(item)), (QStringList{"N02", "U01"}));
+}
+
+// When a copy was made is the time its comment file was written; a copy
+// without a comment of its own has none. Which of two copies is older
+// follows those times, then the item dates, then the numbers.
+TEST_F(StoredCopies, CopiedIsTheTimeOfTheCommentFile)
+{
+    src.folder("from");
+    store.fileCopy("May«0001».doc", "1", day(9), src.path("from"));
+    store.fileCopy("May«0002».doc", "2", day(5), src.path("from"));
+    store.fileCopy("May«0003».doc", "3", day(4), std::nullopt);
+    src.touch(store::commentPathOf(store.inStore("May«0001».doc")), day(20, 15));
+    src.touch(store::commentPathOf(store.inStore("May«0002».doc")), day(12, 8));
+    const QList<StoredCopy> copies = store.copies(store.items().at(0));
+    ASSERT_EQ(copies.size(), 3);
+    EXPECT_EQ(copies.at(0).copied, day(20, 15));
+    EXPECT_EQ(copies.at(1).copied, day(12, 8));
+    EXPECT_FALSE(copies.at(2).copied.isValid());
+    EXPECT_EQ(copies.at(0).date, day(9)); // the item's date stays beside it
+
+    EXPECT_TRUE(restore::isOlderCopy(copies.at(1), copies.at(0)));
+    EXPECT_FALSE(restore::isOlderCopy(copies.at(0), copies.at(1)));
+    EXPECT_TRUE(restore::isOlderCopy(copies.at(2), copies.at(1))); // by the item dates
+    StoredCopy sameDates = copies.at(1);
+    sameDates.copied = {};
+    sameDates.date = copies.at(2).date;
+    EXPECT_TRUE(restore::isOlderCopy(copies.at(2), sameDates)); // by the numbers
+}
+
+// On the command line an item is named by the path it was backed up from,
+// also when that folder is gone: the comments still record it.
+TEST_F(StoredCopies, AnItemIsFoundByItsRecordedFolderEvenWhenItIsGone)
+{
+    const QString from = src.folder("from");
+    store.fileCopy("May«0001».doc", "1", day(1), from);
+    store.fileCopy("Old«0001».doc", "1", day(1), src.path("gone"));
+    store.fileCopy("Old«0002».doc", "2", day(1), std::nullopt);
+    const QList<StoredItem> items = store.items();
+    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.at(1).location, QStringLiteral("??"));
+    const QString storeFolder = store.store();
+    EXPECT_EQ(restore::indexOfItemRecordedFor(t.fs, storeFolder, items, from + "/May.doc"), 0);
+    EXPECT_EQ(restore::indexOfItemRecordedFor(t.fs, storeFolder, items, src.path("gone") + "/Old.doc"), 1);
+    EXPECT_EQ(restore::indexOfItemRecordedFor(t.fs, storeFolder, items, from + "/Old.doc"), -1);
+    EXPECT_EQ(restore::indexOfItemRecordedFor(t.fs, storeFolder, items, src.path("gone") + "/May.doc"), -1);
 }
 
 TEST(CopyKeys, NumbersAndKeysMatch)

@@ -54,5 +54,25 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LeadingBackslashAlone", {"\\\\server\\share\\list.hxl"}, "\\\\server\\share\\list.hxl", "", false}),
     test::CaseName());
 
+TEST(CommandLineVerify, TakesQuickAnywhereAndTheRestAsTheList)
+{
+    struct Case {
+        QStringList arguments;
+        QString argument;
+        bool quick;
+    };
+    for (const Case& c :
+         {Case{{"/V"}, "", false}, Case{{"/verify", "/data/a.hxl"}, "/data/a.hxl", false},
+          Case{{"/V", "--quick"}, "", true}, Case{{"/V", "--quick", "/data/a.hxl"}, "/data/a.hxl", true},
+          Case{{"/VERIFY", "/data/My", "Lists.hxl", "--quick"}, "/data/My Lists.hxl", true}}) {
+        const CommandLine line = CommandLine::split(c.arguments);
+        EXPECT_TRUE(line.isVerify()) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.argument, c.argument);
+        EXPECT_EQ(line.quick, c.quick);
+    }
+    // Only after /V is "--quick" an option.
+    EXPECT_EQ(CommandLine::split({"/B", "--quick"}).argument, QStringLiteral("--quick"));
+}
+
 } // namespace
 } // namespace harbex

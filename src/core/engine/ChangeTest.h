@@ -34,14 +34,22 @@ std::optional<BaselineCopy> baselineAt(const FileSystem& fs, const QString& copy
 // same size; the same last-modified time at the destination's precision; the
 // same permission bits, and owner and group, where it keeps them; and no
 // change of the source's status (its ctime) since the copy's item was read.
-// So a file put back with an older time of its own (cp -p, tar, unzip, mv),
-// or whose extended attributes changed, is never the same. Links compare by
-// their text (sameLink).
+// Links compare by their text besides (sameEntry).
 bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineCopy& copy);
 // Whether both hold the same extended attributes, of those the destination
 // keeps and the process may write (security.* and trusted.* only as root;
 // SELinux labels, which each file system gives its own, never count).
 bool sameAttributes(const FileSystem& fs, const QString& source, const QString& stored, const BaselineCopy& copy);
+// Whether a stored entry holds what the source entry at the path holds now:
+// sameState, and a link's text. A source whose status changed since the
+// copy's item was read (a file put back with an older time of its own by
+// cp -p, tar or unzip, new content with the same size and time, a changed
+// attribute) is the same only when its extended attributes and, for a file,
+// its bytes are the stored ones; so a file written again with the same
+// bytes, or given the same permissions again, is no change. onChunk may stop
+// the reading of the bytes (then not the same).
+bool sameEntry(const FileSystem& fs, const QString& source, const EntryInfo& sourceInfo, const QString& stored,
+               const EntryInfo& storedInfo, const BaselineCopy& copy, const ChunkCallback& onChunk = {});
 
 // What a comparison of an item with its stored copy found.
 struct ChangeTest {
@@ -91,12 +99,10 @@ private:
 };
 
 // Compares one folder of the item with the same folder of the stored copy:
-// entries added, removed or changed in kind, each entry's state (sameState),
-// and the text of links. Sockets, FIFOs and devices are never stored and
-// take no part; for a rule (subFolders false) neither do sub-folders. An
-// entry the copy lacks is no change when it cannot be read now, or when it is
-// a link and the destination holds none. This is the unit a walk drives,
-// folder by folder.
+// entries added, removed or changed in kind, and each entry (sameEntry). Sockets, FIFOs and devices are never stored
+// and take no part; for a rule (subFolders false) neither do sub-folders. An entry the copy lacks is no change when it
+// cannot be read now, or when it is a link and the destination holds none. This is the unit a walk drives, folder by
+// folder.
 ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const BaselineCopy& copy, bool subFolders,
                          CopyListing* listed = nullptr);
 

@@ -1,4 +1,4 @@
-#include "core/engine/CopyComparison.h"
+#include "core/engine/ChangeTest.h"
 
 #include "core/store/CommentFile.h"
 #include "core/util/PathBytes.h"
@@ -115,10 +115,12 @@ std::optional<BaselineCopy> baselineAt(const FileSystem& fs, const QString& copy
     return copy;
 }
 
-bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineCopy& copy)
+namespace {
+
+// The state the destination keeps: kind, size, time, permissions, owner.
+bool sameKeptState(const EntryInfo& source, const EntryInfo& stored, const StoreTraits& t)
 {
-    const StoreTraits& t = copy.traits;
-    if (source.kind != stored.kind || !copy.committedKnown || laterThan(source, copy.committed))
+    if (source.kind != stored.kind)
         return false;
     if (t.owners && (source.owner != stored.owner || source.group != stored.group))
         return false;
@@ -127,6 +129,36 @@ bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineC
     if (source.kind == EntryKind::File && source.size != stored.size)
         return false;
     return sameTime(source, stored, t.timeStepNs) && (!t.permissions || source.mode == stored.mode);
+}
+
+bool statusChangedSince(const EntryInfo& source, const BaselineCopy& copy)
+{
+    return !copy.committedKnown || laterThan(source, copy.committed);
+}
+
+} // namespace
+
+bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineCopy& copy)
+{
+    return sameKeptState(source, stored, copy.traits) && !statusChangedSince(source, copy);
+}
+
+bool sameEntry(const FileSystem& fs, const QString& source, const EntryInfo& sourceInfo, const QString& stored,
+               const EntryInfo& storedInfo, const BaselineCopy& copy, const ChunkCallback& onChunk)
+{
+    if (!sameKeptState(sourceInfo, storedInfo, copy.traits))
+        return false;
+    if (sourceInfo.kind == EntryKind::Symlink)
+        return sameLink(fs, source, stored);
+    if (!statusChangedSince(sourceInfo, copy))
+        return true;
+    // Its status changed since: what it holds may still be what is stored.
+    if (!sameAttributes(fs, source, stored, copy))
+        return false;
+    if (sourceInfo.kind != EntryKind::File)
+        return true; // a folder's entries are compared on their own
+    const FsResult<bool> same = fs.sameContent(source, stored, onChunk);
+    return same.ok() && same.value;
 }
 
 bool sameAttributes(const FileSystem& fs, const QString& source, const QString& stored, const BaselineCopy& copy)
@@ -268,10 +300,7 @@ ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const
         }
         const EntryInfo there = *it;
         stored.erase(it);
-        if (!sameState(e.info, there, copy))
-            return changedAt(rel);
-        if (e.info.kind == EntryKind::Symlink
-            && !sameLink(fs, joinPath(folder.path, e.name), joinPath(storedFolder, e.name)))
+        if (!sameEntry(fs, joinPath(folder.path, e.name), e.info, joinPath(storedFolder, e.name), there, copy))
             return changedAt(rel);
     }
     // What the copy holds beyond the source was removed or renamed since.
@@ -345,7 +374,7 @@ ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const Bas
     // The item itself: a listed file that is a link is stored as what it
     // points to, a stored folder is never reached through a link.
     const EntryInfo storedRoot = root.info.isFolder() ? fs.linkInfo(copy.path) : fs.info(copy.path);
-    if (!sameState(root.info, storedRoot, copy))
+    if (!sameEntry(fs, root.path, root.info, copy.path, storedRoot, copy))
         return changedAt(QString());
     if (!root.info.isFolder())
         return {};
