@@ -106,6 +106,18 @@ FsResult<QList<DirEntry>> FailingFileSystem::list(const QString& folder) const
     return PosixFileSystem::list(folder);
 }
 
+FsResult<QList<DirEntry>> FailingFileSystem::listNames(const QString& folder) const
+{
+    if (const FsError e = check("list", folder))
+        return FsResult<QList<DirEntry>>{{}, e};
+    return PosixFileSystem::listNames(folder);
+}
+
+bool FailingFileSystem::tracksStatusChanges(const QString& path) const
+{
+    return statusTracked ? *statusTracked : PosixFileSystem::tracksStatusChanges(path);
+}
+
 FsError FailingFileSystem::makeFolder(const QString& path)
 {
     HARBEX_FAILING("makeFolder", path)
@@ -217,18 +229,6 @@ FsError FailingFileSystem::checkReadable(const QString& path) const
 {
     HARBEX_FAILING("checkReadable", path)
     return PosixFileSystem::checkReadable(path);
-}
-
-FileTime FailingFileSystem::changeMoment() const
-{
-    FileTime t = PosixFileSystem::changeMoment();
-    t.sec += changeMomentShiftSec;
-    return t;
-}
-
-void FailingFileSystem::waitUntilStampedAfter(const FileTime& moment) const
-{
-    PosixFileSystem::waitUntilStampedAfter({moment.sec - changeMomentShiftSec, moment.nsec});
 }
 
 FsResult<QByteArray> FailingFileSystem::readFile(const QString& path, qint64 maxBytes) const

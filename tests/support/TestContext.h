@@ -109,12 +109,13 @@ class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
     std::function<void(const QString& from)> betweenChunks;
-    // How much later than the clock a run takes its items to have been read:
-    // on a destination that keeps times in steps of seconds, files written
-    // just before a run would otherwise look changed to the next one.
-    qint64 changeMomentShiftSec = 0;
+    // Set: whether every file system is taken to track status changes (as a
+    // FUSE or network file system, which is not, is taken).
+    std::optional<bool> statusTracked;
 
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
+    FsResult<QList<DirEntry>> listNames(const QString& folder) const override; // "list" to the hook
+    bool tracksStatusChanges(const QString& path) const override;
     FsError makeFolder(const QString& path) override;
     FsError removeFile(const QString& path) override;
     FsError removeEmptyFolder(const QString& path) override;
@@ -132,8 +133,6 @@ public:
     FsResult<QList<ExtendedAttribute>> extendedAttributes(const QString& path) const override;
     FsError setExtendedAttribute(const QString& path, const QByteArray& name, const QByteArray& value) override;
     FsError checkReadable(const QString& path) const override;
-    FileTime changeMoment() const override;
-    void waitUntilStampedAfter(const FileTime& moment) const override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
     FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const override;

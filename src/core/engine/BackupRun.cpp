@@ -332,9 +332,14 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
     // or after it is read, is a change the next run sees.
     plan.readAt = momentBeforeWalk();
     // While the item is walked, copy 1 is listed for the test for changes.
+    // Where the item's file system tracks status changes and copy 1's moment
+    // is known, its names and kinds are enough (ChangeTest.h).
     std::optional<CopyListing> copyOne;
-    if (!plan.preset && plan.isFolder && fs.linkInfo(plan.copyPath).isFolder())
-        copyOne.emplace(fs, plan.copyPath, plan.subFolders);
+    if (!plan.preset && plan.isFolder && fs.linkInfo(plan.copyPath).isFolder()) {
+        const bool namesOnly =
+            fs.tracksStatusChanges(plan.path) && fs.linkInfo(store::commentPathOf(plan.copyPath)).isFile();
+        copyOne.emplace(fs, plan.copyPath, plan.subFolders, namesOnly);
+    }
     // One walk of the item serves its date, the test for changes, the space
     // it needs and the copy. A folder is dated by its whole tree, a rule's too.
     plan.tree = scanTree(fs, plan.path, plan.isFolder, m_ctx.events);

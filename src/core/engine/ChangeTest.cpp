@@ -178,11 +178,19 @@ bool sameAttributes(const FileSystem& fs, const QString& source, const QString& 
 constexpr qsizetype kEntriesAhead = 50'000;
 
 struct CopyListing::Shared {
-    Shared(const FileSystem& f, const QString& r, bool sub) : fs(f), root(r), subFolders(sub) { waiting.push_back({}); }
+    Shared(const FileSystem& f, const QString& r, bool sub, bool names)
+        : fs(f),
+          root(r),
+          subFolders(sub),
+          namesOnly(names)
+    {
+        waiting.push_back({});
+    }
 
     const FileSystem& fs;
     QString root;
     bool subFolders = true;
+    bool namesOnly = false;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<QString> waiting; // folders to list, relative to the root
@@ -194,6 +202,10 @@ struct CopyListing::Shared {
     std::vector<std::thread> threads;
 
     QString pathOf(const QString& rel) const { return rel.isEmpty() ? root : joinPath(root, rel); }
+    FsResult<QList<DirEntry>> read(const QString& rel) const
+    {
+        return namesOnly ? fs.listNames(pathOf(rel)) : fs.list(pathOf(rel));
+    }
     // Its sub-folders wait their turn; called with the mutex held.
     void enqueueFolders(const QString& rel, const FsResult<QList<DirEntry>>& listing)
     {
@@ -207,8 +219,8 @@ struct CopyListing::Shared {
     }
 };
 
-CopyListing::CopyListing(const FileSystem& fs, const QString& root, bool subFolders)
-    : m_shared(std::make_unique<Shared>(fs, root, subFolders))
+CopyListing::CopyListing(const FileSystem& fs, const QString& root, bool subFolders, bool namesOnly)
+    : m_shared(std::make_unique<Shared>(fs, root, subFolders, namesOnly))
 {
     const int count = subFolders ? int(qBound(1u, std::thread::hardware_concurrency(), 3u)) : 1;
     for (int i = 0; i < count; ++i)
@@ -242,7 +254,7 @@ void CopyListing::work()
             continue;
         ++s.busy;
         hold.unlock();
-        FsResult<QList<DirEntry>> listing = s.fs.list(s.pathOf(rel));
+        FsResult<QList<DirEntry>> listing = s.read(rel);
         hold.lock();
         --s.busy;
         // The comparison may have listed it itself meanwhile, and gone on
@@ -269,17 +281,26 @@ FsResult<QList<DirEntry>> CopyListing::take(const QString& relPath)
         return listing;
     }
     hold.unlock();
-    FsResult<QList<DirEntry>> listing = s.fs.list(s.pathOf(relPath));
+    FsResult<QList<DirEntry>> listing = s.read(relPath);
     hold.lock();
     s.enqueueFolders(relPath, listing);
     return listing;
+}
+
+bool CopyListing::namesOnly() const
+{
+    return m_shared->namesOnly;
 }
 
 ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const BaselineCopy& copy, bool subFolders,
                          CopyListing* listed)
 {
     const QString storedFolder = folder.relPath.isEmpty() ? copy.path : joinPath(copy.path, folder.relPath);
-    const FsResult<QList<DirEntry>> listing = listed ? listed->take(folder.relPath) : fs.list(storedFolder);
+    const bool trusted = folder.statusTracked && copy.committedKnown;
+    const bool namesOnly = listed ? listed->namesOnly() : trusted;
+    const FsResult<QList<DirEntry>> listing = listed ? listed->take(folder.relPath)
+        : namesOnly                                  ? fs.listNames(storedFolder)
+                                                     : fs.list(storedFolder);
     if (!listing.ok())
         return changedAt(folder.relPath); // a copy that cannot be read is no copy to keep as the newest
     QHash<QString, EntryInfo> stored;
@@ -298,9 +319,18 @@ ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const
                 return changedAt(rel);
             continue;
         }
-        const EntryInfo there = *it;
+        EntryInfo there = *it;
         stored.erase(it);
-        if (!sameEntry(fs, joinPath(folder.path, e.name), e.info, joinPath(storedFolder, e.name), there, copy))
+        if (trusted && !laterThan(e.info, copy.committed)) {
+            // Untouched since the copy's item was read: the copy holds it.
+            if (there.kind != e.info.kind)
+                return changedAt(rel);
+            continue;
+        }
+        const QString storedPath = joinPath(storedFolder, e.name);
+        if (namesOnly)
+            there = fs.linkInfo(storedPath);
+        if (!sameEntry(fs, joinPath(folder.path, e.name), e.info, storedPath, there, copy))
             return changedAt(rel);
     }
     // What the copy holds beyond the source was removed or renamed since.
@@ -348,9 +378,9 @@ QList<WalkFolder> foldersOf(const TreeScan& tree, const QHash<QString, FsError>&
 }
 
 ChangeTest compareWalkFolder(const FileSystem& fs, const WalkFolder& folder, const BaselineCopy& copy, bool subFolders,
-                             CopyListing* listed)
+                             CopyListing* listed, bool statusTracked)
 {
-    SourceFolder source{folder.node->path, folder.node->relPath, {}, folder.unlisted};
+    SourceFolder source{folder.node->path, folder.node->relPath, {}, folder.unlisted, statusTracked};
     source.entries.reserve(folder.entries.size());
     for (const TreeNode* node : folder.entries)
         source.entries.append({node->relPath.mid(node->relPath.lastIndexOf(kSep) + 1), node->info});
@@ -391,6 +421,17 @@ ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const Bas
         return test;
     }
     const QList<WalkFolder> folders = foldersOf(tree, failed, subFolders);
+    // Whether each folder's file system tracks status changes, asked once a
+    // file system.
+    std::vector<bool> tracked(size_t(folders.size()));
+    QHash<quint64, bool> trackedOn;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const TreeNode& node = *folders.at(i).node;
+        auto known = trackedOn.constFind(node.info.device);
+        if (known == trackedOn.constEnd())
+            known = trackedOn.insert(node.info.device, fs.tracksStatusChanges(node.path));
+        tracked[size_t(i)] = *known;
+    }
 
     // The folders are handed out in the order of the walk; each result has
     // its place, so the first change and the report keep that order.
@@ -399,7 +440,7 @@ ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const Bas
     std::atomic<bool> done{false};
     auto work = [&] {
         for (qsizetype i = next++; i < folders.size() && !done.load(); i = next++) {
-            found[size_t(i)] = compareWalkFolder(fs, folders.at(i), copy, subFolders, listed);
+            found[size_t(i)] = compareWalkFolder(fs, folders.at(i), copy, subFolders, listed, tracked[size_t(i)]);
             if (found[size_t(i)].changed)
                 done.store(true);
         }

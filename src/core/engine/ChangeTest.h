@@ -72,17 +72,19 @@ struct SourceFolder {
     QString relPath;                  // relative to the item's root, "" for the root
     QList<DirEntry> entries;          // links not followed
     QHash<QString, FsError> unlisted; // names of its sub-folders the walk could not list, and why
+    bool statusTracked = false;       // its file system stamps every change with a later ctime
 };
 
 // The folders of a stored copy listed ahead, on a few threads of its own,
 // while the caller walks the item: the comparison then finds most of them
 // read. Everything below the root is listed, or with subFolders false the
-// root alone; only real folders are entered, never through a link. No more
+// root alone; only real folders are entered, never through a link. With
+// namesOnly the entries are not looked at (FileSystem::listNames). No more
 // than a bounded number of entries is held ahead at a time. Stops and waits
 // for its threads when it goes.
 class CopyListing {
 public:
-    CopyListing(const FileSystem& fs, const QString& root, bool subFolders);
+    CopyListing(const FileSystem& fs, const QString& root, bool subFolders, bool namesOnly);
     ~CopyListing();
     CopyListing(const CopyListing&) = delete;
     CopyListing& operator=(const CopyListing&) = delete;
@@ -91,6 +93,7 @@ public:
     // read ahead, or one read now when it is not there yet. Each folder is
     // asked for once.
     FsResult<QList<DirEntry>> take(const QString& relPath);
+    bool namesOnly() const;
 
 private:
     struct Shared;
@@ -99,15 +102,24 @@ private:
 };
 
 // Compares one folder of the item with the same folder of the stored copy:
-// entries added, removed or changed in kind, and each entry (sameEntry). Sockets, FIFOs and devices are never stored
-// and take no part; for a rule (subFolders false) neither do sub-folders. An entry the copy lacks is no change when it
-// cannot be read now, or when it is a link and the destination holds none. This is the unit a walk drives, folder by
-// folder.
+// entries added, removed or changed in kind, and each entry (sameEntry).
+// Sockets, FIFOs and devices are never stored and take no part; for a rule
+// (subFolders false) neither do sub-folders. An entry the copy lacks is no
+// change when it cannot be read now, or when it is a link and the destination
+// holds none. This is the unit a walk drives, folder by folder.
+//
+// Where the source's file system tracks status changes and the copy's
+// moment is known, an entry whose status did not change since the copy's
+// item was read is as the copy holds it: the copy was made of that very
+// state, and nothing writes into a stored copy. Only its name and kind are
+// compared, and the copy's folder is listed by names alone.
 ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const BaselineCopy& copy, bool subFolders,
                          CopyListing* listed = nullptr);
 
 // The whole item (a file, or a folder tree as one walk saw it) against its
-// stored copy: the item itself, then folder by folder, ending at the first
+// stored copy: the item itself, then folder by folder (listed with the
+// entries' states unless each folder's file system tracks status changes),
+// ending at the first
 // difference (the first in the order of the walk is reported). The folders of
 // a large tree are compared by a few threads, which touch nothing but the
 // file system; meanwhile keepGoing runs on the calling thread every few

@@ -103,6 +103,16 @@ public:
     // The entries of a folder in the order the file system lists them, with
     // "." and ".." left out. Each entry is described without following links.
     virtual FsResult<QList<DirEntry>> list(const QString& folder) const = 0;
+    // The names of a folder's entries, each with nothing of its state but its
+    // kind as the folder's listing tells it (an entry whose kind the listing
+    // does not tell is looked at): far cheaper than list() in a large folder.
+    virtual FsResult<QList<DirEntry>> listNames(const QString& folder) const = 0;
+    // Whether the file system at the path stamps every change of an entry
+    // (its bytes, permissions, owner, attributes, its name, its links) with a
+    // later status-change time (ctime) from this machine's clock. The local
+    // Linux file systems do; FUSE, network and FAT file systems are not
+    // relied on.
+    virtual bool tracksStatusChanges(const QString& path) const = 0;
 
     virtual FsError makeFolder(const QString& path) = 0; // one level
     virtual FsError removeFile(const QString& path) = 0; // a file, link or special entry
@@ -205,7 +215,6 @@ public:
     virtual QString canonicalPath(const QString& path) const = 0;
     // The longest file name the folder's file system accepts, in bytes.
     virtual qint64 maxNameLength(const QString& folder) const = 0;
-
 };
 
 } // namespace harbex

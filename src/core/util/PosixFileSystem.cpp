@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -389,7 +390,27 @@ EntryInfo PosixFileSystem::linkInfo(const QString& path) const
     return fromStat(st);
 }
 
-FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
+namespace {
+
+EntryKind kindOfListed(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryKind::File;
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_LNK:
+        return EntryKind::Symlink;
+    case DT_UNKNOWN:
+        return EntryKind::Missing; // not told: to be looked at
+    default:
+        return EntryKind::Special;
+    }
+}
+
+// The entries of a folder, each looked at (fstatat) or, with namesOnly, only
+// those whose kind the listing does not tell.
+FsResult<QList<DirEntry>> listFolder(const QString& folder, bool namesOnly)
 {
     FsResult<QList<DirEntry>> result;
     QByteArray bytes;
@@ -419,21 +440,61 @@ FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
         const char* name = d->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        struct stat st {};
         DirEntry entry;
         entry.name = pathFromBytes(QByteArray(name));
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.info = fromStat(st);
-        else if (errno != ENOENT) {
-            result.error = FsError::fromErrno(errno);
-            break;
-        } else {
-            continue; // vanished between readdir and stat
+        entry.info.kind = namesOnly ? kindOfListed(d->d_type) : EntryKind::Missing;
+        if (entry.info.kind == EntryKind::Missing) {
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                entry.info = fromStat(st);
+            } else if (errno != ENOENT) {
+                result.error = FsError::fromErrno(errno);
+                break;
+            } else {
+                continue; // vanished between readdir and stat
+            }
         }
         result.value.append(std::move(entry));
     }
     ::closedir(dir);
     return result;
+}
+
+} // namespace
+
+FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
+{
+    return listFolder(folder, false);
+}
+
+FsResult<QList<DirEntry>> PosixFileSystem::listNames(const QString& folder) const
+{
+    return listFolder(folder, true);
+}
+
+bool PosixFileSystem::tracksStatusChanges(const QString& path) const
+{
+    QByteArray bytes;
+    struct statfs fs {};
+    if (!systemPath(path, &bytes) || ::statfs(bytes.constData(), &fs) != 0)
+        return false;
+    // The local file systems whose every change of an inode updates its
+    // ctime from the kernel's clock.
+    static const unsigned long kTracking[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0xF2F52010, // f2fs
+        0x2FC12FC1, // zfs
+        0xCA451A4E, // bcachefs
+        0x794C7630, // overlayfs
+    };
+    for (const unsigned long magic : kTracking) {
+        if ((unsigned long)fs.f_type == magic)
+            return true;
+    }
+    return false;
 }
 
 FsError PosixFileSystem::makeFolder(const QString& path)

@@ -11,6 +11,8 @@ public:
     EntryInfo info(const QString& path) const override;
     EntryInfo linkInfo(const QString& path) const override;
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
+    FsResult<QList<DirEntry>> listNames(const QString& folder) const override;
+    bool tracksStatusChanges(const QString& path) const override;
 
     FsError makeFolder(const QString& path) override;
     FsError removeFile(const QString& path) override;

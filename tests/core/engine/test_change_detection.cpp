@@ -94,13 +94,17 @@ struct ChangeCase {
     bool copied;
 };
 
-class SourceChange : public ChangeDetection, public ::testing::WithParamInterface<ChangeCase> {};
+class SourceChange : public ChangeDetection, public ::testing::WithParamInterface<std::tuple<ChangeCase, bool>> {};
 
 // Each change is either stored as a new generation, with copy 1 holding the
-// new state and copy 2 the old one, or reported as no change, with no copy 2.
+// new state and copy 2 the old one, or reported as no change, with no copy 2;
+// alike where the source's file system tracks status changes (only entries
+// whose status changed are looked at in the copy) and where it is not relied
+// on (every entry of the copy is looked at).
 TEST_P(SourceChange, IsCopiedOrReportedUnchanged)
 {
-    const ChangeCase& c = GetParam();
+    const ChangeCase& c = std::get<0>(GetParam());
+    t.fs.statusTracked = std::get<1>(GetParam());
     c.change(*this, src);
     run();
     EXPECT_EQ(result.status, RunStatus::Ok);
@@ -130,7 +134,7 @@ void sameSizeAndTime(ChangeDetection&, TestDir& src)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceChange,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         ChangeCase{"NothingChanged", [](ChangeDetection&, TestDir&) {}, false},
         ChangeCase{"OnlyRead", [](ChangeDetection&, TestDir& s) { EXPECT_EQ(s.read("Docs/a.txt"), "alpha"); }, false},
         ChangeCase{"SameSizeAndTimeNewContent", sameSizeAndTime, true},
@@ -211,7 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(::setxattr(pathToBytes(s.path("Docs/b.txt")).constData(), "user.tag", "red", 3, 0), 0);
                    },
                    true}),
-    test::CaseName());
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<ChangeCase, bool>>& p) {
+        return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "" : "OnAnUntrackedFileSystem");
+    });
 
 // Only root may give a file to another user; the owner is kept, and compared,
 // only then.

@@ -206,10 +206,9 @@ TEST_F(MountedDestination, ExfatSaysWhatItCannotKeepAndMakesNoNeedlessCopies)
     src.link("Docs/link", QStringLiteral("b.txt"));
     src.touch("Docs/link", day(1));
     src.touch("Docs", day(1));
-    // The destination keeps its times in steps of a second or more: the run
-    // takes the files to have been read a few seconds later than the clock
-    // says, so that the ones written just now are old by then.
-    t.fs.changeMomentShiftSec = 3;
+    // The destination keeps its times, the comment's among them, in steps of
+    // a second: the files written just now changed their status after the
+    // moment the comment keeps, and are found the same by their bytes.
     runDocs();
     EXPECT_EQ(result.status, RunStatus::Ok) << t.progress.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(QStringLiteral("cannot keep hard links, symbolic links, permissions")), 1)
