@@ -175,7 +175,7 @@ bool sameAttributes(const FileSystem& fs, const QString& source, const QString& 
 
 // How many entries a listing ahead holds at most before the comparison has
 // taken them (about 150 bytes each).
-constexpr qsizetype kEntriesAhead = 50'000;
+constexpr qsizetype kEntriesAhead = 20'000;
 
 struct CopyListing::Shared {
     Shared(const FileSystem& f, const QString& r, bool sub, bool names)
