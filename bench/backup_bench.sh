@@ -13,16 +13,21 @@
 #  - the space that second generation adds to the store (`du -s` of the whole
 #    store, which counts a file shared by two generations once), against the
 #    size of the tree;
-#  - the peak memory (`/usr/bin/time -v`, Debian package `time`) of a first
-#    backup and of a run with nothing changed of a second tree of 100,000 small
-#    files, against `rsync -a` doing the same;
+#  - the time and the peak memory (`/usr/bin/time`, Debian package `time`) of
+#    a first backup and of a run with nothing changed of a second tree of
+#    100,000 small files, against `rsync -a` doing the same;
 #  - for reference, the program's own start: a run of a list without items.
-# Usage: bench/backup_bench.sh [build-dir] [work-dir] [rounds]
+# Each round measures every tool once (the runs with nothing to do and with
+# one file changed three times each), in an order that rotates from round to
+# round, so that no tool always runs first (on a cold cache, or right after
+# the other's writes); the figures are the medians over all rounds.
+# Usage: bench/backup_bench.sh [build-dir] [work-dir] [rounds, at least 5]
 set -euo pipefail
 
 build=${1:-build}
 work=${2:-$(mktemp -d /var/tmp/harbex-bench.XXXXXX)}
-rounds=${3:-3}
+rounds=${3:-5}
+[ "$rounds" -ge 5 ] || { echo "rounds: at least 5" >&2; exit 2; }
 harbex=$(readlink -f "$build/src/harbex")
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 mkdir -p "$work"
@@ -66,9 +71,10 @@ fi
 now() { date +%s.%N; }
 elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 median() { python3 -c "import sys,statistics; print(f'{statistics.median(map(float, sys.argv[1:])):.3f}')" "$@"; }
+median_int() { python3 -c "import sys,statistics; print(int(statistics.median(map(int, sys.argv[1:]))))" "$@"; }
 ratio() { python3 -c "print(f'{$1/$2:.2f}')"; }
-# Kilobytes of the largest resident set of a command.
-peak_kb() { /usr/bin/time -f '%M' -o "$work/time.out" "$@" > /dev/null 2>&1; tail -1 "$work/time.out"; }
+# Seconds and kilobytes of the largest resident set of a command: "S KB".
+timed_peak() { /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" > /dev/null 2>&1; tail -1 "$work/time.out"; }
 # Kilobytes a folder takes, a file with several names counted once.
 usage_kb() { du -sk "$1" | cut -f1; }
 # Changes one file of the tree: new bytes of the same size, a new time.
@@ -82,52 +88,123 @@ with open(p, 'r+b') as f:
 " "tree/dir042/file042.bin"
     touch -d "@$(( $(date +%s) - 5 ))" tree/dir042/file042.bin
 }
+# Runs the measurements named in an order that starts at the offset-th (modulo
+# their number): rotated OFFSET NAME...
+rotated() {
+    local offset=$1
+    shift
+    local names=("$@") n=$# i
+    for ((i = 0; i < n; i++)); do
+        "${names[$(((offset + i) % n))]}"
+    done
+}
 
 printf 'BackupTo: %s\r\nBackages: 3\r\n%s/\r\n' "$work/store" "$work/tree" > list.hxl
 printf 'BackupTo: %s\r\nBackages: 3\r\n%s/\r\n' "$work/small-store" "$work/small" > small.hxl
 printf 'BackupTo: %s\r\nBackages: 3\r\n' "$work/store" > empty.hxl
 
-cp_times=() first_times=() rsync_times=() again_times=() link_times=() link_unflushed_times=() changed_times=() start_times=()
-added_kb=()
-for r in $(seq "$rounds"); do
-    rm -rf copy store mirror gen-*; mkdir store; sync
+cp_times=() first_times=() rsync_times=() again_times=() link_times=() link_unflushed_times=() changed_times=()
+start_times=() added_kb=()
+small_times=() small_kb=() small_again_times=() small_again_kb=()
+rsync_small_times=() rsync_small_kb=() rsync_small_again_times=() rsync_small_again_kb=()
+start_kb=()
+
+# A first backup: `cp -a` + `sync -f`, and Harbex into an empty store.
+measure_cp() {
+    rm -rf copy; sync
+    local t0 t1
     t0=$(now); cp -a tree copy; sync -f copy; t1=$(now)
     cp_times+=("$(elapsed "$t0" "$t1")")
     rm -rf copy; sync
-
+}
+measure_first() {
+    rm -rf store; mkdir store; sync
+    local t0 t1
     t0=$(now); "$harbex" /B "$work/list.hxl" > /dev/null; t1=$(now)
     first_times+=("$(elapsed "$t0" "$t1")")
+}
+# Nothing to do: rsync into its mirror, Harbex into its store, and the
+# program's start alone.
+measure_rsync_again() {
+    local t0 t1
+    t0=$(now); rsync -a tree/ mirror/; t1=$(now)
+    rsync_times+=("$(elapsed "$t0" "$t1")")
+}
+measure_again() {
+    local t0 t1
+    t0=$(now); "$harbex" /B "$work/list.hxl" > /dev/null; t1=$(now)
+    again_times+=("$(elapsed "$t0" "$t1")")
+}
+measure_start() {
+    local t0 t1
+    t0=$(now); "$harbex" /B "$work/empty.hxl" > /dev/null; t1=$(now)
+    start_times+=("$(elapsed "$t0" "$t1")")
+}
+# One file changed: a new generation of the store, and a new mirror linked
+# to the one before.
+measure_changed() {
+    local before t0 t1
+    before=$(usage_kb store)
+    t0=$(now); "$harbex" /B "$work/list.hxl" > /dev/null; t1=$(now)
+    changed_times+=("$(elapsed "$t0" "$t1")")
+    added_kb+=("$(( $(usage_kb store) - before ))")
+}
+measure_link() {
+    local t0 t1 t2
+    t0=$(now); rsync -a --link-dest="$work/$previous" tree/ "gen-$k/"; t1=$(now); sync -f "gen-$k"; t2=$(now)
+    link_times+=("$(elapsed "$t0" "$t2")")
+    link_unflushed_times+=("$(elapsed "$t0" "$t1")")
+}
+# 100,000 small files, time and peak memory: a first backup and a run with
+# nothing to do, of Harbex and of rsync (each tool's two runs in turn).
+measure_small() {
+    rm -rf small-store; mkdir small-store; sync
+    local s kb
+    read -r s kb < <(timed_peak "$harbex" /B "$work/small.hxl")
+    small_times+=("$s"); small_kb+=("$kb")
+    read -r s kb < <(timed_peak "$harbex" /B "$work/small.hxl")
+    small_again_times+=("$s"); small_again_kb+=("$kb")
+    rm -rf small-store; sync
+}
+measure_rsync_small() {
+    rm -rf small-mirror; sync
+    local s kb
+    read -r s kb < <(timed_peak rsync -a small/ small-mirror/)
+    rsync_small_times+=("$s"); rsync_small_kb+=("$kb")
+    read -r s kb < <(timed_peak rsync -a small/ small-mirror/)
+    rsync_small_again_times+=("$s"); rsync_small_again_kb+=("$kb")
+    rm -rf small-mirror; sync
+}
+measure_start_kb() {
+    local s kb
+    read -r s kb < <(timed_peak "$harbex" /B "$work/empty.hxl")
+    start_kb+=("$kb")
+}
+
+for r in $(seq 0 $((rounds - 1))); do
+    echo "round $((r + 1)) of $rounds..." >&2
+    rm -rf mirror gen-*
+    rotated "$r" measure_first measure_cp
 
     rsync -a tree/ mirror/
-    # Let the writes of both copies reach the disk first, so that neither
-    # run with nothing to do competes with them; then time both in turn.
+    # Let the writes of both copies reach the disk first, so that no run with
+    # nothing to do competes with them.
     sync
-    for k in 1 2 3; do
-        t0=$(now); rsync -a tree/ mirror/; t1=$(now)
-        rsync_times+=("$(elapsed "$t0" "$t1")")
-        t0=$(now); "$harbex" /B "$work/list.hxl" > /dev/null; t1=$(now)
-        again_times+=("$(elapsed "$t0" "$t1")")
-        t0=$(now); "$harbex" /B "$work/empty.hxl" > /dev/null; t1=$(now)
-        start_times+=("$(elapsed "$t0" "$t1")")
+    for k in 0 1 2; do
+        rotated "$((r + k))" measure_rsync_again measure_again measure_start
     done
 
-    # One file changed, three times in turn: each time a new generation of
-    # the store, and a new mirror linked to the one before.
     previous=mirror
     for k in 1 2 3; do
         change_one
         sync
-        before_kb=$(usage_kb store)
-        t0=$(now); "$harbex" /B "$work/list.hxl" > /dev/null; t1=$(now)
-        changed_times+=("$(elapsed "$t0" "$t1")")
-        added_kb+=("$(( $(usage_kb store) - before_kb ))")
-        t0=$(now); rsync -a --link-dest="$work/$previous" tree/ "gen-$k/"; t1=$(now); sync -f "gen-$k"; t2=$(now)
-        link_times+=("$(elapsed "$t0" "$t2")")
-        link_unflushed_times+=("$(elapsed "$t0" "$t1")")
+        rotated "$((r + k))" measure_changed measure_link
         previous="gen-$k"
     done
+
+    rotated "$r" measure_small measure_rsync_small measure_start_kb
 done
-rm -rf mirror gen-*
+rm -rf mirror gen-* store
 
 tree_kb=$(usage_kb tree)
 cp_m=$(median "${cp_times[@]}"); first_m=$(median "${first_times[@]}")
@@ -135,24 +212,19 @@ rsync_m=$(median "${rsync_times[@]}"); again_m=$(median "${again_times[@]}")
 link_m=$(median "${link_times[@]}"); changed_m=$(median "${changed_times[@]}")
 link_unflushed_m=$(median "${link_unflushed_times[@]}")
 start_m=$(median "${start_times[@]}")
-added_m=$(python3 -c "import sys,statistics; print(int(statistics.median(map(int, sys.argv[1:]))))" "${added_kb[@]}")
-
-# Peak memory on 100,000 small files: a first backup and a run with nothing
-# to do, of Harbex and of rsync.
-rm -rf small-store small-mirror; mkdir small-store; sync
-h_start_kb=$(peak_kb "$harbex" /B "$work/empty.hxl")
-h_first_kb=$(peak_kb "$harbex" /B "$work/small.hxl")
-h_again_kb=$(peak_kb "$harbex" /B "$work/small.hxl")
-r_first_kb=$(peak_kb rsync -a small/ small-mirror/)
-r_again_kb=$(peak_kb rsync -a small/ small-mirror/)
-rm -rf small-store small-mirror
+added_m=$(median_int "${added_kb[@]}")
+small_m=$(median "${small_times[@]}"); small_kb_m=$(median_int "${small_kb[@]}")
+small_again_m=$(median "${small_again_times[@]}"); small_again_kb_m=$(median_int "${small_again_kb[@]}")
+r_small_m=$(median "${rsync_small_times[@]}"); r_small_kb_m=$(median_int "${rsync_small_kb[@]}")
+r_small_again_m=$(median "${rsync_small_again_times[@]}"); r_small_again_kb_m=$(median_int "${rsync_small_again_kb[@]}")
+start_kb_m=$(median_int "${start_kb[@]}")
 
 echo "first backup:      harbex ${first_m}s   cp -a + sync -f ${cp_m}s   ratio $(ratio "$first_m" "$cp_m")"
 echo "nothing to do:     harbex ${again_m}s   rsync -a ${rsync_m}s   ratio $(ratio "$again_m" "$rsync_m")"
 echo "one file changed:  harbex ${changed_m}s   rsync -a --link-dest + sync -f ${link_m}s   ratio $(ratio "$changed_m" "$link_m")"
 echo "                   (rsync -a --link-dest without the flush ${link_unflushed_m}s   ratio $(ratio "$changed_m" "$link_unflushed_m"))"
 echo "second generation: adds ${added_m} KiB to the store, the tree takes ${tree_kb} KiB: $(python3 -c "print(f'{100 * $added_m / $tree_kb:.3f}')") %"
-echo "peak memory, 100,000 files, first backup:  harbex ${h_first_kb} KiB   rsync -a ${r_first_kb} KiB   ratio $(ratio "$h_first_kb" "$r_first_kb")"
-echo "peak memory, 100,000 files, nothing to do: harbex ${h_again_kb} KiB   rsync -a ${r_again_kb} KiB   ratio $(ratio "$h_again_kb" "$r_again_kb")"
-echo "for reference, the program's start (a list without items): ${start_m}s, ${h_start_kb} KiB"
-echo "(medians of $rounds rounds, three runs with nothing to do and three with one file changed in each; work folder $work)"
+echo "100,000 files, first backup:  harbex ${small_m}s ${small_kb_m} KiB   rsync -a ${r_small_m}s ${r_small_kb_m} KiB   ratios $(ratio "$small_m" "$r_small_m") (time) $(ratio "$small_kb_m" "$r_small_kb_m") (memory)"
+echo "100,000 files, nothing to do: harbex ${small_again_m}s ${small_again_kb_m} KiB   rsync -a ${r_small_again_m}s ${r_small_again_kb_m} KiB   ratios $(ratio "$small_again_m" "$r_small_again_m") (time) $(ratio "$small_again_kb_m" "$r_small_again_kb_m") (memory)"
+echo "for reference, the program's start (a list without items): ${start_m}s, ${start_kb_m} KiB"
+echo "(medians of $rounds rounds in rotated order, three runs with nothing to do and three with one file changed in each; work folder $work)"

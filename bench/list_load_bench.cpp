@@ -71,10 +71,11 @@ int main(int argc, char** argv)
     ctx.settings = &quiet;
 
     BackupList backupList;
-    backupList.path = listPath;
     QElapsedTimer timer;
     timer.start();
-    const QList<Failure> failures = ListFile::load(ctx, backupList);
+    LoadedList loaded = ListFile::load(ctx, listPath, backupList.destination, backupList.copies);
+    const QList<Failure> failures = loaded.failures;
+    ListFile::adopt(backupList, std::move(loaded));
     const qint64 loadMs = timer.elapsed();
     backupList.changed = true;
     timer.restart();

@@ -16,7 +16,6 @@
 #include "core/util/PosixFileSystem.h"
 #include "gui/RestoreModels.h"
 #include "gui/RestorePane.h"
-#include "gui/WindowSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,8 +114,7 @@ int main(int argc, char** argv)
     const qint64 listingMs = t.elapsed();
 
     CancelRequest cancel;
-    WindowSet windows(cancel);
-    RestorePane pane(ctx, windows, Language::English);
+    RestorePane pane(ctx, cancel, Language::English);
     pane.resize(800, 600);
     pane.show();
     QCoreApplication::processEvents();

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Harbex needs to build, run and test.
+# With --run, only those it needs to build the program and run it (what
+# scripts/run.sh uses): no test framework, checkers, fuzzing or packaging.
 set -euo pipefail
 
-packages=(
-    build-essential cmake pkg-config
+run_packages=(
+    build-essential cmake
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-l10n-tools
+    fonts-dejavu-core
+    libqt6svg6 qt6-translations-l10n
+)
+test_packages=(
+    pkg-config
     libgtest-dev googletest
     desktop-file-utils
-    fonts-dejavu-core
     appstream man-db groff-base shared-mime-info
     dpkg-dev file
     dbus-daemon
-    libqt6svg6 qt6-translations-l10n
     clang libclang-rt-14-dev
     rsync
     time
@@ -20,6 +25,16 @@ packages=(
     util-linux mount
     systemd faketime diffutils
 )
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+--run) ;;
+"") packages+=("${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [--run]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

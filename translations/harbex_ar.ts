@@ -203,6 +203,14 @@
         <source>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</source>
         <translation>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</translation>
     </message>
+    <message>
+        <source>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</source>
+        <translation>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</translation>
+    </message>
+    <message>
+        <source>This exclusion is not a usable pattern and is not used: </source>
+        <translation>This exclusion is not a usable pattern and is not used: </translation>
+    </message>
 </context>
 <context>
     <name>BatteryWait</name>
@@ -434,12 +442,8 @@
         <translation>Invalid property value</translation>
     </message>
     <message>
-        <source>files in </source>
-        <translation>files in </translation>
-    </message>
-    <message>
-        <source>The destination of the list is not an absolute path and is not used: </source>
-        <translation>The destination of the list is not an absolute path and is not used: </translation>
+        <source>The destination of the list is not an absolute path and is not used: %1</source>
+        <translation>The destination of the list is not an absolute path and is not used: %1</translation>
     </message>
 </context>
 <context>
@@ -606,6 +610,13 @@
     <message>
         <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
         <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
+    </message>
+</context>
+<context>
+    <name>RunLog</name>
+    <message>
+        <source>%1 more per-file lines of this run are left out of the log (it keeps the first %2).</source>
+        <translation>لم يُكتب في السجل %1 سطرًا آخر من أسطر الملفات في هذا التشغيل (يحتفظ السجل بأول %2).</translation>
     </message>
 </context>
 <context>
@@ -1013,6 +1024,29 @@ whenever you log on.</source>
     </message>
 </context>
 <context>
+    <name>harbex::BackupListModel</name>
+    <message>
+        <source>files in %1</source>
+        <translation>files in %1</translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>مفقود</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>%1 is not there now. It stays in the list and is backed up again once it is back.</source>
+        <translation>%1 غير موجود الآن. يبقى في القائمة، ويُنسخ احتياطياً من جديد حين يعود.</translation>
+    </message>
+</context>
+<context>
     <name>harbex::DestinationStrip</name>
     <message>
         <source>The new copy is number 1 and there copies count is:</source>
@@ -1116,30 +1150,6 @@ whenever you log on.</source>
     <message>
         <source>&amp;Open selected file</source>
         <translation>فتح الملف المحدد</translation>
-    </message>
-    <message>
-        <source>&amp;Restore to orginal location</source>
-        <translation>استعادة إلى الموقع الأصلي</translation>
-    </message>
-    <message>
-        <source>استعادة</source>
-        <translation>استعادة</translation>
-    </message>
-    <message>
-        <source>Restore to &amp;selected location</source>
-        <translation>استعادة إلى موقع مختار</translation>
-    </message>
-    <message>
-        <source>استعادة إلى موقع محدد</source>
-        <translation>استعادة إلى موقع محدد</translation>
-    </message>
-    <message>
-        <source>&amp;Delete selected backup</source>
-        <translation>حذف نسخة احتياطية</translation>
-    </message>
-    <message>
-        <source>Delete &amp;all backup for selected file</source>
-        <translation>حذف النسخ الاحتياطية لملف محدد</translation>
     </message>
     <message>
         <source>&amp;Large Icons</source>
@@ -1246,23 +1256,31 @@ whenever you log on.</source>
 <context>
     <name>harbex::RestorePane</name>
     <message>
-        <source>Restore to orginal location</source>
+        <source>&amp;Restore to orginal location</source>
         <translation>استعادة إلى الموقع الأصلي</translation>
     </message>
     <message>
-        <source>Restore to selected location</source>
+        <source>استعادة</source>
+        <translation>استعادة</translation>
+    </message>
+    <message>
+        <source>Restore to &amp;selected location</source>
         <translation>استعادة إلى موقع مختار</translation>
     </message>
     <message>
-        <source>Open selected file</source>
+        <source>استعادة إلى موقع محدد</source>
+        <translation>استعادة إلى موقع محدد</translation>
+    </message>
+    <message>
+        <source>&amp;Open selected file</source>
         <translation>فتح الملف المحدد</translation>
     </message>
     <message>
-        <source>Delete selected backup</source>
+        <source>&amp;Delete selected backup</source>
         <translation>حذف نسخة احتياطية</translation>
     </message>
     <message>
-        <source>Delete all backup for selected file</source>
+        <source>Delete &amp;all backup for selected file</source>
         <translation>حذف النسخ الاحتياطية لملف محدد</translation>
     </message>
 </context>

@@ -24,10 +24,10 @@
 #include "core/system/Language.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/PosixFileSystem.h"
-#include "core/util/Wildcard.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopLauncher.h"
 #include "gui/DesktopNotifications.h"
@@ -134,7 +134,7 @@ std::optional<RunJob> runJobOf(const CommandLine& line, const AppFolders& folder
         return std::nullopt;
     if (line.argument.isEmpty())
         return RunJob{RunJob::Kind::DefaultList, folders.defaultList()};
-    if (wildcardMatch(line.argument, u"*.hxl"))
+    if (isListFileName(line.argument))
         return RunJob{RunJob::Kind::List, line.argument};
     return RunJob{RunJob::Kind::OnePath, line.argument};
 }
@@ -185,7 +185,7 @@ public:
         m_ctx.settings = m_settings.get();
         m_view = std::make_unique<ProgressView>(m_ctx, m_windows);
         m_progress = m_view.get();
-        m_windows.progressReport = m_progress;
+        m_windows.setProgressReport(m_progress);
         m_windows.closeAll = [this] { closeAllWindows(); };
         m_cancel.whenIdle = [this] {
             if (m_exitAfterJob)
@@ -222,14 +222,14 @@ public:
         if (m_exitAfterJob)
             noteStatus(RunStatus::ItemFailed);
         m_closing = true;
-        if (m_windows.progressDialog)
-            m_windows.progressDialog->unload();
-        if (m_windows.trayIcon)
-            m_windows.trayIcon->unload();
-        if (m_windows.aboutBox)
-            m_windows.aboutBox->close();
-        if (m_windows.mainWindow)
-            m_windows.mainWindow->hide();
+        if (m_windows.progressDialog())
+            m_windows.progressDialog()->unload();
+        if (m_windows.trayIcon())
+            m_windows.trayIcon()->unload();
+        if (m_windows.aboutBox())
+            m_windows.aboutBox()->close();
+        if (m_windows.mainWindow())
+            m_windows.mainWindow()->hide();
         exitNow(m_status);
     }
 
@@ -246,12 +246,7 @@ private:
                            FsError::make(4008, QCoreApplication::translate("Program", "Path not found")));
     }
     bool isExistingFile(const QString& path) const { return m_fs.info(path).isFile(); }
-    void loadList(const QString& path)
-    {
-        m_list.path = path;
-        for (const Failure& f : ListFile::load(m_ctx, m_list))
-            showFailure(*m_ctx.dialogs, f);
-    }
+    void loadList(const QString& path) { m_windows.mainWindow()->loadList(path); }
     void noteRun(const RunResult& result)
     {
         noteStatus(result.status);
@@ -270,7 +265,7 @@ private:
     {
         if (!m_view->keepsReportOpen())
             return {false, m_status};
-        QObject::connect(m_windows.progressDialog->window(), &QObject::destroyed, [this] { closeAllWindows(); });
+        QObject::connect(m_windows.progressDialog()->window(), &QObject::destroyed, [this] { closeAllWindows(); });
         return {true, m_status};
     }
 
@@ -299,16 +294,15 @@ private:
 
 void Program::showMainWindow()
 {
-    m_windows.mainWindow->showLoaded(); // closes the splash once the window has loaded
+    m_windows.mainWindow()->showLoaded(); // closes the splash once the window has loaded
 }
 
 StartResult Program::openInteractive(const CommandLine& line)
 {
-    // The window loads first: its drive box then follows the list's
-    // destination as the list is read.
-    m_windows.mainWindow->open(m_list);
+    // The window loads first, then shows the list it reads.
+    m_windows.mainWindow()->open(m_list);
     const QString& argument = line.argument;
-    if (!argument.isEmpty() && wildcardMatch(argument, u"*.hxl")) {
+    if (!argument.isEmpty() && isListFileName(argument)) {
         if (!isExistingFile(argument)) {
             failStart(pathNotFound(150));
             return {false, m_status};
@@ -326,7 +320,7 @@ StartResult Program::openInteractive(const CommandLine& line)
             showFailure(*m_ctx.dialogs, f);
         m_list.changed = true;
         showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, m_list));
-        m_windows.mainWindow->setOneItemList(true);
+        m_windows.mainWindow()->setOneItemList(true);
     } else {
         loadList(m_ctx.folders.defaultList());
     }
@@ -340,7 +334,7 @@ StartResult Program::openInteractive(const CommandLine& line)
 StartResult Program::openRestoreView(const CommandLine& line)
 {
     m_ctx.unattended = false;
-    m_windows.trayIcon->unload();
+    m_windows.trayIcon()->unload();
     if (m_ctx.headless) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the restore view on; "
@@ -354,11 +348,11 @@ StartResult Program::openRestoreView(const CommandLine& line)
             argument = joinPath(pathFromBytes(QByteArray(here)), argument);
         ::free(here);
     }
-    m_windows.mainWindow->open(m_list);
+    m_windows.mainWindow()->open(m_list);
     loadList(m_ctx.folders.defaultList());
     const bool copyGiven = store::isCopyName(path::fileName(argument));
     showMainWindow();
-    RestorePane* pane = m_windows.mainWindow->restorePane();
+    RestorePane* pane = m_windows.mainWindow()->restorePane();
     pane->setStoreFolder(copyGiven ? path::parentPath(argument) : m_list.destination);
     if (copyGiven)
         pane->selectCopy(path::withoutTrailingSeparator(argument));
@@ -388,14 +382,14 @@ StartResult Program::start(const QStringList& arguments)
         return {false, m_status};
     }
     if (m_ctx.unattended) {
-        m_windows.trayIcon->load();
+        m_windows.trayIcon()->load();
     } else if (m_ctx.headless && !line.isAuthor()) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the main window on; "
                                   "use a switch such as /B to run without one (see harbex --help)\n"));
         return {false, RunStatus::Unusable};
     } else if (!m_ctx.headless) {
-        m_windows.aboutBox->showAsSplash();
+        m_windows.aboutBox()->showAsSplash();
     }
 
     m_list.destination = defaultDestination(m_ctx);
@@ -427,7 +421,7 @@ StartResult Program::start(const QStringList& arguments)
     }
     if (line.isBackup()) {
         QString listPath;
-        if (!line.argument.isEmpty() && wildcardMatch(line.argument, u"*.hxl")) {
+        if (!line.argument.isEmpty() && isListFileName(line.argument)) {
             if (!isExistingFile(line.argument)) {
                 failStart(pathNotFound(150));
                 return {false, m_status};
@@ -483,7 +477,7 @@ void Program::startRunLog(const QStringList& arguments)
     m_loggedReport = std::make_unique<LoggedReport>(*m_progress, *m_log);
     m_loggedDialogs = std::make_unique<LoggedDialogs>(*m_ctx.dialogs, *m_log);
     m_progress = m_loggedReport.get();
-    m_windows.progressReport = m_progress;
+    m_windows.setProgressReport(m_progress);
     m_ctx.dialogs = m_loggedDialogs.get();
 }
 
@@ -501,8 +495,8 @@ void Program::endRun(RunStatus status)
         return;
     }
     // The busy icon goes: the run is over.
-    if (m_windows.trayIcon && m_windows.trayIcon->trayIcon())
-        m_windows.trayIcon->trayIcon()->hide();
+    if (m_windows.trayIcon() && m_windows.trayIcon()->trayIcon())
+        m_windows.trayIcon()->trayIcon()->hide();
     DesktopNotifications desktop(DesktopNotifications::sessionBus(), &m_launcher);
     announceRunEnd(*m_job, status, m_log ? m_log->path() : QString(), &desktop, *m_dialogs);
 }

@@ -248,7 +248,7 @@ RunStatus StoreCommand::listCopies()
     for (const restore::StoredCopy& c : copies.value) {
         print(stdout,
               c.key + QLatin1Char('\t') + dateText(c.copied) + QLatin1Char('\t') + dateText(c.date) + QLatin1Char('\t')
-                  + QString::number(c.bytes) + QLatin1Char('\t') + shown(c.path));
+                  + QString::number(qMax<qint64>(c.bytes, 0)) + QLatin1Char('\t') + shown(c.path));
     }
     if (copies.failure) {
         print(stderr,

@@ -17,13 +17,20 @@ namespace harbex {
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font)
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
     return label;
+}
+
+// The program's name, larger than the desktop's titles.
+QFont titleFont()
+{
+    QFont font = desktopFont(QFontDatabase::TitleFont, true);
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    return font;
 }
 
 } // namespace
@@ -36,16 +43,7 @@ AboutBox::AboutBox(Context& ctx, Language language, QWidget* parent)
     setWindowTitle(tr("About Harbex"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
-    const bool arabic = language == Language::Arabic;
-    applyEdition(this, language, editionFont(QStringLiteral("Times New Roman"), 14.25));
-    setFixedSize(twips(6000), twips(arabic ? 4200 : 4425));
-
-    const QString labelFamily = arabic ? QStringLiteral("Traditional Arabic") : QStringLiteral("Times New Roman");
-    const double labelSize = arabic ? 14.25 : 12;
-    const QFont labelFont = editionFont(labelFamily, labelSize);
-    const QFont numberFont = editionFont(QStringLiteral("Times New Roman"), arabic ? 9.75 : 12);
-    QFont titleFont = editionFont(labelFamily, arabic ? 14.25 : 12);
-    titleFont.setBold(!arabic);
+    applyEdition(this, language);
 
     // The frame stands in for the missing title bar.
     auto* frame = new QFrame(this);
@@ -53,59 +51,63 @@ AboutBox::AboutBox(Context& ctx, Language language, QWidget* parent)
     frame->setFrameShape(QFrame::Box);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetFixedSize); // the box takes the size of what it shows
     outer->addWidget(frame);
 
-    m_title = makeLabel(frame, "titleLabel", tr("Harbex"), titleFont);
+    m_title = makeLabel(frame, "titleLabel", tr("Harbex"));
+    m_title->setFont(titleFont());
     m_title->setAlignment(Qt::AlignCenter);
-    auto* versionCaption = makeLabel(frame, "versionCaption", tr("Version:"), labelFont);
-    auto* version = makeLabel(frame, "versionLabel", QString::fromUtf8(BuildInfo::version), numberFont);
-    version->setAlignment(Qt::AlignCenter);
-    auto* revisionCaption = makeLabel(frame, "revisionCaption", tr("Rebuild:"), labelFont);
-    m_revision = makeLabel(frame, "revisionLabel", QString::number(BuildInfo::revision), numberFont);
-    m_revision->setAlignment(Qt::AlignCenter);
+    auto* versionCaption = makeLabel(frame, "versionCaption", tr("Version:"));
+    auto* version = makeLabel(frame, "versionLabel", QString::fromUtf8(BuildInfo::version));
+    auto* revisionCaption = makeLabel(frame, "revisionCaption", tr("Rebuild:"));
+    m_revision = makeLabel(frame, "revisionLabel", QString::number(BuildInfo::revision));
     auto* description = makeLabel(frame, "descriptionLabel",
                                   tr("Do you keep important files on this computer\n"
                                      "and forget to back them up?\n"
                                      "Harbex keeps several backups of each of them\n"
                                      "on this computer, lets you choose which one\n"
                                      "to restore, and backs them up by itself\n"
-                                     "whenever you log on."),
-                                  labelFont);
+                                     "whenever you log on."));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    description->setFixedWidth(textWidth(description, 50));
 
-    // The web address: blue, underlined, with the hand pointer; a web
-    // address reads left to right in both editions.
-    QFont webFont = editionFont(QStringLiteral("Times New Roman"), 12);
+    // The web address: underlined in the desktop's colour of links, with the
+    // hand pointer; a web address reads left to right in both editions.
+    m_web = makeLabel(frame, "webAddressLabel", leftToRightIsolate(QString::fromUtf8(BuildInfo::webAddress)));
+    QFont webFont = m_web->font();
     webFont.setUnderline(true);
-    m_web = makeLabel(frame, "webAddressLabel", leftToRightIsolate(QString::fromUtf8(BuildInfo::webAddress)), webFont);
+    m_web->setFont(webFont);
     QPalette webPalette = m_web->palette();
-    webPalette.setColor(QPalette::WindowText, Qt::blue);
+    webPalette.setColor(QPalette::WindowText, webPalette.color(QPalette::Link));
     m_web->setPalette(webPalette);
     m_web->setCursor(Qt::PointingHandCursor);
 
     m_close = new QPushButton(tr("Close"), frame);
     m_close->setObjectName(QStringLiteral("closeButton"));
-    m_close->setFont(editionFont(QStringLiteral("MS Sans Serif"), 8.25));
-    m_close->setFixedSize(twips(1095), twips(375));
     m_close->setVisible(false);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(twips(120), twips(120), twips(120), twips(120));
-    grid->addWidget(m_title, 0, 0, 1, 2);
-    grid->addWidget(versionCaption, 1, 0);
-    grid->addWidget(version, 1, 1);
-    grid->addWidget(revisionCaption, 2, 0);
-    grid->addWidget(m_revision, 2, 1);
-    grid->addWidget(description, 3, 0, 1, 2);
-    grid->setRowStretch(3, 1);
+    auto* numbers = new QGridLayout;
+    numbers->addWidget(versionCaption, 0, 0);
+    numbers->addWidget(version, 0, 1);
+    numbers->addWidget(revisionCaption, 1, 0);
+    numbers->addWidget(m_revision, 1, 1);
+    numbers->setColumnStretch(1, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_web);
     bottom->addStretch(1);
     bottom->addWidget(m_close);
     bottom->addStretch(1);
-    grid->addLayout(bottom, 4, 0, 1, 2);
+    auto* column = new QVBoxLayout(frame);
+    const int margin = textWidth(frame, 2);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->addWidget(m_title);
+    column->addLayout(numbers);
+    column->addSpacing(margin / 2);
+    column->addWidget(description, 1);
+    column->addSpacing(margin / 2);
+    column->addLayout(bottom);
 
     // Clicks on the labels reach the box only where they mean something.
     for (QLabel* label : frame->findChildren<QLabel*>())
@@ -131,6 +133,12 @@ void AboutBox::showAsAbout()
     show();
     raise();
     activateWindow();
+}
+
+void AboutBox::closeSplash()
+{
+    if (isSplash())
+        close();
 }
 
 void AboutBox::clicked()

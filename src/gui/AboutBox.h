@@ -28,6 +28,8 @@ public:
     void showAsSplash();
     // From the Help menu: with its "Close" button; a click closes it.
     void showAsAbout();
+    // Closes the box when it is the splash; the about box stays.
+    void closeSplash();
 
     bool closesOnClick() const { return m_closeOnClick; }
     // Shown as the splash (the main window closes it once it has loaded).

@@ -1,7 +1,10 @@
 #include "gui/BackupListView.h"
 
-#include "core/document/BackupListModel.h"
+#include "core/util/DateValues.h"
+#include "core/util/FileTree.h"
+#include "gui/BackupListModel.h"
 #include "gui/Editions.h"
+#include "gui/ListSortModel.h"
 #include "gui/TextDirection.h"
 
 #include <QApplication>
@@ -19,9 +22,9 @@ namespace harbex {
 
 namespace {
 
-// Column widths of the backup list, in twips; 0 hides a column that only
-// carries data.
-constexpr int kColumnWidths[BackupListModel::ColumnCount] = {2250, 1000, 1500, 2250, 10000, 0, 0};
+// Column widths of the backup list, in average characters of the list's
+// font; 0 hides a column that only carries data.
+constexpr double kColumnWidths[BackupListModel::ColumnCount] = {24, 9, 11, 20, 60, 0, 0};
 
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
@@ -82,14 +85,16 @@ BackupListView::BackupListView(QWidget* parent) : QStackedWidget(parent)
     m_details->setItemsExpandable(false);
     m_details->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_details->setSortingEnabled(false); // the header clicks sort, see sortByColumn
     m_details->setItemDelegate(new IsolatingDelegate(m_details));
     m_details->setIconSize(QSize(kSmallIcon, kSmallIcon));
-    QHeaderView* header = m_details->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
-    header->setStretchLastSection(false);
-    connect(header, &QHeaderView::sectionClicked, this, &BackupListView::sortByColumn);
+    m_details->header()->setStretchLastSection(false);
+    // The list starts in its file's order; a click on a header sorts. The
+    // view sorts first (it connects itself as sorting is switched on), then
+    // the entries take the order shown.
+    m_details->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_details->setSortingEnabled(true);
+    connect(m_details->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column) { adoptShownOrder(column); });
 
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_details)}) {
@@ -99,7 +104,7 @@ BackupListView::BackupListView(QWidget* parent) : QStackedWidget(parent)
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
             if (index.isValid())
-                emit entryClicked(index.row());
+                emit entryClicked(m_sorted->sourceRow(index.row()));
         });
     }
     addWidget(m_icons);
@@ -112,9 +117,11 @@ BackupListView::~BackupListView() = default;
 void BackupListView::setModel(BackupListModel* model)
 {
     m_model = model;
-    m_details->setModel(model);
+    delete m_sorted;
+    m_sorted = new ListSortModel(model, BackupListModel::SortRole, this);
+    m_details->setModel(m_sorted);
     QItemSelectionModel* own = m_icons->selectionModel();
-    m_icons->setModel(model);
+    m_icons->setModel(m_sorted);
     QItemSelectionModel* replaced = m_icons->selectionModel();
     // Both views share the details view's selection.
     m_icons->setSelectionModel(m_details->selectionModel());
@@ -123,14 +130,40 @@ void BackupListView::setModel(BackupListModel* model)
     if (own && own != replaced)
         delete own;
     m_icons->setModelColumn(BackupListModel::Name);
+    // Wide enough for the longest size and date shown, whatever the font.
+    const QString widest[BackupListModel::ColumnCount] = {QString(),
+                                                          BackupListModel::tr("Missing"),
+                                                          path::sizeText(qint64(1023) << 20),
+                                                          formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58)),
+                                                          QString(),
+                                                          QString(),
+                                                          QString()};
     for (int c = 0; c < BackupListModel::ColumnCount; ++c) {
         m_details->setColumnHidden(c, kColumnWidths[c] == 0);
-        if (kColumnWidths[c] > 0)
-            m_details->setColumnWidth(c, twips(kColumnWidths[c]));
+        if (kColumnWidths[c] > 0) {
+            const int wide = std::max({textWidth(m_details, kColumnWidths[c]), cellWidth(m_details, widest[c]),
+                                       m_details->header()->sectionSizeHint(c)});
+            m_details->setColumnWidth(c, wide);
+        }
     }
-    // Adding an entry switches the sorting off; the rows stay where they are.
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this] { m_details->header()->setSortIndicatorShown(false); });
+    // A new list starts in its file's order.
+    stopSorting();
+    // New entries, and a list read afresh, end the sorting; the rows stay
+    // where they are.
+    connect(model, &QAbstractItemModel::rowsInserted, this, &BackupListView::stopSorting);
+    connect(model, &QAbstractItemModel::modelReset, this, &BackupListView::stopSorting);
+}
+
+void BackupListView::adoptShownOrder(int column)
+{
+    if (m_model && column >= 0)
+        m_model->adoptOrder(m_sorted->sourceOrder());
+}
+
+void BackupListView::stopSorting()
+{
+    if (isSorted())
+        m_details->header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 QAbstractItemView* BackupListView::currentView() const
@@ -171,7 +204,9 @@ void BackupListView::applyMode()
         m_icons->setViewMode(large ? QListView::IconMode : QListView::ListMode);
         const int size = large ? kLargeIcon : kSmallIcon;
         m_icons->setIconSize(QSize(size, size));
-        m_icons->setGridSize(large ? QSize(twips(1800), twips(1100)) : QSize());
+        // A large icon's cell: its picture and two lines of its name.
+        m_icons->setGridSize(large ? QSize(textWidth(m_icons, 16), kLargeIcon + 3 * m_icons->fontMetrics().height())
+                                   : QSize());
         m_icons->setWrapping(true);
         m_icons->setFlow(m_arrangement == IconArrangement::Left ? QListView::TopToBottom : QListView::LeftToRight);
         // Unarranged large icons stay where the user puts them.
@@ -201,8 +236,9 @@ QList<int> BackupListView::selectedRows() const
     if (!selectionModel())
         return rows;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
-            rows.append(index.row());
+        const int row = m_sorted->sourceRow(index.row());
+        if (row >= 0 && !rows.contains(row))
+            rows.append(row);
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -213,15 +249,15 @@ int BackupListView::currentRow() const
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return -1;
-    const int current = selectionModel()->currentIndex().row();
+    const int current = m_sorted->sourceRow(selectionModel()->currentIndex().row());
     return rows.contains(current) ? current : rows.last();
 }
 
 void BackupListView::selectRow(int row)
 {
-    if (!m_model || row < 0 || row >= m_model->count())
+    if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
-    const QModelIndex index = m_model->index(row, BackupListModel::Name);
+    const QModelIndex index = m_sorted->index(m_sorted->viewRow(row), BackupListModel::Name);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     currentView()->scrollTo(index);
 }
@@ -232,21 +268,19 @@ bool BackupListView::holdsFocus() const
     return focus && (focus == this || isAncestorOf(focus));
 }
 
-void BackupListView::sortByColumn(int column)
+void BackupListView::sortByColumn(int column, Qt::SortOrder order)
 {
-    if (!m_model)
-        return;
-    m_order = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    m_sortColumn = column;
-    m_model->sort(column, m_order);
-    QHeaderView* header = m_details->header();
-    header->setSortIndicator(column, m_order);
-    header->setSortIndicatorShown(true);
+    m_details->header()->setSortIndicator(column, order);
 }
 
-bool BackupListView::isSorted() const
+Qt::SortOrder BackupListView::sortOrder() const
 {
-    return m_details->header()->isSortIndicatorShown();
+    return m_details->header()->sortIndicatorOrder();
+}
+
+int BackupListView::sortColumn() const
+{
+    return m_details->header()->sortIndicatorSection();
 }
 
 QList<int> BackupListView::columnWidths() const

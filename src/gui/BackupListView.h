@@ -13,6 +13,7 @@ class QTreeView;
 namespace harbex {
 
 class BackupListModel;
+class ListSortModel;
 
 // The four views of a list: large icons, small icons, list, and details
 // with column headers.
@@ -47,10 +48,13 @@ void applyViewMode(QTreeView* view, ViewMode mode);
 
 // The backup list of the main window: one model shown in the four views
 // (an icon view for large icons, small icons and list; a tree view for the
-// details), sharing one selection. A click on a column header sorts by that
-// column, flipping the order at every click; adding an entry switches the
-// sorting off and leaves the rows where they are. Files and folders dropped
-// from a file manager (text/uri-list) are handed on as URLs.
+// details) through one sort model, sharing one selection. A click on a
+// column header sorts by that column's values, ascending at the first click
+// and flipping at every further click on it; the entries then take the order
+// shown, which is the order the list file is saved in. Adding entries or
+// reading the list switches the sorting off and leaves the rows where they
+// are. Files and folders dropped from a file manager (text/uri-list) are
+// handed on as URLs. Rows are the model's rows throughout.
 class BackupListView : public QStackedWidget {
     Q_OBJECT
 public:
@@ -80,12 +84,12 @@ public:
     // Whether the keyboard focus is in one of the views.
     bool holdsFocus() const;
 
-    // The header click: the order flips (ascending becomes descending,
-    // anything else ascending) and the list is sorted by the column.
-    void sortByColumn(int column);
-    Qt::SortOrder sortOrder() const { return m_order; }
-    int sortColumn() const { return m_sortColumn; }
-    bool isSorted() const;
+    // Sorts the list by the column's values, as a click on its header does.
+    void sortByColumn(int column, Qt::SortOrder order);
+    Qt::SortOrder sortOrder() const;
+    int sortColumn() const; // -1 while the list is not sorted
+    bool isSorted() const { return sortColumn() >= 0; }
+    ListSortModel* sortModel() const { return m_sorted; }
 
     // The widths of the shown detail columns, in pixels.
     QList<int> columnWidths() const;
@@ -100,14 +104,15 @@ protected:
 
 private:
     void applyMode();
+    void adoptShownOrder(int column);
+    void stopSorting();
 
     BackupListModel* m_model = nullptr;
+    ListSortModel* m_sorted = nullptr;
     QListView* m_icons = nullptr;
     QTreeView* m_details = nullptr;
     ViewMode m_mode = ViewMode::Details;
     IconArrangement m_arrangement = IconArrangement::Top;
-    Qt::SortOrder m_order = Qt::AscendingOrder;
-    int m_sortColumn = 0;
 };
 
 } // namespace harbex

@@ -10,12 +10,20 @@ QIcon commandIcon(const QString& themeName, const QString& file)
     return QIcon::fromTheme(themeName, own);
 }
 
-QHash<QString, QIcon> entryIcons()
+QIcon entryIcon(BackupEntry::Kind kind)
 {
     const QString items = QStringLiteral(":/icons/items/");
-    return {{QStringLiteral("File"), QIcon(items + QStringLiteral("item-file.svg"))},
-            {QStringLiteral("Folder"), QIcon(items + QStringLiteral("item-folder.svg"))},
-            {QStringLiteral("Rule"), QIcon(items + QStringLiteral("item-rule.svg"))}};
+    switch (kind) {
+    case BackupEntry::Kind::File:
+        return QIcon(items + QStringLiteral("item-file.svg"));
+    case BackupEntry::Kind::Folder:
+        return QIcon(items + QStringLiteral("item-folder.svg"));
+    case BackupEntry::Kind::Rule:
+        return QIcon(items + QStringLiteral("item-rule.svg"));
+    case BackupEntry::Kind::Other:
+        break;
+    }
+    return {};
 }
 
 } // namespace harbex

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "core/document/BackupEntry.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -14,8 +15,8 @@ namespace harbex {
 // name is empty), else the drawing data/icons/actions/<file>.svg.
 QIcon commandIcon(const QString& themeName, const QString& file);
 
-// The pictures of the backup list's entries by their icon key: "File",
-// "Folder", "Rule".
-QHash<QString, QIcon> entryIcons();
+// The picture of a backup-list entry of that kind; none for an entry of no
+// usable kind.
+QIcon entryIcon(BackupEntry::Kind kind);
 
 } // namespace harbex

@@ -6,23 +6,21 @@
 #include "core/document/ListFile.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
-#include "core/settings/RecentFiles.h"
 #include "core/settings/SettingsStore.h"
 #include "core/system/Autostart.h"
 #include "core/system/Volumes.h"
-#include "gui/AboutBox.h"
+#include "gui/BackupListModel.h"
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/Icons.h"
 #include "gui/RestorePane.h"
-#include "gui/WindowSet.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -31,34 +29,39 @@ namespace harbex {
 
 namespace {
 
-// The logon start of the program, switched from the window.
+// The logon start of the program, switched from the window; the menu tick
+// shows the state the switch leaves.
 class ProgramAutostart : public AutostartSwitch {
 public:
-    explicit ProgramAutostart(Context& ctx) : m_ctx(ctx) {}
-    void setEnabled(bool on, const QString& openList) override { Autostart(m_ctx).setEnabled(on, openList); }
+    ProgramAutostart(Context& ctx, QAction*& tick) : m_ctx(ctx), m_tick(tick) {}
+    void setEnabled(bool on, const QString& openList) override
+    {
+        if (const std::optional<bool> state = Autostart(m_ctx).setEnabled(on, openList); state && m_tick)
+            m_tick->setChecked(*state);
+    }
 
 private:
     Context& m_ctx;
+    QAction*& m_tick;
 };
 
 } // namespace
 
-MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
+MainWindow::MainWindow(Context& ctx, CancelRequest& cancel, Language language)
     : m_ctx(ctx),
-      m_windows(windows),
+      m_cancel(cancel),
       m_language(language),
       m_systemVolumes(std::make_unique<QtVolumeSource>()),
       m_volumes(m_systemVolumes.get()),
-      m_autostart(std::make_unique<ProgramAutostart>(ctx))
+      m_autostart(std::make_unique<ProgramAutostart>(ctx, m_autostartAction))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(tr("Harbex"));
-    applyEdition(this, language, editionFont(QStringLiteral("Times New Roman"), 14.25));
-    resize(twips(language == Language::Arabic ? 6690 : 8835), twips(3990));
+    applyEdition(this, language);
 
     m_strip = new DestinationStrip(language, this);
     m_backupList = new BackupListView(this);
-    m_restore = new RestorePane(ctx, windows, language, this);
+    m_restore = new RestorePane(ctx, cancel, language, this);
     isolateCells(m_restore->storedItemsView());
     isolateCells(m_restore->storedCopiesView());
 
@@ -90,52 +93,70 @@ MainWindow::MainWindow(Context& ctx, WindowSet& windows, Language language)
     createActions();
     createMenus();
     createToolBar();
-    // Menus and toolbar keep the desktop's own font; the window's font is
-    // that of its lists and strip.
-    menuBar()->setFont(QApplication::font());
+    sizeWindow();
 
-    connect(m_strip, &DestinationStrip::driveChosen, this, &MainWindow::chooseDrive);
+    connect(m_strip, &DestinationStrip::destinationChosen, this, &MainWindow::chooseDestination);
     connect(m_strip, &DestinationStrip::copiesChanged, this, &MainWindow::noteCopies);
     connect(m_backupList, &BackupListView::entryClicked, this, &MainWindow::followEntry);
     connect(m_backupList, &BackupListView::urlsDropped, this, &MainWindow::dropUrls);
 }
 
-MainWindow::~MainWindow()
+MainWindow::~MainWindow() = default;
+
+void MainWindow::sizeWindow()
 {
-    // The context outlives the window: it keeps nothing of it.
-    if (m_ctx.drives == m_strip)
-        m_ctx.drives = nullptr;
-    if (m_list) {
-        m_ctx.autostartCheckMark = {};
-        m_ctx.recentFilesMenu = {};
-    }
+    // Never so small that the strip, the toolbar or the lists' columns are
+    // cut; until the user sizes it, a good part of the screen. (The window
+    // first shows maximized; this is the size it returns to.)
+    const QSize least = QSize(textWidth(this, 90), textWidth(this, 60)).expandedTo(minimumSizeHint());
+    setMinimumSize(least);
+    QSize wanted = least.expandedTo(QSize(textWidth(this, 160), textWidth(this, 100)));
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10).expandedTo(least);
+    resize(wanted);
 }
 
 void MainWindow::open(BackupList& list)
 {
     m_list = &list;
-    m_ctx.drives = m_strip;
-    m_ctx.autostartCheckMark = [this](bool on) { m_autostartAction->setChecked(on); };
-    m_ctx.recentFilesMenu = [this](const QStringList& captions) { showRecentFiles(captions); };
-
-    list.entries.setIcons(entryIcons());
-    m_backupList->setModel(&list.entries);
+    BackupListModel* previous = m_model;
+    m_model = new BackupListModel(list.entries, this);
+    m_backupList->setModel(m_model);
+    delete previous;
     restoreViewState();
 
     // The drives, home first; a drive's "Backup" folder that was left empty
     // goes.
-    const QString home = m_ctx.folders.home;
-    const QStringList drives = destinationDrives(home, *m_volumes);
+    const QStringList drives = destinationDrives(m_ctx.folders.home, *m_volumes);
     for (qsizetype i = 1; i < drives.size(); ++i)
         removeEmptyBackupFolder(*m_ctx.fs, drives.at(i));
     m_strip->setDrives(drives);
 
     m_autostartAction->setChecked(Autostart(m_ctx).isEnabled());
-    m_strip->showCopies(list.copies);
-    refreshRecentMenu(m_ctx);
-    // Until a list says otherwise, the destination is home's "Backup" folder.
-    m_strip->chooseDrive(drives.front());
+    showListSettings();
+    showRecentFiles();
     updateCaption();
+}
+
+void MainWindow::loadList(const QString& path)
+{
+    if (!m_list)
+        return;
+    LoadedList loaded = ListFile::load(m_ctx, path, m_list->destination, m_list->copies);
+    for (const Failure& f : loaded.failures)
+        showFailure(*m_ctx.dialogs, f);
+    ListFile::adopt(*m_list, std::move(loaded));
+    showListSettings();
+}
+
+void MainWindow::showListSettings()
+{
+    // What the list says is shown as it is: showing it changes nothing.
+    m_strip->showDestination(m_list->destination);
+    if (!m_strip->showCopies(m_list->copies))
+        showFailure(*m_ctx.dialogs, ListFile::refusedCopies());
+    if (m_restore->storeFolder() != m_list->destination)
+        m_restore->setStoreFolder(m_list->destination);
 }
 
 void MainWindow::showLoaded()
@@ -147,8 +168,13 @@ void MainWindow::showLoaded()
         show();
     else
         showMaximized();
-    if (m_windows.aboutBox && m_windows.aboutBox->isSplash())
-        m_windows.aboutBox->close();
+    emit splashDone();
+}
+
+void MainWindow::setProgressReport(ProgressReport* report)
+{
+    m_progress = report;
+    m_restore->setProgressReport(report);
 }
 
 void MainWindow::setOneItemList(bool oneItem)
@@ -165,12 +191,12 @@ void MainWindow::setVisible(bool visible)
     QMainWindow::setVisible(visible);
 }
 
-void MainWindow::chooseDrive(const QString& drive)
+void MainWindow::chooseDestination(const QString& destination)
 {
     if (!m_list)
         return;
-    m_list->destination = backupFolderOf(drive);
-    m_restore->setStoreFolder(m_list->destination);
+    m_list->destination = destination;
+    m_restore->setStoreFolder(destination);
     followEntry(m_backupList->currentRow());
     m_list->changed = true;
 }
@@ -188,7 +214,7 @@ void MainWindow::noteCopies(int copies, bool byUser)
 void MainWindow::followEntry(int row)
 {
     if (m_list && row >= 0 && row < m_list->entries.count())
-        m_restore->selectItemFor(m_list->entries.entry(row).path);
+        m_restore->selectItemFor(m_list->entries.at(row).path);
 }
 
 void MainWindow::updateCaption()
@@ -218,9 +244,8 @@ void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // The splash goes whenever the main window becomes active.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_windows.aboutBox
-        && m_windows.aboutBox->isSplash())
-        m_windows.aboutBox->close();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        emit splashDone();
 }
 
 // --- The window as the user left it ------------------------------------------

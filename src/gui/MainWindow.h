@@ -21,12 +21,14 @@ struct Context;
 struct DocumentOutcome;
 struct EditOutcome;
 class AutostartSwitch;
+class BackupListModel;
+class CancelRequest;
 class BackupListView;
 class DestinationStrip;
 class ListEditor;
+class ProgressReport;
 class RestorePane;
 class VolumeSource;
-class WindowSet;
 
 // The main window in the edition of the interface language: the toolbar,
 // the strip with the copies count and the destination drive, the backup list
@@ -37,29 +39,37 @@ class WindowSet;
 // outcome. Long commands lock the window around their work.
 //
 // Closing the window, by any means, saves a changed list (not in an
-// unattended run) and ends the program. In an unattended run the window is
-// never shown.
+// unattended run) and asks for the end of the program. In an unattended run
+// the window is never shown. Long jobs report to the progress report given
+// and stop when the cancel request is set.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(Context& ctx, WindowSet& windows, Language language);
+    MainWindow(Context& ctx, CancelRequest& cancel, Language language);
     ~MainWindow() override;
 
     Language language() const { return m_language; }
 
-    // The window's load, before the list is read: fills the drive box (and
-    // removes the drives' empty "Backup" folders), shows the logon-start
-    // tick, the copies count and the recent lists, chooses the home drive
-    // (so the destination is home's "Backup" folder until a list says
-    // otherwise) and sets the caption. From here on the list loader shows
-    // the destination and the copies count in the strip.
+    // The window's load, before the list is read: shows the list's entries,
+    // fills the drive box (and removes the drives' empty "Backup" folders),
+    // shows the logon-start tick, the list's destination and copies count
+    // and the recent lists, and sets the caption.
     void open(BackupList& list);
+    // Reads the list file at path into the open list (creating an empty one
+    // when none exists) and shows it: its entries, its destination in the
+    // drive box, its copies count. Failures go to the common error box; a
+    // file that cannot be read leaves the list as it was.
+    void loadList(const QString& path);
     // Once the list is loaded: the caption, the last entry selected, the
     // window shown (as the user left it, else maximized) and the splash
     // closed.
     void showLoaded();
     // The one-item list of "harbex FILE": adding and deleting are disabled.
     void setOneItemList(bool oneItem);
+
+    // The report of the window's long jobs (the busy dialog, or standard
+    // output without a display).
+    void setProgressReport(ProgressReport* report);
 
     // Where the drive box finds the mounted volumes (tests offer their own).
     void setVolumeSource(const VolumeSource* volumes) { m_volumes = volumes; }
@@ -105,6 +115,15 @@ public slots:
     // In an unattended run the window never shows.
     void setVisible(bool visible) override;
 
+signals:
+    // The user asked for the about box.
+    void aboutRequested();
+    // The window has loaded or become active: the splash may go.
+    void splashDone();
+    // Every window closes and the program ends (Close, the close box, the
+    // language switch, a run without its destination).
+    void endRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -114,7 +133,7 @@ private:
     void createActions();
     void createMenus();
     void createToolBar();
-    void showRecentFiles(const QStringList& captions);
+    void showRecentFiles();
     // MainWindowCommands.cpp
     ListEditor editor();
     void showEdit(const EditOutcome& outcome);
@@ -124,7 +143,9 @@ private:
     void setArrangement(int arrangement);
     QAbstractItemView* focusedRestoreView() const;
     // MainWindow.cpp
-    void chooseDrive(const QString& drive);
+    void sizeWindow();
+    void showListSettings();
+    void chooseDestination(const QString& destination);
     void noteCopies(int copies, bool byUser);
     void followEntry(int row);
     void updateCaption();
@@ -134,9 +155,11 @@ private:
     bool restoreGeometryState();
 
     Context& m_ctx;
-    WindowSet& m_windows;
+    CancelRequest& m_cancel;
+    ProgressReport* m_progress = nullptr;
     Language m_language;
     BackupList* m_list = nullptr;
+    BackupListModel* m_model = nullptr;
     std::unique_ptr<VolumeSource> m_systemVolumes;
     const VolumeSource* m_volumes = nullptr;
     std::unique_ptr<AutostartSwitch> m_autostart;
@@ -162,12 +185,6 @@ private:
     QAction* m_deleteAction = nullptr;
     QAction* m_clearAction = nullptr;
     QAction* m_openFileAction = nullptr;
-    // Restore List
-    QAction* m_restoreAction = nullptr;
-    QAction* m_restoreToAction = nullptr;
-    QAction* m_openCopyAction = nullptr;
-    QAction* m_deleteCopyAction = nullptr;
-    QAction* m_deleteCopiesAction = nullptr;
     // View
     std::array<QAction*, 4> m_viewActions{};
     std::array<QAction*, 3> m_alignActions{};

@@ -1,13 +1,13 @@
 // The main window's commands as actions, and the menus and the toolbar that
 // share them.
 
+#include "core/settings/RecentFiles.h"
 #include "gui/BackupListView.h"
 #include "gui/Icons.h"
 #include "gui/MainWindow.h"
 #include "gui/RestorePane.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -112,31 +112,6 @@ void MainWindow::createActions()
         make("openSelectedFileAction", tr("&Open selected file"), commandIcon(QString(), QStringLiteral("open-item")));
     connect(m_openFileAction, &QAction::triggered, this, &MainWindow::openSelectedFile);
 
-    // Restore List: the restore pane does the work.
-    m_restoreAction =
-        make("restoreAction", tr("&Restore to orginal location"), commandIcon(QString(), QStringLiteral("restore")));
-    m_restoreAction->setToolTip(tr("استعادة"));
-    connect(m_restoreAction, &QAction::triggered, m_restore, &RestorePane::restoreToOriginalLocation);
-    m_restoreToAction = make("restoreToAction", tr("Restore to &selected location"),
-                             commandIcon(QString(), QStringLiteral("restore-to")));
-    m_restoreToAction->setToolTip(tr("استعادة إلى موقع محدد"));
-    connect(m_restoreToAction, &QAction::triggered, m_restore, &RestorePane::restoreToSelectedLocation);
-    m_openCopyAction =
-        make("openCopyAction", tr("&Open selected file"), commandIcon(QString(), QStringLiteral("open-item")));
-    connect(m_openCopyAction, &QAction::triggered, m_restore, &RestorePane::openSelectedCopy);
-    m_deleteCopyAction = make("deleteCopyAction", tr("&Delete selected backup"),
-                              commandIcon(QStringLiteral("edit-delete"), QStringLiteral("delete")));
-    m_deleteCopyAction->setShortcut(QKeySequence::Delete);
-    m_deleteCopyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_restore->storedCopiesView()->addAction(m_deleteCopyAction);
-    connect(m_deleteCopyAction, &QAction::triggered, m_restore, &RestorePane::deleteSelectedCopy);
-    m_deleteCopiesAction = make("deleteCopiesAction", tr("Delete &all backup for selected file"),
-                                commandIcon(QStringLiteral("edit-clear"), QStringLiteral("delete-all")));
-    m_deleteCopiesAction->setShortcut(QKeySequence::Delete);
-    m_deleteCopiesAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_restore->storedItemsView()->addAction(m_deleteCopiesAction);
-    connect(m_deleteCopiesAction, &QAction::triggered, m_restore, &RestorePane::deleteAllCopies);
-
     // View
     m_viewActions[0] =
         make("largeIconsAction", tr("&Large Icons"), commandIcon(QString(), QStringLiteral("view-large-icons")));
@@ -190,6 +165,9 @@ void MainWindow::createMenus()
     file->addSeparator();
     for (QAction* recent : m_recentActions)
         file->addAction(recent);
+    // The recent lists as the settings hold them now, also when another run
+    // of the program changed them.
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::showRecentFiles);
 
     QMenu* backup = menu("backupListMenu", tr("File &To Backup"));
     backup->addAction(m_backupAction);
@@ -200,10 +178,11 @@ void MainWindow::createMenus()
     backup->addSeparator();
     backup->addAction(m_openFileAction);
 
+    // The restore pane's own commands.
     QMenu* restore = menu("restoreListMenu", tr("&Restore List"));
-    restore->addActions({m_restoreAction, m_restoreToAction, m_openCopyAction});
+    restore->addActions({m_restore->restoreAction(), m_restore->restoreToAction(), m_restore->openCopyAction()});
     restore->addSeparator();
-    restore->addActions({m_deleteCopyAction, m_deleteCopiesAction});
+    restore->addActions({m_restore->deleteCopyAction(), m_restore->deleteCopiesAction()});
 
     QMenu* view = menu("viewMenu", tr("&View"));
     for (QAction* a : m_viewActions)
@@ -236,14 +215,13 @@ void MainWindow::createToolBar()
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-    m_toolBar->setFont(QApplication::font());
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     // Four groups: the file, adding, backing up and restoring, the views.
     m_toolBar->addActions({m_newAction, m_openAction, m_saveAction, m_saveAsAction, m_closeAction});
     m_toolBar->addSeparator();
     m_toolBar->addActions({m_addFileAction, m_addFilesAction, m_addFolderAction});
     m_toolBar->addSeparator();
-    m_toolBar->addActions({m_backupAction, m_restoreAction, m_restoreToAction});
+    m_toolBar->addActions({m_backupAction, m_restore->restoreAction(), m_restore->restoreToAction()});
     m_toolBar->addSeparator();
     auto* noTip = new NoToolTip(m_toolBar);
     for (QAction* a : m_viewActions) {
@@ -253,8 +231,9 @@ void MainWindow::createToolBar()
     }
 }
 
-void MainWindow::showRecentFiles(const QStringList& captions)
+void MainWindow::showRecentFiles()
 {
+    const QStringList captions = recentMenuCaptions(m_ctx);
     for (int i = 1; i < int(m_recentActions.size()); ++i) {
         const QString caption = captions.value(i - 1);
         m_recentActions[size_t(i)]->setText(escapedMenuText(caption));

@@ -13,12 +13,10 @@
 #include "core/system/Language.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
-#include "gui/AboutBox.h"
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/MainWindow.h"
 #include "gui/RestorePane.h"
-#include "gui/WindowSet.h"
 
 #include <QAction>
 #include <QTreeView>
@@ -53,7 +51,7 @@ private:
 
 ListEditor MainWindow::editor()
 {
-    return ListEditor(m_ctx, *m_list, *m_autostart, *m_windows.progressReport, m_windows.cancel(), m_strip->drives());
+    return ListEditor(m_ctx, *m_list, *m_autostart, *m_progress, m_cancel, m_strip->drives());
 }
 
 void MainWindow::showEdit(const EditOutcome& outcome)
@@ -73,10 +71,12 @@ void MainWindow::showDocument(const DocumentOutcome& outcome)
     if (outcome.opened) {
         // The one-item list is no longer the open list.
         setOneItemList(false);
+        showListSettings();
         const int last = m_list->entries.count() - 1;
         m_backupList->selectRow(last);
         followEntry(last);
     }
+    showRecentFiles();
     updateCaption();
 }
 
@@ -117,7 +117,7 @@ void MainWindow::saveListAs()
 void MainWindow::closeProgram()
 {
     saveBeforeClosing();
-    m_windows.closeAllWindows();
+    emit endRequested();
 }
 
 void MainWindow::openDefaultList()
@@ -139,10 +139,10 @@ void MainWindow::backupNow()
 {
     // The run locks the window itself; the restore lists are rebuilt before
     // it is unlocked.
-    const RunResult result = harbex::backupNow(m_ctx, *m_list, *m_windows.progressReport, m_windows.cancel(),
-                                               [this] { m_restore->rebuildItems(); });
+    const RunResult result =
+        harbex::backupNow(m_ctx, *m_list, *m_progress, m_cancel, [this] { m_restore->rebuildItems(); });
     if (result.destinationMissing)
-        m_windows.closeAllWindows(); // a run cannot go on without its destination
+        emit endRequested(); // a run cannot go on without its destination
 }
 
 void MainWindow::addFile()
@@ -198,7 +198,7 @@ void MainWindow::clearList()
 void MainWindow::openSelectedFile()
 {
     const int row = m_backupList->currentRow();
-    QString path = row >= 0 ? m_list->entries.entry(row).path : QString();
+    QString path = row >= 0 ? m_list->entries.at(row).path : QString();
     if (path.endsWith(QLatin1Char('*')))
         path.chop(1); // a rule opens its folder
     if (path.isEmpty()) {
@@ -286,7 +286,7 @@ void MainWindow::toggleAutostart()
 void MainWindow::deleteTempFiles()
 {
     Locked locked(m_ctx);
-    cleanTemporaryFiles(m_ctx, *m_windows.progressReport);
+    cleanTemporaryFiles(m_ctx, *m_progress);
 }
 
 void MainWindow::changeLanguage()
@@ -294,7 +294,7 @@ void MainWindow::changeLanguage()
     Locked locked(m_ctx);
     storeLanguage(m_ctx, m_language != Language::Arabic);
     saveBeforeClosing();
-    m_windows.closeAllWindows(); // the next start uses the other language
+    emit endRequested(); // the next start uses the other language
 }
 
 void MainWindow::showHelp()
@@ -309,8 +309,7 @@ void MainWindow::showHelp()
 
 void MainWindow::showAbout()
 {
-    if (m_windows.aboutBox)
-        m_windows.aboutBox->showAsAbout();
+    emit aboutRequested();
 }
 
 } // namespace harbex

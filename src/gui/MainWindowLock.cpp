@@ -8,13 +8,13 @@ namespace harbex {
 
 void MainWindowLock::setBusy(bool busy)
 {
-    ProgressDialog* progress = m_windows.progressDialog;
+    ProgressDialog* progress = m_windows.progressDialog();
     if (progress && progress->isVisible() && progress->keepReportTicked())
         return;
-    if (!m_windows.mainWindow)
+    if (!m_windows.mainWindow())
         return;
-    m_windows.mainWindow->setEnabled(!busy);
-    m_windows.mainWindow->setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    m_windows.mainWindow()->setEnabled(!busy);
+    m_windows.mainWindow()->setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
 } // namespace harbex

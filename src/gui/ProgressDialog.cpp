@@ -212,12 +212,12 @@ void ProgressDialog::unload()
         return;
     m_unloading = true;
     m_windows.cancel().request(CancelRequest::Cause::ProgressClosed);
-    if (m_windows.progressMinimized && m_windows.trayIcon)
-        m_windows.trayIcon->unload();
+    if (m_windows.progressMinimized() && m_windows.trayIcon())
+        m_windows.trayIcon()->unload();
     m_keepReport->setChecked(false);
     if (m_ctx.lock)
         m_ctx.lock->setBusy(false);
-    if (!m_ctx.unattended && !m_windows.progressMinimized) {
+    if (!m_ctx.unattended && !m_windows.progressMinimized()) {
         if (QWidget* main = m_windows.mainWidget())
             main->show();
     }
@@ -328,9 +328,9 @@ void ProgressDialog::noteWindowState()
 {
     if (!m_window)
         return;
-    m_windows.progressMinimized = m_window->isMinimized();
-    if (m_windows.progressMinimized && m_windows.trayIcon)
-        m_windows.trayIcon->load();
+    m_windows.setProgressMinimized(m_window->isMinimized());
+    if (m_windows.progressMinimized() && m_windows.trayIcon())
+        m_windows.trayIcon()->load();
 }
 
 } // namespace harbex

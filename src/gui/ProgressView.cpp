@@ -63,7 +63,7 @@ ProgressView::~ProgressView() = default;
 
 ProgressDialog& ProgressView::dialog()
 {
-    return *m_windows.progressDialog;
+    return *m_windows.progressDialog();
 }
 
 void ProgressView::show(const ProgressStep& step)
@@ -91,10 +91,10 @@ void ProgressView::appendLine(const QString& line)
 
 void ProgressView::bringIntoView()
 {
-    if (!m_ctx.unattended && !m_windows.progressMinimized && !m_ctx.headless)
+    if (!m_ctx.unattended && !m_windows.progressMinimized() && !m_ctx.headless)
         dialog().showAndRun();
-    else if (m_windows.trayIcon)
-        m_windows.trayIcon->load();
+    else if (m_windows.trayIcon())
+        m_windows.trayIcon()->load();
 }
 
 void ProgressView::finish(bool pauseFirst)
@@ -109,7 +109,7 @@ void ProgressView::finishWithFailures(bool pauseFirst, const QString& closingLin
 
 bool ProgressView::keepsReportOpen() const
 {
-    const ProgressDialog* form = m_windows.progressDialog;
+    const ProgressDialog* form = m_windows.progressDialog();
     return !m_ctx.headless && form && form->isVisible() && form->keepReportTicked();
 }
 
@@ -136,7 +136,7 @@ void ProgressView::close(const QString& title, bool pauseFirst)
 void ProgressView::pause(int seconds)
 {
     std::fflush(stdout);
-    if (m_ctx.headless || !m_windows.progressDialog || !m_windows.progressDialog->isVisible())
+    if (m_ctx.headless || !m_windows.progressDialog() || !m_windows.progressDialog()->isVisible())
         return; // nothing is on screen: no one is reading
     dialog().flushReport();
     const qint64 limitMs = qint64(seconds) * 1000;

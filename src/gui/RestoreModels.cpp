@@ -1,6 +1,9 @@
 #include "gui/RestoreModels.h"
 
 #include "core/util/DateValues.h"
+#include "core/util/FileTree.h"
+
+#include <limits>
 
 namespace harbex {
 
@@ -10,9 +13,9 @@ constexpr QChar kLeftToRightIsolate = QChar(0x2066);
 constexpr QChar kFirstStrongIsolate = QChar(0x2068);
 constexpr QChar kPopIsolate = QChar(0x2069);
 
-bool lessText(const QString& a, const QString& b)
+qint64 dateValue(const QDateTime& date)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 } // namespace
@@ -27,27 +30,27 @@ QString RestoreListModel::ownDirection(const QString& text)
     return text.isEmpty() ? text : kFirstStrongIsolate + text + kPopIsolate;
 }
 
+QVariant RestoreListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return caption(section);
+    if (role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder); // a first click on a header sorts ascending
+    return {};
+}
+
 // The stored items.
 
 StoredItemsModel::StoredItemsModel(QObject* parent) : RestoreListModel(parent)
 {
 }
 
-int StoredItemsModel::columnOf(QStringView key)
-{
-    static const char* const kKeys[] = {"Name", "Type", "Orginal Location", "SP"};
-    for (int c = 0; c < ColumnCount; ++c) {
-        if (key == QLatin1String(kKeys[c]))
-            return c;
-    }
-    return -1;
-}
-
 void StoredItemsModel::setItems(QList<restore::StoredItem> items)
 {
     beginResetModel();
     m_items = std::move(items);
-    sortItems(m_sortColumn, m_sortOrder, false);
     endResetModel();
 }
 
@@ -72,7 +75,8 @@ QVariant StoredItemsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
     const restore::StoredItem& item = m_items.at(index.row());
-    if (role == Qt::DisplayRole) {
+    switch (role) {
+    case Qt::DisplayRole:
         switch (index.column()) {
         case Name:
             return ownDirection(item.name);
@@ -85,18 +89,34 @@ QVariant StoredItemsModel::data(const QModelIndex& index, int role) const
         default:
             return {};
         }
+    case SortRole:
+        switch (index.column()) {
+        case Name:
+            return item.name;
+        case Type:
+            return item.type;
+        case Location:
+            return item.location;
+        case Slot:
+            return item.slot;
+        default:
+            return {};
+        }
+    case Qt::DecorationRole:
+        if (index.column() == Name)
+            return item.isFolder() ? m_folderIcon : m_fileIcon;
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == Location)
+            return leftToRight(item.location);
+        return {};
+    default:
+        return {};
     }
-    if (role == Qt::DecorationRole && index.column() == Name)
-        return item.isFolder() ? m_folderIcon : m_fileIcon;
-    if (role == Qt::ToolTipRole && index.column() == Location)
-        return leftToRight(item.location);
-    return {};
 }
 
-QVariant StoredItemsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QString StoredItemsModel::caption(int section) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
     switch (section) {
     case Name:
         return tr("Name");
@@ -111,58 +131,16 @@ QVariant StoredItemsModel::headerData(int section, Qt::Orientation orientation, 
     }
 }
 
-void StoredItemsModel::sort(int column, Qt::SortOrder order)
-{
-    sortItems(column, order, true);
-}
-
-void StoredItemsModel::sortItems(int column, Qt::SortOrder order, bool announce)
-{
-    using restore::StoredItem;
-    switch (column) {
-    case Type:
-        sortRows(
-            m_items, column, order, [](const StoredItem& a, const StoredItem& b) { return lessText(a.type, b.type); },
-            announce);
-        break;
-    case Location:
-        sortRows(
-            m_items, column, order,
-            [](const StoredItem& a, const StoredItem& b) { return lessText(a.location, b.location); }, announce);
-        break;
-    case Slot:
-        sortRows(
-            m_items, column, order, [](const StoredItem& a, const StoredItem& b) { return a.slot < b.slot; }, announce);
-        break;
-    default:
-        sortRows(
-            m_items, Name, order, [](const StoredItem& a, const StoredItem& b) { return lessText(a.name, b.name); },
-            announce);
-        break;
-    }
-}
-
 // The copies of the current item.
 
 StoredCopiesModel::StoredCopiesModel(QObject* parent) : RestoreListModel(parent)
 {
 }
 
-int StoredCopiesModel::columnOf(QStringView key)
-{
-    static const char* const kKeys[] = {"No", "Size", "Date", "BackupName"};
-    for (int c = 0; c < ColumnCount; ++c) {
-        if (key == QLatin1String(kKeys[c]))
-            return c;
-    }
-    return -1;
-}
-
 void StoredCopiesModel::setCopies(QList<restore::StoredCopy> copies)
 {
     beginResetModel();
     m_copies = std::move(copies);
-    sortCopies(m_sortColumn, m_sortOrder, false);
     endResetModel();
 }
 
@@ -187,27 +165,44 @@ int StoredCopiesModel::columnCount(const QModelIndex& parent) const
 
 QVariant StoredCopiesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_copies.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= m_copies.size())
         return {};
     const restore::StoredCopy& copy = m_copies.at(index.row());
-    switch (index.column()) {
-    case No:
-        return leftToRight(copy.key);
-    case Size:
-        return leftToRight(copy.sizeText);
-    case Date:
-        return leftToRight(formatGeneralDate(copy.date));
-    case BackupName:
-        return leftToRight(copy.path);
-    default:
-        return {};
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case No:
+            return leftToRight(copy.key);
+        case Size:
+            return copy.bytes >= 0 ? leftToRight(path::sizeText(copy.bytes)) : QString();
+        case Date:
+            return leftToRight(formatGeneralDate(copy.date));
+        case BackupName:
+            return leftToRight(copy.path);
+        default:
+            return {};
+        }
     }
+    if (role == SortRole) {
+        switch (index.column()) {
+        case No:
+            // The regular copies by number, then the safety copies (U01 is
+            // copy 21).
+            return copy.number;
+        case Size:
+            return copy.bytes;
+        case Date:
+            return dateValue(copy.date);
+        case BackupName:
+            return copy.path;
+        default:
+            return {};
+        }
+    }
+    return {};
 }
 
-QVariant StoredCopiesModel::headerData(int section, Qt::Orientation orientation, int role) const
+QString StoredCopiesModel::caption(int section) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
     switch (section) {
     case No:
         return tr("No");
@@ -219,38 +214,6 @@ QVariant StoredCopiesModel::headerData(int section, Qt::Orientation orientation,
         return tr("BackupName");
     default:
         return {};
-    }
-}
-
-void StoredCopiesModel::sort(int column, Qt::SortOrder order)
-{
-    sortCopies(column, order, true);
-}
-
-void StoredCopiesModel::sortCopies(int column, Qt::SortOrder order, bool announce)
-{
-    using restore::StoredCopy;
-    switch (column) {
-    case Size:
-        sortRows(
-            m_copies, column, order, [](const StoredCopy& a, const StoredCopy& b) { return a.bytes < b.bytes; },
-            announce);
-        break;
-    case Date:
-        sortRows(
-            m_copies, column, order, [](const StoredCopy& a, const StoredCopy& b) { return a.date < b.date; },
-            announce);
-        break;
-    case BackupName:
-        sortRows(
-            m_copies, column, order, [](const StoredCopy& a, const StoredCopy& b) { return lessText(a.path, b.path); },
-            announce);
-        break;
-    default:
-        sortRows(
-            m_copies, No, order, [](const StoredCopy& a, const StoredCopy& b) { return lessText(a.key, b.key); },
-            announce);
-        break;
     }
 }
 

@@ -5,9 +5,12 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
+#include "core/util/FileTree.h"
+#include "gui/Icons.h"
+#include "gui/ListSortModel.h"
 #include "gui/RestoreModels.h"
-#include "gui/WindowSet.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -24,17 +27,26 @@ namespace harbex {
 
 namespace {
 
-// Column widths in twips (0 hides a column that only carries data), and the
-// widest text a column must show whole.
+// Column widths in average characters of the list's font (0 hides a
+// column that only carries data), and the widest text a column must show
+// whole.
 struct ColumnWidth {
-    int twipsWide;
-    const char* widest;
+    double characters;
+    QString widest;
 };
-constexpr ColumnWidth kItemWidths[] = {{2000, ""}, {1000, "Folder"}, {10000, ""}, {0, ""}};
-constexpr ColumnWidth kCopyWidths[] = {{500, "U00"}, {2000, ""}, {10000, ""}, {0, ""}};
+QList<ColumnWidth> itemWidths()
+{
+    return {{20, {}}, {9, QStringLiteral("Folder")}, {60, {}}, {0, {}}};
+}
+QList<ColumnWidth> copyWidths()
+{
+    return {{6, QStringLiteral("U00")},
+            {14, path::sizeText(qint64(1023) << 20)},
+            {60, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
+            {0, {}}};
+}
 
-QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model, const ColumnWidth* widths,
-                    int columns)
+QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* model, const QList<ColumnWidth>& widths)
 {
     auto* view = new QTreeView(parent);
     view->setObjectName(name);
@@ -51,27 +63,28 @@ QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* mo
     const bool rightToLeft = view->layoutDirection() == Qt::RightToLeft;
     view->header()->setDefaultAlignment(Qt::AlignVCenter
                                         | (rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft));
-    // Both lists start sorted ascending by their first column.
+    // Both lists start sorted ascending by their first column; a click on
+    // another header sorts ascending by it, a second click descending.
     view->header()->setSortIndicator(0, Qt::AscendingOrder);
     view->setSortingEnabled(true);
-    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
-    for (int c = 0; c < columns; ++c) {
-        if (widths[c].twipsWide == 0) {
+    for (int c = 0; c < int(widths.size()); ++c) {
+        if (widths[c].characters == 0) {
             view->setColumnHidden(c, true);
             continue;
         }
-        const int text = view->fontMetrics().horizontalAdvance(QString::fromLatin1(widths[c].widest)) + padding;
-        view->setColumnWidth(c, std::max({twips(widths[c].twipsWide), view->header()->sectionSizeHint(c), text}));
+        view->setColumnWidth(c,
+                             std::max({textWidth(view, widths[c].characters), view->header()->sectionSizeHint(c),
+                                       cellWidth(view, widths[c].widest)}));
     }
     return view;
 }
 
 } // namespace
 
-RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QWidget* parent)
+RestorePane::RestorePane(Context& ctx, CancelRequest& cancel, Language language, QWidget* parent)
     : QWidget(parent),
       m_ctx(ctx),
-      m_windows(windows),
+      m_cancel(cancel),
       m_language(language)
 {
     setObjectName(QStringLiteral("restorePane"));
@@ -79,10 +92,10 @@ RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QW
     m_itemsModel = new StoredItemsModel(this);
     m_itemsModel->setIcons(style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_DirIcon));
     m_copiesModel = new StoredCopiesModel(this);
-    m_items =
-        makeList(this, QStringLiteral("storedItemsView"), m_itemsModel, kItemWidths, StoredItemsModel::ColumnCount);
-    m_copies =
-        makeList(this, QStringLiteral("storedCopiesView"), m_copiesModel, kCopyWidths, StoredCopiesModel::ColumnCount);
+    m_itemsSorted = new ListSortModel(m_itemsModel, RestoreListModel::SortRole, this);
+    m_copiesSorted = new ListSortModel(m_copiesModel, RestoreListModel::SortRole, this);
+    m_items = makeList(this, QStringLiteral("storedItemsView"), m_itemsSorted, itemWidths());
+    m_copies = makeList(this, QStringLiteral("storedCopiesView"), m_copiesSorted, copyWidths());
     m_items->installEventFilter(this);
     m_copies->installEventFilter(this);
     // A click makes the row current before it selects it, the keyboard and
@@ -90,21 +103,7 @@ RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QW
     connect(m_items->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentItemChanged(); });
     connect(m_items->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { currentItemChanged(); });
 
-    // The commands, also in the lists' context menu.
-    m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("restoreMenu"));
-    auto command = [this](const char* name, const QString& text, void (RestorePane::*slot)()) {
-        QAction* action = m_menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    command("restoreAction", tr("Restore to orginal location"), &RestorePane::restoreToOriginalLocation);
-    command("restoreToAction", tr("Restore to selected location"), &RestorePane::restoreToSelectedLocation);
-    command("openCopyAction", tr("Open selected file"), &RestorePane::openSelectedCopy);
-    m_menu->addSeparator();
-    command("deleteCopyAction", tr("Delete selected backup"), &RestorePane::deleteSelectedCopy);
-    command("deleteCopiesAction", tr("Delete all backup for selected file"), &RestorePane::deleteAllCopies);
+    createActions();
     for (QTreeView* view : {m_items, m_copies}) {
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint& at) { m_menu->popup(view->viewport()->mapToGlobal(at)); });
@@ -116,6 +115,45 @@ RestorePane::RestorePane(Context& ctx, WindowSet& windows, Language language, QW
     layout->setSpacing(0);
     layout->addWidget(m_items, 1);
     layout->addWidget(m_copies, 1);
+}
+
+void RestorePane::createActions()
+{
+    auto command = [this](const char* name, const QString& text, const QIcon& icon, void (RestorePane::*slot)()) {
+        auto* action = new QAction(icon, text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_restoreAction =
+        command("restoreAction", tr("&Restore to orginal location"), commandIcon(QString(), QStringLiteral("restore")),
+                &RestorePane::restoreToOriginalLocation);
+    m_restoreAction->setToolTip(tr("استعادة"));
+    m_restoreToAction =
+        command("restoreToAction", tr("Restore to &selected location"),
+                commandIcon(QString(), QStringLiteral("restore-to")), &RestorePane::restoreToSelectedLocation);
+    m_restoreToAction->setToolTip(tr("استعادة إلى موقع محدد"));
+    m_openCopyAction = command("openCopyAction", tr("&Open selected file"),
+                               commandIcon(QString(), QStringLiteral("open-item")), &RestorePane::openSelectedCopy);
+    m_deleteCopyAction =
+        command("deleteCopyAction", tr("&Delete selected backup"),
+                commandIcon(QStringLiteral("edit-delete"), QStringLiteral("delete")), &RestorePane::deleteSelectedCopy);
+    m_deleteCopiesAction =
+        command("deleteCopiesAction", tr("Delete &all backup for selected file"),
+                commandIcon(QStringLiteral("edit-clear"), QStringLiteral("delete-all")), &RestorePane::deleteAllCopies);
+    // The Delete key deletes in the list that has the focus: a copy in the
+    // lower list, every copy of the item in the upper one.
+    for (const auto& [action, view] : {std::pair{m_deleteCopyAction, m_copies}, {m_deleteCopiesAction, m_items}}) {
+        action->setShortcut(QKeySequence::Delete);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        view->addAction(action);
+    }
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("restoreMenu"));
+    m_menu->addActions({m_restoreAction, m_restoreToAction, m_openCopyAction});
+    m_menu->addSeparator();
+    m_menu->addActions({m_deleteCopyAction, m_deleteCopiesAction});
 }
 
 RestorePane::~RestorePane() = default;
@@ -144,21 +182,29 @@ void RestorePane::rebuildItems()
     m_listing = false;
     showListingFailure(listed.failure);
     if (m_itemsModel->rowCount() > 0)
-        makeItemCurrent(0);
+        makeItemCurrent(-1);
     else
         m_copiesModel->setCopies({});
 }
 
 void RestorePane::makeItemCurrent(int row)
 {
-    const QModelIndex index = m_itemsModel->index(row, 0);
-    if (m_items->currentIndex().row() == row && m_items->selectionModel()->isRowSelected(row, {})) {
+    const int shown = row < 0 ? 0 : m_itemsSorted->viewRow(row);
+    const QModelIndex index = m_itemsSorted->index(shown, 0);
+    if (m_items->currentIndex().row() == shown && m_items->selectionModel()->isRowSelected(shown, {})) {
         listCopies(); // already current: its copies may have changed
     } else {
         m_items->selectionModel()->setCurrentIndex(index,
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     m_items->scrollTo(index);
+}
+
+void RestorePane::makeCopyCurrent(int row)
+{
+    const QModelIndex index = m_copiesSorted->index(m_copiesSorted->viewRow(row), 0);
+    m_copies->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_copies->scrollTo(index);
 }
 
 void RestorePane::currentItemChanged()
@@ -188,14 +234,10 @@ void RestorePane::listCopies()
     showListingFailure(listed.failure);
     // Copy 1 is current when there is one; otherwise no copy is.
     const int first = m_copiesModel->rowOfKey(QStringLiteral("N01"));
-    if (first >= 0) {
-        const QModelIndex index = m_copiesModel->index(first, 0);
-        m_copies->selectionModel()->setCurrentIndex(index,
-                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_copies->scrollTo(index);
-    } else {
+    if (first >= 0)
+        makeCopyCurrent(first);
+    else
         m_copies->selectionModel()->clear();
-    }
 }
 
 void RestorePane::selectItemFor(const QString& itemPath)
@@ -214,8 +256,7 @@ void RestorePane::selectCopy(const QString& copyPath)
     makeItemCurrent(int(item - items.constData()));
     for (int r = 0; r < m_copiesModel->rowCount(); ++r) {
         if (m_copiesModel->copy(r).path == copyPath) {
-            m_copies->selectionModel()->setCurrentIndex(
-                m_copiesModel->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            makeCopyCurrent(r);
             break;
         }
     }
@@ -223,12 +264,10 @@ void RestorePane::selectCopy(const QString& copyPath)
 
 void RestorePane::selectLastCopy()
 {
-    const int rows = m_copiesModel->rowCount();
+    const int rows = m_copiesSorted->rowCount();
     if (rows < 2)
         return;
-    const QModelIndex last = m_copiesModel->index(rows - 1, 0);
-    m_copies->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_copies->scrollTo(last);
+    makeCopyCurrent(m_copiesSorted->sourceRow(rows - 1));
 }
 
 const restore::StoredItem* RestorePane::currentItem() const
@@ -236,7 +275,7 @@ const restore::StoredItem* RestorePane::currentItem() const
     const QModelIndex current = m_items->currentIndex();
     if (!current.isValid() || !m_items->selectionModel()->isRowSelected(current.row(), {}))
         return nullptr;
-    return &m_itemsModel->item(current.row());
+    return &m_itemsModel->item(m_itemsSorted->sourceRow(current.row()));
 }
 
 const restore::StoredCopy* RestorePane::currentCopy() const
@@ -244,7 +283,7 @@ const restore::StoredCopy* RestorePane::currentCopy() const
     const QModelIndex current = m_copies->currentIndex();
     if (!current.isValid() || !m_copies->selectionModel()->isRowSelected(current.row(), {}))
         return nullptr;
-    return &m_copiesModel->copy(current.row());
+    return &m_copiesModel->copy(m_copiesSorted->sourceRow(current.row()));
 }
 
 void RestorePane::restoreToOriginalLocation()
@@ -259,7 +298,7 @@ void RestorePane::restoreToSelectedLocation()
 
 void RestorePane::restoreCurrentCopy(bool chooseLocation)
 {
-    if (m_listing || m_running || !m_windows.progressReport)
+    if (m_listing || m_running || !m_progress)
         return;
     // The job works on its own copies of the rows: the lists may change
     // while it gives the windows their turns.
@@ -270,8 +309,7 @@ void RestorePane::restoreCurrentCopy(bool chooseLocation)
     const restore::RestoreRequest request{m_storeFolder, item ? &*item : nullptr, copy ? &*copy : nullptr,
                                           m_copiesModel->copies(), chooseLocation};
     m_running = true;
-    const restore::RestoreResult result =
-        restore::RestoreJob(m_ctx, *m_windows.progressReport, m_windows.cancel()).run(request);
+    const restore::RestoreResult result = restore::RestoreJob(m_ctx, *m_progress, m_cancel).run(request);
     m_running = false;
     using Status = restore::RestoreResult::Status;
     if (result.status != Status::Restored && result.status != Status::Failed && result.status != Status::Cancelled)
@@ -295,7 +333,7 @@ void RestorePane::openSelectedCopy()
 
 void RestorePane::deleteSelectedCopy()
 {
-    if (m_listing || m_running || !m_windows.progressReport)
+    if (m_listing || m_running || !m_progress)
         return;
     const restore::StoredItem* current = currentItem();
     const restore::StoredCopy* selected = currentCopy();
@@ -303,7 +341,7 @@ void RestorePane::deleteSelectedCopy()
     const std::optional<restore::StoredCopy> copy = selected ? std::optional(*selected) : std::nullopt;
     const int rows = m_copiesModel->rowCount();
     m_running = true;
-    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_windows.progressReport, m_windows.cancel())
+    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_progress, m_cancel)
                                              .deleteCopy(item ? &*item : nullptr, copy ? &*copy : nullptr, true);
     m_running = false;
     if (result.status != restore::DeleteResult::Status::Done)
@@ -317,14 +355,14 @@ void RestorePane::deleteSelectedCopy()
 
 void RestorePane::deleteAllCopies()
 {
-    if (m_listing || m_running || !m_windows.progressReport)
+    if (m_listing || m_running || !m_progress)
         return;
     const restore::StoredItem* current = currentItem();
     const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
     const QList<restore::StoredCopy> copies = m_copiesModel->copies();
     m_running = true;
-    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_windows.progressReport, m_windows.cancel())
-                                             .deleteAllCopies(item ? &*item : nullptr, copies);
+    const restore::DeleteResult result =
+        restore::CopyDeletion(m_ctx, *m_progress, m_cancel).deleteAllCopies(item ? &*item : nullptr, copies);
     m_running = false;
     if (result.status == restore::DeleteResult::Status::Done)
         rebuildItems();

@@ -13,27 +13,42 @@ class QTreeView;
 namespace harbex {
 
 struct Context;
+class CancelRequest;
+class ListSortModel;
+class ProgressReport;
 class StoredCopiesModel;
 class StoredItemsModel;
-class WindowSet;
 
 // The right half of the main window: the restore lists of the destination's
 // store. The upper list shows the stored items, the lower one the copies
-// (generations) of the current item; the commands restore, open and delete
-// copies. The main window owns the QActions of these commands and connects
-// them to the slots here; the lists' context menu offers them as well, and
-// the Delete key deletes in either list.
+// (generations) of the current item, each sorted by the values of the column
+// its header chose. The commands restore, open and delete copies; the pane
+// owns their QActions, which the lists' context menu offers and the main
+// window adds to its menu and toolbar as they are. The Delete key deletes in
+// either list.
 class RestorePane : public QWidget {
     Q_OBJECT
 public:
-    RestorePane(Context& ctx, WindowSet& windows, Language language, QWidget* parent = nullptr);
+    // The commands' jobs stop when the cancel request is set.
+    RestorePane(Context& ctx, CancelRequest& cancel, Language language, QWidget* parent = nullptr);
     ~RestorePane() override;
+
+    // The report of the commands' jobs; they do nothing without one.
+    void setProgressReport(ProgressReport* report) { m_progress = report; }
 
     QTreeView* storedItemsView() const { return m_items; }
     QTreeView* storedCopiesView() const { return m_copies; }
     StoredItemsModel* storedItems() const { return m_itemsModel; }
     StoredCopiesModel* storedCopies() const { return m_copiesModel; }
     QMenu* contextMenu() const { return m_menu; }
+
+    // The commands: restore to where the copy came from, restore to a chosen
+    // folder, open the copy, delete the copy, delete every copy of the item.
+    QAction* restoreAction() const { return m_restoreAction; }
+    QAction* restoreToAction() const { return m_restoreToAction; }
+    QAction* openCopyAction() const { return m_openCopyAction; }
+    QAction* deleteCopyAction() const { return m_deleteCopyAction; }
+    QAction* deleteCopiesAction() const { return m_deleteCopiesAction; }
 
     // The destination whose store the lists show; the lists are rebuilt.
     void setStoreFolder(const QString& destination);
@@ -50,7 +65,7 @@ public:
     void selectCopy(const QString& copyPath);
     // Lists the copies of the current item again.
     void listCopies();
-    // Makes the last copy row current, when there are two rows or more.
+    // Makes the last copy row shown current, when there are two rows or more.
     void selectLastCopy();
 
     // The current item and copy, or nullptr.
@@ -68,13 +83,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createActions();
     void restoreCurrentCopy(bool chooseLocation);
     void currentItemChanged();
+    // Makes the row of the items model current (-1: the first row shown).
     void makeItemCurrent(int row);
+    void makeCopyCurrent(int row);
     void showListingFailure(const Failure& failure);
 
     Context& m_ctx;
-    WindowSet& m_windows;
+    CancelRequest& m_cancel;
+    ProgressReport* m_progress = nullptr;
     Language m_language;
     QString m_storeFolder;
     bool m_storeSet = false;
@@ -85,7 +104,14 @@ private:
     QTreeView* m_copies = nullptr;
     StoredItemsModel* m_itemsModel = nullptr;
     StoredCopiesModel* m_copiesModel = nullptr;
+    ListSortModel* m_itemsSorted = nullptr;
+    ListSortModel* m_copiesSorted = nullptr;
     QMenu* m_menu = nullptr;
+    QAction* m_restoreAction = nullptr;
+    QAction* m_restoreToAction = nullptr;
+    QAction* m_openCopyAction = nullptr;
+    QAction* m_deleteCopyAction = nullptr;
+    QAction* m_deleteCopiesAction = nullptr;
 };
 
 } // namespace harbex

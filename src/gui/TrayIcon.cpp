@@ -76,10 +76,10 @@ void TrayIcon::hideProgramWindows()
 {
     if (QWidget* main = m_windows.mainWidget())
         main->hide();
-    if (m_windows.progressDialog && m_windows.progressDialog->isLoaded())
-        m_windows.progressDialog->window()->hide();
-    if (m_windows.aboutBox)
-        m_windows.aboutBox->hide();
+    if (m_windows.progressDialog() && m_windows.progressDialog()->isLoaded())
+        m_windows.progressDialog()->window()->hide();
+    if (m_windows.aboutBox())
+        m_windows.aboutBox()->hide();
 }
 
 void TrayIcon::startAnimation()
@@ -154,12 +154,12 @@ void TrayIcon::exitProgram()
 
 void TrayIcon::restoreWindows()
 {
-    m_windows.progressMinimized = false;
+    m_windows.setProgressMinimized(false);
     // An unattended run never shows the main window: it has no list open.
     if (QWidget* main = m_windows.mainWidget(); main && !m_ctx.unattended)
         main->showMaximized();
-    if (m_windows.progressDialog && m_windows.progressDialog->isLoaded())
-        m_windows.progressDialog->window()->showNormal();
+    if (m_windows.progressDialog() && m_windows.progressDialog()->isLoaded())
+        m_windows.progressDialog()->window()->showNormal();
     if (!m_ctx.unattended)
         unload();
 }

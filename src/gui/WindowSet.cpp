@@ -19,7 +19,14 @@ WindowSet::~WindowSet() = default;
 
 QWidget* WindowSet::mainWidget() const
 {
-    return mainWindow;
+    return m_main.get();
+}
+
+void WindowSet::setProgressReport(ProgressReport* report)
+{
+    m_report = report;
+    if (m_main)
+        m_main->setProgressReport(report);
 }
 
 void WindowSet::create(Context& ctx, Language edition, Main main)
@@ -27,7 +34,7 @@ void WindowSet::create(Context& ctx, Language edition, Main main)
     const bool replacesMain = m_main != nullptr;
     if (replacesMain)
         m_main->hide();
-    language = edition;
+    m_language = edition;
     m_about.reset();
     m_tray.reset();
     m_progress.reset();
@@ -36,16 +43,24 @@ void WindowSet::create(Context& ctx, Language edition, Main main)
     m_translation =
         std::make_unique<EditionTranslation>(edition, ctx.folders.shareDir + QStringLiteral("/translations"));
     if (main == Main::Built || replacesMain)
-        m_main = std::make_unique<MainWindow>(ctx, *this, edition);
+        m_main = std::make_unique<MainWindow>(ctx, m_cancel, edition);
     m_progress = std::make_unique<ProgressDialog>(ctx, *this, edition);
     m_tray = std::make_unique<TrayIcon>(ctx, *this, edition);
     m_about = std::make_unique<AboutBox>(ctx, edition);
-    mainWindow = m_main.get();
-    progressDialog = m_progress.get();
-    trayIcon = m_tray.get();
-    aboutBox = m_about.get();
+    connectWindows();
     if (replacesMain)
         m_main->show();
+}
+
+void WindowSet::connectWindows()
+{
+    if (!m_main)
+        return;
+    m_main->setProgressReport(m_report);
+    AboutBox* about = m_about.get();
+    connect(m_main.get(), &MainWindow::aboutRequested, about, &AboutBox::showAsAbout);
+    connect(m_main.get(), &MainWindow::splashDone, about, &AboutBox::closeSplash);
+    connect(m_main.get(), &MainWindow::endRequested, this, &WindowSet::closeAllWindows);
 }
 
 bool selectComboText(QComboBox& combo, const QString& text, bool mustFind)

@@ -2,6 +2,8 @@
 
 #include "gui/Editions.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 
@@ -22,13 +24,16 @@ class TrayIcon;
 
 // The windows of one run, in the edition of the chosen interface language:
 // the main window, the busy dialog, the tray icon and the about box. Making
-// a window object does not show it.
-class WindowSet {
+// a window object does not show it. The set owns the windows and wires them:
+// a window asks for what another one does by a signal that the set connects
+// (the main window's "About" shows the about box, its load closes the
+// splash, its end of the program reaches the program's entry); the windows
+// hold no pointers into the set's other windows.
+class WindowSet : public QObject {
+    Q_OBJECT
 public:
     explicit WindowSet(CancelRequest& cancel);
-    ~WindowSet();
-    WindowSet(const WindowSet&) = delete;
-    WindowSet& operator=(const WindowSet&) = delete;
+    ~WindowSet() override;
 
     // Whether a run has a main window at all: a run without one (a backup
     // or a cleaning from the command line) starts faster without building it.
@@ -38,18 +43,23 @@ public:
     // a main window already shown is replaced and the new one shown.
     void create(Context& ctx, Language language, Main main = Main::Built);
 
-    Language language = Language::English;
-    MainWindow* mainWindow = nullptr;
-    ProgressDialog* progressDialog = nullptr;
-    TrayIcon* trayIcon = nullptr;
-    AboutBox* aboutBox = nullptr;
+    Language language() const { return m_language; }
+    MainWindow* mainWindow() const { return m_main.get(); }
+    ProgressDialog* progressDialog() const { return m_progress.get(); }
+    TrayIcon* trayIcon() const { return m_tray.get(); }
+    AboutBox* aboutBox() const { return m_about.get(); }
+    // The main window as a plain widget (null before it exists).
+    QWidget* mainWidget() const;
 
     // The busy dialog is minimized: the tray icon stands for it.
-    bool progressMinimized = false;
+    bool progressMinimized() const { return m_progressMinimized; }
+    void setProgressMinimized(bool minimized) { m_progressMinimized = minimized; }
 
     // The progress report of long jobs (the busy dialog or the tray icon, or
-    // standard output without a display), set by whoever owns it.
-    ProgressReport* progressReport = nullptr;
+    // standard output without a display), set by whoever owns it and handed
+    // on to the windows that start jobs.
+    ProgressReport* progressReport() const { return m_report; }
+    void setProgressReport(ProgressReport* report);
 
     // The request to stop the running job that the busy dialog and the tray
     // icon write.
@@ -64,11 +74,13 @@ public:
             closeAll();
     }
 
-    // The main window as a plain widget (null before it exists).
-    QWidget* mainWidget() const;
-
 private:
+    void connectWindows();
+
     CancelRequest& m_cancel;
+    Language m_language = Language::English;
+    bool m_progressMinimized = false;
+    ProgressReport* m_report = nullptr;
     std::unique_ptr<EditionTranslation> m_translation;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<ProgressDialog> m_progress;

@@ -151,6 +151,39 @@ TEST_F(ProgramTest, BackupOfAListReportsOnStandardOutput)
     EXPECT_TRUE(again.out.contains("No change since last backup for the path:\n" + pathToBytes(file) + "\n"));
 }
 
+// The list's exclusions and cache folders, through the real program: a pipe
+// named CACHEDIR.TAG holds nothing up, a tagged folder stays out, and the
+// report (on standard output and in the log) says what was left out.
+TEST_F(ProgramTest, ExclusionsAndCacheFoldersLeaveEntriesOut)
+{
+    QDir().mkpath(store());
+    const QDateTime past = makeDate(2024, 5, 1, 10, 0, 0);
+    src.file("Site/index.html", "page", past);
+    src.file("Site/draft.tmp", "scratch", past);
+    src.file("Site/node_modules/lib.js", "lib", past);
+    src.file("Site/.cache/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n", past);
+    src.file("Site/.cache/blob", "blob", past);
+    src.file("Site/pipe/data.txt", "data", past);
+    ASSERT_EQ(::mkfifo(pathToBytes(src.path("Site/pipe/CACHEDIR.TAG")).constData(), 0600), 0);
+    for (const char* folder : {"Site/node_modules", "Site/.cache", "Site/pipe", "Site"})
+        src.touch(QString::fromUtf8(folder), past);
+    src.file("work.hxl", "BackupTo: " + pathToBytes(store()) + "\r\nBackages: 3\r\nExclude: *.tmp\r\n"
+                             "Exclude: node_modules/\r\n" + pathToBytes(src.path("Site")) + "/\r\n");
+    const ProcessRun r = harbex({QStringLiteral("/B"), src.path("work.hxl")});
+    EXPECT_EQ(r.status, 0) << r.out.constData() << r.err.constData();
+    const QByteArray leftOut = "\tEntries left out by the list's exclusions: 2; cache folders left out: 1.\n";
+    EXPECT_TRUE(r.out.contains(leftOut)) << r.out.constData();
+    EXPECT_TRUE(src.read(log()).contains(leftOut));
+    QStringList stored;
+    const QString copy = store() + QStringLiteral("/Site«0001»");
+    QDirIterator it(copy, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        stored.append(it.next().mid(copy.size() + 1));
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"index.html", "pipe", "pipe/data.txt"}));
+}
+
 // A run without a window that fails says so at its end, and keeps its
 // report in the run log; without a display the notice goes to standard
 // error. The next run moves the log one age up.
@@ -385,8 +418,8 @@ TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
     }
     generation(3);
 
-    // The first run: nothing reads its report, so it stops in the middle of
-    // its copy once the pipe is full, holding the destination.
+    // The first run is stopped (SIGSTOP) in the middle of its copy, holding
+    // the destination, until the second one has said that it waits.
     QProcess first;
     first.setProcessEnvironment(environment());
     first.start(QStringLiteral(HARBEX_EXECUTABLE), {QStringLiteral("/B"), src.path("two.hxl")});
@@ -398,6 +431,7 @@ TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
            && waited.elapsed() < 60000)
         first.waitForFinished(20);
     ASSERT_EQ(first.state(), QProcess::Running);
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
 
     QProcess second;
     second.setProcessEnvironment(environment());
@@ -410,10 +444,12 @@ TEST_F(ProgramTest, TwoRunsAtOnceTakeTurns)
     }
     EXPECT_TRUE(
         secondOut.contains("Another backup run, restore or deletion is using this destination; waiting for it to end: "
-                           + pathToBytes(store())));
+                           + pathToBytes(store())))
+        << secondOut.constData() << second.readAllStandardError().constData();
     ASSERT_EQ(second.state(), QProcess::Running);
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
 
-    ASSERT_TRUE(first.waitForFinished(120000)); // reading its report lets it go on
+    ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitCode(), 0);
     ASSERT_TRUE(second.waitForFinished(120000));
     secondOut += second.readAllStandardOutput();

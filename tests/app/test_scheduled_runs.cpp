@@ -141,6 +141,11 @@ TEST_F(ScheduledRunTest, ATimerRunBacksUpAndIsRecordedAMissingDiskIsLeftOutAndTo
     ASSERT_FALSE(faketime.isEmpty()) << "faketime is missing: install the Debian package faketime";
     QProcessEnvironment env = test::headlessEnvironment(home);
     env.insert(QStringLiteral("NO_FAKE_STAT"), QStringLiteral("1"));
+    // faketime preloads its library ahead of everything; in a build with the
+    // address checks their runtime would refuse to start behind it.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
     const test::ProcessRun later = test::runProgram(
         faketime,
         {QStringLiteral("-f"), QStringLiteral("+9d"), QStringLiteral(HARBEX_EXECUTABLE), QStringLiteral("/S")}, env);

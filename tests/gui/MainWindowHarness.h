@@ -15,6 +15,7 @@
 #include "core/system/Autostart.h"
 #include "core/system/Volumes.h"
 #include "core/util/PathBytes.h"
+#include "gui/BackupListModel.h"
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/MainWindow.h"
@@ -59,10 +60,10 @@ struct MainWindowHarness : WindowHarness {
         main().setVolumeSource(&volumes);
     }
 
-    MainWindow& main() { return *windows.mainWindow; }
+    MainWindow& main() { return *windows.mainWindow(); }
     QAction* action(const char* name) const
     {
-        return windows.mainWindow->findChild<QAction*>(QString::fromLatin1(name));
+        return windows.mainWindow()->findChild<QAction*>(QString::fromLatin1(name));
     }
     BackupListView& listView() { return *main().backupList(); }
     DestinationStrip& strip() { return *main().strip(); }
@@ -73,8 +74,10 @@ struct MainWindowHarness : WindowHarness {
         if (!listBytes.isNull())
             files.file(t.list.path, listBytes);
         main().open(t.list);
-        for (const Failure& f : ListFile::load(t.ctx, t.list))
-            ADD_FAILURE() << errorBoxText(f).toStdString();
+        const qsizetype before = t.dialogs.messages.size();
+        main().loadList(t.list.path);
+        for (qsizetype i = before; i < t.dialogs.messages.size(); ++i)
+            ADD_FAILURE() << t.dialogs.messages.at(i).text.toStdString();
     }
     // A list file naming the items, with the given destination.
     QByteArray listOf(const QString& destination, const QStringList& items, int copies = 3) const

@@ -33,8 +33,8 @@ using test::TestContext;
 struct Harness : test::WindowHarness {
     using WindowHarness::WindowHarness;
 
-    ProgressDialog& form() { return *windows.progressDialog; }
-    TrayIcon& tray() { return *windows.trayIcon; }
+    ProgressDialog& form() { return *windows.progressDialog(); }
+    TrayIcon& tray() { return *windows.trayIcon(); }
     QDialog* dialog() { return form().window(); }
     template <class T>
     T* control(const char* name)
@@ -162,7 +162,7 @@ TEST_P(FinishHidden, DoesNothing)
 {
     const HiddenCase& c = GetParam();
     Harness h(Language::English, c.unattended);
-    h.windows.progressMinimized = c.minimized;
+    h.windows.setProgressMinimized(c.minimized);
     if (c.reportFirst)
         h.report->appendLine(QStringLiteral("Copied /data/a.txt"));
     const bool loadedBefore = h.form().isLoaded();
@@ -394,7 +394,7 @@ TEST_P(CloseState, ShowsTheMainWindowOnlyInAnInteractiveRunThatIsNotMinimized)
 {
     const CloseStateCase& c = GetParam();
     Harness h(Language::English, c.unattended);
-    h.windows.progressMinimized = c.minimized;
+    h.windows.setProgressMinimized(c.minimized);
     h.report->appendLine(QStringLiteral("line")); // loads the dialog (hidden when not interactive)
     h.windows.mainWidget()->hide();
 
@@ -424,7 +424,7 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
     // What the window manager does when the user minimizes the window.
     h.dialog()->setWindowState(h.dialog()->windowState() | Qt::WindowMinimized);
 
-    EXPECT_TRUE(h.windows.progressMinimized);
+    EXPECT_TRUE(h.windows.progressMinimized());
     EXPECT_TRUE(h.tray().isLoaded());
     EXPECT_FALSE(h.windows.mainWidget()->isVisible());
     EXPECT_FALSE(h.form().isVisible());
@@ -440,7 +440,7 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
 
     // "Maximize" brings both windows back and takes the icon down.
     h.tray().restoreWindows();
-    EXPECT_FALSE(h.windows.progressMinimized);
+    EXPECT_FALSE(h.windows.progressMinimized());
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
     EXPECT_TRUE(h.form().isVisible());
     EXPECT_FALSE(h.dialog()->isMinimized());
@@ -490,7 +490,7 @@ TEST_P(PauseNothingOnScreen, ReturnsAtOnce)
     const NothingOnScreenCase& c = GetParam();
     Harness h(Language::English, c.unattended);
     h.t.ctx.headless = c.headless;
-    h.windows.progressMinimized = c.minimized;
+    h.windows.setProgressMinimized(c.minimized);
     if (!c.headless)
         h.report->appendLine(QStringLiteral("missing: /data/a.txt"));
     h.report->pause(2);

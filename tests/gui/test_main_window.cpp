@@ -2,6 +2,7 @@
 #include "TableCases.h"
 
 #include "core/settings/RecentFiles.h"
+#include "core/util/DateValues.h"
 #include "gui/AboutBox.h"
 #include "gui/ProgressDialog.h"
 #include "gui/RestorePane.h"
@@ -15,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -109,7 +111,7 @@ const CommandCase kCommands[] = {
     {"RecentFile", "recentFile1Action",
      [](MainWindowHarness& h) {
          saveSetting(h.t.ctx, setting::recentFileKey(1), h.files.file("Work.hxl"));
-         refreshRecentMenu(h.t.ctx);
+         emit h.main().findChild<QMenu*>(QStringLiteral("fileMenu"))->aboutToShow(); // the menu opens
      },
      [](MainWindowHarness& h) {
          EXPECT_EQ(h.t.list.path, h.files.path("Work.hxl"));
@@ -164,9 +166,9 @@ const CommandCase kCommands[] = {
      [](MainWindowHarness& h) { EXPECT_EQ(h.t.launcher.paths.size(), 1); }},
     {"About", "aboutAction", nothing,
      [](MainWindowHarness& h) {
-         EXPECT_TRUE(h.windows.aboutBox->isVisible());
-         EXPECT_TRUE(h.windows.aboutBox->closeButton()->isVisible());
-         h.windows.aboutBox->close();
+         EXPECT_TRUE(h.windows.aboutBox()->isVisible());
+         EXPECT_TRUE(h.windows.aboutBox()->closeButton()->isVisible());
+         h.windows.aboutBox()->close();
      }},
     {"ChangeTheLanguage", "changeLanguageAction", nothing,
      [](MainWindowHarness& h) {
@@ -289,6 +291,31 @@ TEST_P(MainEdition, ToolbarHasEighteenMembersWithArabicToolTips)
     EXPECT_TRUE(QApplication::sendEvent(view, &tip) && tip.isAccepted()) << "the tool tip is swallowed";
     EXPECT_EQ(members.at(0), h.action("newAction")); // one action for menu and button
     EXPECT_EQ(members.at(10), h.action("backupNowAction"));
+    // The restore commands are the restore pane's own actions, in the menu,
+    // the toolbar and the pane's context menu alike.
+    RestorePane* pane = h.main().restorePane();
+    EXPECT_EQ(members.at(11), pane->restoreAction());
+    EXPECT_EQ(members.at(12), pane->restoreToAction());
+    auto commands = [](const QMenu* menu) {
+        QList<QAction*> out;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator())
+                out.append(a);
+        }
+        return out;
+    };
+    const QList<QAction*> restoreMenu = commands(h.main().findChild<QMenu*>(QStringLiteral("restoreListMenu")));
+    EXPECT_EQ(restoreMenu.size(), 5);
+    EXPECT_EQ(restoreMenu, commands(pane->contextMenu()));
+    // Every command has one action of its own name.
+    QMap<QString, int> names;
+    for (const QAction* a : h.main().findChildren<QAction*>()) {
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty())
+            ++names[a->objectName()];
+    }
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_EQ(names.value(QStringLiteral("restoreAction")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,28 +338,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The window's load -------------------------------------------------------
 
-TEST(MainWindowLoad, OffersHomeThenTheVolumesAndStartsOnHomesBackupFolder)
+TEST(MainWindowLoad, OffersHomeThenTheVolumesAndShowsTheListsDestination)
 {
     MainWindowHarness h;
     h.stick.folder("Backup"); // left empty: it goes
     h.open();
     EXPECT_EQ(h.strip().drives(), QStringList({h.t.home.path(), h.stick.path()}));
     EXPECT_FALSE(h.stick.exists("Backup"));
-    // No list header yet: home's "Backup" folder.
+    // No list header: the destination stays the default one, home's "Backup"
+    // folder, and showing it is no change.
     EXPECT_EQ(h.strip().currentDrive(), h.t.home.path());
     EXPECT_EQ(h.t.list.destination, h.t.home.path() + QStringLiteral("/Backup"));
+    EXPECT_EQ(h.strip().driveBox()->count(), 2);
+    EXPECT_FALSE(h.t.list.changed);
     EXPECT_EQ(h.strip().copies(), 3);
     EXPECT_EQ(h.strip().copiesLabel()->text(), QStringLiteral("3"));
 }
 
-TEST(MainWindowLoad, TheFirstCopiesChangeAfterTheLoadIsNoChangeButTheUsersIs)
+TEST(MainWindowLoad, ShowingALoadedCountIsNoChangeButTheUsersIs)
 {
     MainWindowHarness h;
     h.open();
-    h.t.list.changed = false;                        // choosing home's drive at the load changed the list
-    test::TestDir elsewhere(h.t.home.outsideTemp()); // on no offered drive: the drive box does not touch it
+    test::TestDir elsewhere(h.t.home.outsideTemp()); // on no offered drive
     h.files.file(h.t.list.path, h.listOf(elsewhere.path(), {}, 7));
-    EXPECT_TRUE(ListFile::load(h.t.ctx, h.t.list).isEmpty());
+    h.main().loadList(h.t.list.path);
+    EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
     EXPECT_EQ(h.t.list.copies, 7);
     EXPECT_EQ(h.strip().copiesLabel()->text(), QStringLiteral("7"));
     EXPECT_EQ(h.t.list.destination, elsewhere.path());
@@ -349,7 +379,7 @@ TEST(MainWindowLoad, AUsersFirstChangeCountsWhenTheLoadLeftTheBarWhereItWas)
     MainWindowHarness h;
     h.t.list.copies = 2; // the bar already shows 2: loading moves nothing
     h.open();
-    h.t.list.changed = false;
+    EXPECT_FALSE(h.t.list.changed);
     h.strip().copiesBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(h.t.list.copies, 3);
     EXPECT_TRUE(h.t.list.changed);
@@ -360,49 +390,121 @@ TEST(MainWindowLoad, ACopiesCountTheBarRefusesIsReportedAndLeavesTheLabel)
     MainWindowHarness h;
     h.main().open(h.t.list);
     h.files.file(h.t.list.path, h.listOf(h.t.list.destination, {}, 1)); // a list may keep 1, the bar offers 2 to 20
-    const QList<Failure> failures = ListFile::load(h.t.ctx, h.t.list);
-    ASSERT_EQ(failures.size(), 1);
-    EXPECT_EQ(failures.front().site, ErrorSite::ListLoad);
+    h.main().loadList(h.t.list.path);
+    ASSERT_EQ(h.t.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.t.dialogs.messages.front().text.endsWith(QStringLiteral("in procedure GetList of Module MHarbex")));
     EXPECT_EQ(h.strip().copiesLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(h.t.list.copies, 1); // the list keeps what it says
 }
 
 struct DriveCase {
     const char* name;
     const char* destination; // relative to the stick; "" for the stick itself
-    const char* expected;    // relative to the stick
+    bool ownEntry;           // the box shows the destination as an entry of its own
 };
 
 class DriveBox : public ::testing::TestWithParam<DriveCase> {};
 
-// A destination on an offered drive becomes that drive's "Backup" folder.
-TEST_P(DriveBox, LoadingAListChoosesTheDriveOfItsDestination)
+// A list keeps the destination it names: the box shows the drive whose
+// "Backup" folder it is, or the destination itself as an entry of its own.
+TEST_P(DriveBox, ALoadedListKeepsItsDestination)
 {
     MainWindowHarness h;
-    h.open(h.listOf(h.stick.path(QString::fromUtf8(GetParam().destination)), {}));
-    EXPECT_EQ(h.strip().currentDrive(), h.stick.path());
-    EXPECT_EQ(h.t.list.destination, h.stick.path(QString::fromUtf8(GetParam().expected)));
-    EXPECT_TRUE(h.t.list.changed);
+    const QString destination = h.stick.path(QString::fromUtf8(GetParam().destination));
+    h.open(h.listOf(destination, {}));
+    EXPECT_EQ(h.t.list.destination, destination);
+    EXPECT_FALSE(h.t.list.changed);
+    EXPECT_EQ(h.strip().currentDestination(), destination);
+    EXPECT_EQ(h.main().restorePane()->storeFolder(), destination);
+    QComboBox* box = h.strip().driveBox();
+    if (GetParam().ownEntry) {
+        ASSERT_EQ(box->count(), 3);
+        EXPECT_EQ(box->currentIndex(), 2);
+        EXPECT_EQ(withoutIsolates(box->currentText()), destination);
+        EXPECT_EQ(h.strip().currentDrive(), QString());
+    } else {
+        EXPECT_EQ(box->count(), 2);
+        EXPECT_EQ(h.strip().currentDrive(), h.stick.path());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DriveBox,
-                         ::testing::Values(DriveCase{"ItsBackupFolder", "Backup", "Backup"},
-                                           DriveCase{"ADeeperFolder", "Copies/2024", "Backup"},
-                                           DriveCase{"TheDriveItself", "", "Backup"}),
+                         ::testing::Values(DriveCase{"ItsBackupFolder", "Backup", false},
+                                           DriveCase{"ADeeperFolder", "Copies/2024", true},
+                                           DriveCase{"TheDriveItself", "", true}),
                          test::CaseName());
 
-TEST(DriveBoxChoice, MakesTheDestinationThatDrivesBackupFolder)
+TEST(DriveBoxChoice, MakesTheDestinationThatDrivesBackupFolderAndBackAgain)
 {
     MainWindowHarness h;
-    h.open();
-    h.t.list.changed = false;
+    h.open(h.listOf(QStringLiteral("/srv/store"), {}));
     QComboBox* box = h.strip().driveBox();
-    ASSERT_EQ(box->count(), 2);
+    ASSERT_EQ(box->count(), 3); // home, the stick, and the list's own destination
     box->setCurrentIndex(1);
     emit box->activated(1); // as the user's choice arrives
     EXPECT_EQ(h.t.list.destination, h.stick.path() + QStringLiteral("/Backup"));
     EXPECT_TRUE(h.t.list.changed);
+    EXPECT_EQ(h.main().restorePane()->storeFolder(), h.t.list.destination);
     // The drive reads left to right in the box of both editions.
     EXPECT_EQ(box->itemText(1), leftToRightIsolate(h.stick.path()));
+    // The list's own destination stays on offer until another list is read.
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    EXPECT_EQ(h.t.list.destination, QStringLiteral("/srv/store"));
+    h.files.file(h.t.list.path, h.listOf(h.t.home.path() + QStringLiteral("/Backup"), {}));
+    h.main().loadList(h.t.list.path);
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(h.strip().currentDrive(), h.t.home.path());
+}
+
+struct RoundTripCase {
+    const char* name;
+    QByteArray destination; // "~" stands for the home folder
+    QByteArray endOfLine;
+};
+
+class LoadAndClose : public ::testing::TestWithParam<RoundTripCase> {};
+
+// Opening a list in the window and closing it changes nothing in its file:
+// not its destination, not an entry whose disk is not plugged in, not the way
+// its lines are written.
+TEST_P(LoadAndClose, LeavesTheListFileByteForByte)
+{
+    MainWindowHarness h;
+    const RoundTripCase& c = GetParam();
+    QByteArray destination = c.destination;
+    destination.replace("~", pathToBytes(h.t.home.path()));
+    const QByteArray eol = c.endOfLine;
+    const QByteArray file = pathToBytes(h.files.file("report.odt", "x"));
+    const QByteArray bytes = "backupto: " + destination + eol + "Backages:4" + eol + file + eol
+        + "/media/unplugged/Photos/" + eol + "/media/unplugged/notes.txt" + eol + "/media/unplugged/mail/*" + eol;
+    h.open(bytes);
+    ASSERT_EQ(h.t.list.entries.count(), 4);
+    EXPECT_TRUE(h.t.list.entries.at(1).missing);
+    EXPECT_EQ(BackupListModel::displayText(h.t.list.entries.at(2), BackupListModel::Type), QStringLiteral("Missing"));
+    EXPECT_EQ(h.t.list.destination, pathFromBytes(destination));
+    h.showActive();
+    h.main().close();
+    EXPECT_EQ(h.closeAllCalls, 1);
+    EXPECT_EQ(h.files.read(h.t.list.path), bytes);
+    EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadAndClose,
+                         ::testing::Values(RoundTripCase{"DeeperFolderInHome", "~/MyStore", "\r\n"},
+                                           RoundTripCase{"FolderOnNoOfferedDrive", "/srv/store", "\r\n"},
+                                           RoundTripCase{"HomesBackupFolderWithLineFeeds", "~/Backup", "\n"}),
+                         test::CaseName());
+
+// A change the user makes writes the list with its missing entries and its
+// own destination as they stood.
+TEST(LoadAndClose, AChangeWritesTheMissingEntriesAndTheDestinationBack)
+{
+    MainWindowHarness h;
+    h.open("BackupTo: /srv/store\r\nBackages: 4\r\n/media/unplugged/Photos/\r\n");
+    h.strip().copiesBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    h.main().close();
+    EXPECT_EQ(h.files.read(h.t.list.path), "BackupTo: /srv/store\r\nBackages: 5\r\n/media/unplugged/Photos/\r\n");
 }
 
 TEST(Caption, FollowsTheOpenListAndOnlyTheDefaultListMayStartAtLogon)
@@ -472,7 +574,7 @@ TEST(ViewCommands, IconViewsArrangeAsTold)
     EXPECT_EQ(icons->iconSize(), QSize(16, 16));
 }
 
-TEST(ColumnSort, EveryHeaderClickFlipsTheOrderAndAddingSwitchesSortingOff)
+TEST(ColumnSort, TheFirstClickSortsAscendingAndTheSavedListKeepsTheOrderShown)
 {
     MainWindowHarness h;
     const QString b = h.files.file("b.txt", "22");
@@ -480,30 +582,57 @@ TEST(ColumnSort, EveryHeaderClickFlipsTheOrderAndAddingSwitchesSortingOff)
     const QString c = h.files.file("c.doc", "333");
     h.open(h.listOf(h.t.list.destination, {b, a, c}));
     h.showActive();
+    EXPECT_FALSE(h.listView().isSorted()); // the list starts in its file's order
     QHeaderView* header = h.listView().detailsView()->header();
     auto click = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     };
     click(BackupListModel::Name);
-    EXPECT_EQ(h.listView().sortOrder(), Qt::DescendingOrder); // the list starts ascending
-    EXPECT_EQ(h.t.list.entries.paths(), QStringList({c, b, a}));
-    click(BackupListModel::Name);
+    EXPECT_EQ(h.listView().sortOrder(), Qt::AscendingOrder);
     EXPECT_EQ(h.t.list.entries.paths(), QStringList({a, b, c}));
-    click(BackupListModel::Type); // another column flips as well
-    EXPECT_EQ(h.listView().sortOrder(), Qt::DescendingOrder);
+    click(BackupListModel::Name);
+    EXPECT_EQ(h.t.list.entries.paths(), QStringList({c, b, a}));
+    click(BackupListModel::Type); // another column starts ascending
+    EXPECT_EQ(h.listView().sortOrder(), Qt::AscendingOrder);
     EXPECT_EQ(h.listView().sortColumn(), int(BackupListModel::Type));
-    EXPECT_EQ(h.t.list.entries.paths(), QStringList({b, a, c})); // .txt .odt .doc
+    EXPECT_EQ(h.t.list.entries.paths(), QStringList({c, a, b})); // .doc .odt .txt
     EXPECT_TRUE(h.listView().isSorted());
 
     h.chooseFiles({h.files.file("0.txt")});
     h.action("addFileAction")->trigger();
     EXPECT_FALSE(h.listView().isSorted());
     EXPECT_EQ(h.t.list.entries.paths().last(), h.files.path("0.txt"));
+    EXPECT_EQ(h.listView().currentRow(), 3);
     // The saved list keeps the order shown.
     EXPECT_TRUE(h.files.read(h.t.list.path)
-                    .endsWith(pathToBytes(b) + "\r\n" + pathToBytes(a) + "\r\n" + pathToBytes(c) + "\r\n"
+                    .endsWith(pathToBytes(c) + "\r\n" + pathToBytes(a) + "\r\n" + pathToBytes(b) + "\r\n"
                               + pathToBytes(h.files.path("0.txt")) + "\r\n"));
+}
+
+// Sizes, dates and slots sort by their values, whatever their texts.
+TEST(ColumnSort, SizesAndDatesSortByValue)
+{
+    MainWindowHarness h;
+    const QString big = h.files.file("big.bin", QByteArray(293 * 1024, 'x'), makeDate(2024, 1, 2));
+    const QString b95 = h.files.file("b95.bin", QByteArray(95, 'x'), makeDate(2023, 12, 31));
+    const QString b5 = h.files.file("b5.bin", QByteArray(5, 'x'), makeDate(2024, 1, 10));
+    const QString b51 = h.files.file("b51.bin", QByteArray(51, 'x'), makeDate(2022, 6, 1));
+    h.open(h.listOf(h.t.list.destination, {b95, b5, b51, big}));
+    QTreeView* details = h.listView().detailsView();
+    auto shown = [&](int column) {
+        QStringList out;
+        for (int r = 0; r < details->model()->rowCount(); ++r)
+            out.append(details->model()->index(r, column).data().toString());
+        return out;
+    };
+    EXPECT_EQ(shown(BackupListModel::Size), (QStringList{"95Byte", "5Byte", "51Byte", "293.0KByte"}));
+    h.listView().sortByColumn(BackupListModel::Size, Qt::AscendingOrder);
+    EXPECT_EQ(shown(BackupListModel::Size), (QStringList{"5Byte", "51Byte", "95Byte", "293.0KByte"}));
+    h.listView().sortByColumn(BackupListModel::Size, Qt::DescendingOrder);
+    EXPECT_EQ(h.t.list.entries.paths(), (QStringList{big, b95, b51, b5}));
+    h.listView().sortByColumn(BackupListModel::Date, Qt::AscendingOrder);
+    EXPECT_EQ(h.t.list.entries.paths(), (QStringList{b51, b95, big, b5}));
 }
 
 // --- Editing from the window --------------------------------------------------
@@ -602,8 +731,9 @@ TEST_P(Drop, OnTheListAddsTheEntryWithoutLockingOrTouchingTheLogonStart)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(target, &drop);
     ASSERT_EQ(h.t.list.entries.count(), 1);
-    EXPECT_EQ(h.t.list.entries.entry(0).path, path + QString::fromUtf8(GetParam().storedEnd));
-    EXPECT_EQ(h.t.list.entries.entry(0).type, QString::fromUtf8(GetParam().type));
+    EXPECT_EQ(h.t.list.entries.at(0).path, path + QString::fromUtf8(GetParam().storedEnd));
+    EXPECT_EQ(BackupListModel::displayText(h.t.list.entries.at(0), BackupListModel::Type),
+              QString::fromUtf8(GetParam().type));
     EXPECT_FALSE(h.t.list.changed);
     EXPECT_TRUE(h.t.lock.calls.isEmpty());
     EXPECT_FALSE(h.autostartOn());
@@ -651,7 +781,7 @@ TEST(BackupNow, BacksUpTheListWithTheBusyDialogAndUnlocksTheWindow)
         EXPECT_FALSE(h.t.lock.calls.back()); // unlocked again
         // The busy dialog showed the run, paused for reading and closed.
         EXPECT_FALSE(h.clock->waits.isEmpty());
-        EXPECT_FALSE(h.windows.progressDialog->isLoaded());
+        EXPECT_FALSE(h.windows.progressDialog()->isLoaded());
         EXPECT_EQ(h.closeAllCalls, 0);
     }
 }
@@ -726,7 +856,7 @@ TEST(RightToLeft, APathCellReadsLeftToRightInTheArabicEdition)
     h.open(h.listOf(h.t.list.destination, {file}));
     QTreeView* details = h.listView().detailsView();
     EXPECT_EQ(details->layoutDirection(), Qt::RightToLeft);
-    const QString location = h.t.list.entries.cell(0, u"Location");
+    const QString location = h.t.list.entries.at(0).location;
     const QString shown = IsolatingDelegate::shownText(location, BackupListModel::Location, details->layoutDirection());
     EXPECT_EQ(withoutIsolates(shown), location);
     // In the right-to-left line the path's leading "/" stands left of the
@@ -773,11 +903,11 @@ TEST(Unattended, NoMainWindowIsEverShown)
 {
     MainWindowHarness h(Language::English, true);
     h.report->appendLine(QStringLiteral("line")); // the busy dialog, hidden
-    h.windows.trayIcon->load();
-    h.windows.trayIcon->restoreWindows(); // "Maximize"
+    h.windows.trayIcon()->load();
+    h.windows.trayIcon()->restoreWindows(); // "Maximize"
     EXPECT_FALSE(h.main().isVisible());
-    EXPECT_TRUE(h.windows.progressDialog->isVisible());
-    h.windows.progressDialog->unload(); // closing the busy dialog
+    EXPECT_TRUE(h.windows.progressDialog()->isVisible());
+    h.windows.progressDialog()->unload(); // closing the busy dialog
     EXPECT_FALSE(h.main().isVisible());
     h.main().showMaximized();
     EXPECT_FALSE(h.main().isVisible());
@@ -832,7 +962,7 @@ TEST(AboutBoxClicks, TheSplashStaysTheMenusBoxCloses)
 {
     for (const Language language : {Language::English, Language::Arabic}) {
         MainWindowHarness h(language);
-        AboutBox& box = *h.windows.aboutBox;
+        AboutBox& box = *h.windows.aboutBox();
         box.showAsSplash();
         EXPECT_FALSE(box.closeButton()->isVisible());
         QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, 5));

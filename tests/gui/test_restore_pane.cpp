@@ -6,6 +6,7 @@
 #include "gui/ProgressDialog.h"
 #include "gui/RestoreModels.h"
 #include "gui/RestorePane.h"
+#include "gui/TextDirection.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -25,11 +26,17 @@ using test::TestDir;
 constexpr QChar kLri = QChar(0x2066);
 constexpr QChar kPdi = QChar(0x2069);
 
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
 // The restore lists of one edition over a store built in code.
 struct PaneHarness : test::WindowHarness {
     explicit PaneHarness(Language language = Language::English) : WindowHarness(language)
     {
-        pane = std::make_unique<RestorePane>(t.ctx, windows, language);
+        pane = std::make_unique<RestorePane>(t.ctx, t.cancel, language);
+        pane->setProgressReport(windows.progressReport());
         pane->resize(900, 600);
     }
 
@@ -40,15 +47,19 @@ struct PaneHarness : test::WindowHarness {
 
     StoredItemsModel& items() { return *pane->storedItems(); }
     StoredCopiesModel& copies() { return *pane->storedCopies(); }
-    QString itemText(int row, int column) { return items().index(row, column).data().toString(); }
-    QString copyText(int row, int column) { return copies().index(row, column).data().toString(); }
-    QStringList copyKeys()
+    // The rows as the lists show them, in their sort order.
+    QAbstractItemModel& shownItems() { return *pane->storedItemsView()->model(); }
+    QAbstractItemModel& shownCopies() { return *pane->storedCopiesView()->model(); }
+    QString itemText(int row, int column) { return shownItems().index(row, column).data().toString(); }
+    QString copyText(int row, int column) { return shownCopies().index(row, column).data().toString(); }
+    QStringList shownColumn(QAbstractItemModel& model, int column)
     {
-        QStringList keys;
-        for (const restore::StoredCopy& c : copies().copies())
-            keys.append(c.key);
-        return keys;
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out.append(withoutIsolates(model.index(r, column).data().toString()));
+        return out;
     }
+    QStringList copyKeys() { return shownColumn(shownCopies(), StoredCopiesModel::No); }
     QString currentKey() { return pane->currentCopy() ? pane->currentCopy()->key : QString(); }
     QString currentItemName() { return pane->currentItem() ? pane->currentItem()->itemName : QString(); }
 
@@ -107,11 +118,13 @@ TEST(RestorePane, AClickOnAnItemListsItsCopies)
     h.pane->show();
     QTreeView* view = h.pane->storedItemsView();
     ASSERT_EQ(h.currentItemName(), "May.doc");
+    const QStringList names = h.shownColumn(h.shownItems(), StoredItemsModel::Name);
     for (const int row : {1, 2, 0}) {
-        const QRect cell = view->visualRect(h.items().index(row, StoredItemsModel::Name));
+        const QRect cell = view->visualRect(h.shownItems().index(row, StoredItemsModel::Name));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        EXPECT_EQ(h.currentItemName(), h.items().item(row).itemName) << row;
-        EXPECT_EQ(h.copies().rowCount(), h.items().item(row).copyNames.size()) << row;
+        ASSERT_NE(h.pane->currentItem(), nullptr) << row;
+        EXPECT_EQ(h.pane->currentItem()->name, names.at(row)) << row;
+        EXPECT_EQ(h.copies().rowCount(), h.pane->currentItem()->copyNames.size()) << row;
     }
     EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03"}));
 }
@@ -173,12 +186,7 @@ TEST(RestorePane, ClickingAHeaderSortsAndKeepsTheCurrentItem)
     h.pane->show();
     QTreeView* view = h.pane->storedItemsView();
     h.pane->selectItemFor(h.docs + "/b.zip");
-    auto types = [&] {
-        QStringList out;
-        for (const restore::StoredItem& i : h.items().items())
-            out.append(i.type);
-        return out;
-    };
+    auto types = [&] { return h.shownColumn(h.shownItems(), StoredItemsModel::Type); };
     QHeaderView* header = view->header();
     const QPoint typeHeader(header->sectionViewportPosition(StoredItemsModel::Type) + 5, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, typeHeader);
@@ -197,10 +205,11 @@ TEST(RestorePane, CopiesSortByDateAndSizeValues)
     h.store.fileCopy("May«0002».doc", QByteArray(90, 'x'), makeDate(2023, 12, 2), h.docs);
     h.store.fileCopy("May«0003».doc", QByteArray(9000, 'x'), makeDate(2024, 2, 1), h.docs);
     h.pane->setStoreFolder(h.store.store());
-    h.copies().sort(StoredCopiesModel::Date, Qt::AscendingOrder);
+    QTreeView* view = h.pane->storedCopiesView();
+    view->sortByColumn(StoredCopiesModel::Date, Qt::AscendingOrder);
     EXPECT_EQ(h.copyKeys(), (QStringList{"N02", "N01", "N03"}));
     EXPECT_EQ(h.currentKey(), "N01");
-    h.copies().sort(StoredCopiesModel::Size, Qt::DescendingOrder);
+    view->sortByColumn(StoredCopiesModel::Size, Qt::DescendingOrder);
     EXPECT_EQ(h.copyKeys(), (QStringList{"N03", "N01", "N02"}));
 }
 
@@ -210,7 +219,7 @@ TEST(RestorePane, TheDeleteKeyInTheCopiesListDeletesTheCurrentCopy)
     h.sampleStore();
     h.pane->setStoreFolder(h.store.store());
     h.pane->storedCopiesView()->selectionModel()->setCurrentIndex(
-        h.copies().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        h.shownCopies().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_EQ(h.currentKey(), "N02");
     h.pressDelete(h.pane->storedCopiesView());
     ASSERT_EQ(h.t.dialogs.messages.size(), 1);
@@ -271,13 +280,13 @@ TEST(RestorePane, RestoringSelectsTheLastCopyAndListsTheSafetyCopy)
 
     h.src.file(h.docs + "/May.doc", "mine", day(9));
     h.pane->storedCopiesView()->selectionModel()->setCurrentIndex(
-        h.copies().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        h.shownCopies().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     h.pane->restoreToOriginalLocation();
     EXPECT_EQ(h.src.read(h.docs + "/May.doc"), "may 2");
     EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03", "U01"}));
     EXPECT_EQ(h.currentKey(), "U01");
     EXPECT_EQ(h.src.read(h.store.inStore("May«0021».doc")), "mine");
-    EXPECT_FALSE(h.windows.progressDialog->isVisible()); // closed after its pause
+    EXPECT_FALSE(h.windows.progressDialog()->isVisible()); // closed after its pause
 }
 
 TEST(RestorePane, RestoringToASelectedLocationUsesTheTypedName)
@@ -348,9 +357,13 @@ TEST_P(PaneEditions, CommandsAndMessagesFollowTheEdition)
     PaneHarness h(c.language);
     h.pane->setStoreFolder(h.store.store());
     EXPECT_EQ(h.pane->layoutDirection(), c.direction);
-    EXPECT_EQ(h.pane->contextMenu()->findChild<QAction*>("restoreAction")->text(), c.restoreText);
-    EXPECT_EQ(h.pane->contextMenu()->findChild<QAction*>("deleteCopiesAction")->text(), c.deleteAllText);
-    EXPECT_EQ(h.pane->contextMenu()->actions().size(), 6); // five commands and a separator
+    EXPECT_EQ(plain(h.pane->restoreAction()->text()), c.restoreText);
+    EXPECT_EQ(plain(h.pane->deleteCopiesAction()->text()), c.deleteAllText);
+    // The five commands and a separator, the very actions the pane owns.
+    const QList<QAction*> menu = h.pane->contextMenu()->actions();
+    ASSERT_EQ(menu.size(), 6);
+    EXPECT_EQ(menu.at(0), h.pane->restoreAction());
+    EXPECT_EQ(menu.at(5), h.pane->deleteCopiesAction());
     EXPECT_EQ(h.items().headerData(StoredItemsModel::Name, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(h.copies().headerData(StoredCopiesModel::No, Qt::Horizontal).toString(), "No");
     h.pane->deleteSelectedCopy();

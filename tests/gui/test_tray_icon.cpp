@@ -30,7 +30,7 @@ using test::CaseName;
 struct TrayHarness : test::WindowHarness {
     using WindowHarness::WindowHarness;
 
-    TrayIcon& tray() { return *windows.trayIcon; }
+    TrayIcon& tray() { return *windows.trayIcon(); }
     QAction* action(const char* name) { return tray().menu()->findChild<QAction*>(QString::fromLatin1(name)); }
     QStringList shownItems()
     {
@@ -94,7 +94,7 @@ TEST(TrayMenu, ExitEndsTheProgram)
 TEST(TrayMenu, CancelStopsTheJobAndKeepsTheIcon)
 {
     TrayHarness h;
-    h.windows.progressMinimized = true;
+    h.windows.setProgressMinimized(true);
     h.tray().load();
 
     h.action("cancelAction")->trigger();
@@ -102,7 +102,7 @@ TEST(TrayMenu, CancelStopsTheJobAndKeepsTheIcon)
     EXPECT_TRUE(h.t.cancel.isRequested());
     EXPECT_TRUE(h.tray().isLoaded());
     EXPECT_TRUE(h.tray().isAnimated());
-    EXPECT_TRUE(h.windows.progressMinimized);
+    EXPECT_TRUE(h.windows.progressMinimized());
     EXPECT_EQ(h.closeAllCalls, 0);
 }
 
@@ -148,12 +148,12 @@ TEST(TrayLoad, HidesEveryWindowOnceAndLoadingAgainChangesNothing)
     TrayHarness h;
     h.windows.mainWidget()->show();
     h.report->show({QStringLiteral("Backing:"), QStringLiteral("/data/a.txt"), QString(), true});
-    ASSERT_TRUE(h.windows.progressDialog->isVisible());
+    ASSERT_TRUE(h.windows.progressDialog()->isVisible());
 
     h.tray().load();
     EXPECT_FALSE(h.windows.mainWidget()->isVisible());
-    EXPECT_FALSE(h.windows.progressDialog->isVisible());
-    EXPECT_TRUE(h.windows.progressDialog->isLoaded());
+    EXPECT_FALSE(h.windows.progressDialog()->isVisible());
+    EXPECT_TRUE(h.windows.progressDialog()->isLoaded());
 
     h.tray().advanceFrame();
     h.tray().advanceFrame();
@@ -167,7 +167,7 @@ TEST(TrayLoad, DoesNotLoadABusyDialogThatIsNotLoaded)
 {
     TrayHarness h(Language::English, true);
     h.tray().load();
-    EXPECT_FALSE(h.windows.progressDialog->isLoaded());
+    EXPECT_FALSE(h.windows.progressDialog()->isLoaded());
 }
 
 // --- The animation ----------------------------------------------------------
@@ -236,12 +236,12 @@ TEST_P(TrayClick, LeftClickMaximizesContextOpensTheMenuOthersDoNothing)
 {
     const ClickCase& c = GetParam();
     TrayHarness h;
-    h.windows.progressMinimized = true;
+    h.windows.setProgressMinimized(true);
     h.tray().load();
 
     h.tray().handleActivation(c.reason);
 
-    EXPECT_EQ(h.windows.progressMinimized, !c.maximizes);
+    EXPECT_EQ(h.windows.progressMinimized(), !c.maximizes);
     EXPECT_EQ(h.tray().isLoaded(), !c.maximizes);
     EXPECT_EQ(h.windows.mainWidget()->isVisible(), c.maximizes);
     EXPECT_EQ(h.tray().menu()->isVisible(), c.menuOpens);
@@ -271,19 +271,19 @@ TEST_P(TrayRun, restoreWindowsShowsTheWindowsButNeverAnUnattendedMainWindow)
 {
     const RunCase& c = GetParam();
     TrayHarness h(Language::English, c.unattended);
-    h.windows.progressMinimized = !c.unattended;
+    h.windows.setProgressMinimized(!c.unattended);
     h.report->appendLine(QStringLiteral("line")); // loads the busy dialog, hidden
     h.tray().load();
 
     h.tray().restoreWindows();
 
-    EXPECT_FALSE(h.windows.progressMinimized);
+    EXPECT_FALSE(h.windows.progressMinimized());
     // An unattended run has no list open: its main window never shows.
     EXPECT_EQ(h.windows.mainWidget()->isVisible(), !c.unattended);
     EXPECT_EQ(h.windows.mainWidget()->isMaximized(), !c.unattended);
-    EXPECT_TRUE(h.windows.progressDialog->isVisible());
-    EXPECT_FALSE(h.windows.progressDialog->window()->isMaximized());
-    EXPECT_FALSE(h.windows.progressDialog->window()->isMinimized());
+    EXPECT_TRUE(h.windows.progressDialog()->isVisible());
+    EXPECT_FALSE(h.windows.progressDialog()->window()->isMaximized());
+    EXPECT_FALSE(h.windows.progressDialog()->window()->isMinimized());
     EXPECT_EQ(h.tray().isLoaded(), c.stays);
     EXPECT_EQ(h.closeAllCalls, 0);
 }

@@ -11,15 +11,19 @@
 #include "gui/WindowSet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -47,20 +51,20 @@ TEST_P(WindowEditions, CreateMakesTheSetOfTheChosenLanguage)
     TestContext t;
     WindowSet windows(t.cancel);
     windows.create(t.ctx, c.language);
-    ASSERT_NE(windows.mainWindow, nullptr);
-    ASSERT_NE(windows.progressDialog, nullptr);
-    ASSERT_NE(windows.trayIcon, nullptr);
-    ASSERT_NE(windows.aboutBox, nullptr);
-    EXPECT_EQ(windows.language, c.language);
-    EXPECT_EQ(windows.mainWindow->windowTitle(), c.mainCaption);
-    EXPECT_EQ(windows.mainWindow->layoutDirection(), c.direction);
-    EXPECT_EQ(windows.aboutBox->layoutDirection(), c.direction);
+    ASSERT_NE(windows.mainWindow(), nullptr);
+    ASSERT_NE(windows.progressDialog(), nullptr);
+    ASSERT_NE(windows.trayIcon(), nullptr);
+    ASSERT_NE(windows.aboutBox(), nullptr);
+    EXPECT_EQ(windows.language(), c.language);
+    EXPECT_EQ(windows.mainWindow()->windowTitle(), c.mainCaption);
+    EXPECT_EQ(windows.mainWindow()->layoutDirection(), c.direction);
+    EXPECT_EQ(windows.aboutBox()->layoutDirection(), c.direction);
     // Creating the set loads and shows nothing.
-    EXPECT_FALSE(windows.mainWindow->isVisible());
-    EXPECT_FALSE(windows.progressDialog->isLoaded());
-    EXPECT_FALSE(windows.trayIcon->isLoaded());
-    EXPECT_EQ(windows.progressDialog->window()->windowTitle(), c.busyCaption);
-    EXPECT_EQ(windows.progressDialog->window()->layoutDirection(), c.direction);
+    EXPECT_FALSE(windows.mainWindow()->isVisible());
+    EXPECT_FALSE(windows.progressDialog()->isLoaded());
+    EXPECT_FALSE(windows.trayIcon()->isLoaded());
+    EXPECT_EQ(windows.progressDialog()->window()->windowTitle(), c.busyCaption);
+    EXPECT_EQ(windows.progressDialog()->window()->layoutDirection(), c.direction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, WindowEditions,
@@ -79,23 +83,23 @@ TEST(WindowSetWithoutMain, BusyDialogTrayAndLockWorkWithoutTheMainWindow)
     t.ctx.unattended = true;
     WindowSet windows(t.cancel);
     windows.create(t.ctx, Language::English, WindowSet::Main::Left);
-    EXPECT_EQ(windows.mainWindow, nullptr);
+    EXPECT_EQ(windows.mainWindow(), nullptr);
     EXPECT_EQ(windows.mainWidget(), nullptr);
-    ASSERT_NE(windows.progressDialog, nullptr);
-    ASSERT_NE(windows.trayIcon, nullptr);
-    ASSERT_NE(windows.aboutBox, nullptr);
+    ASSERT_NE(windows.progressDialog(), nullptr);
+    ASSERT_NE(windows.trayIcon(), nullptr);
+    ASSERT_NE(windows.aboutBox(), nullptr);
     MainWindowLock lock(windows);
     t.ctx.lock = &lock;
 
-    windows.trayIcon->load();
+    windows.trayIcon()->load();
     lock.setBusy(true);
-    windows.progressDialog->showAndRun();
-    EXPECT_TRUE(windows.progressDialog->isLoaded());
-    windows.trayIcon->unload();
-    windows.progressDialog->finish();
-    windows.progressDialog->unload();
+    windows.progressDialog()->showAndRun();
+    EXPECT_TRUE(windows.progressDialog()->isLoaded());
+    windows.trayIcon()->unload();
+    windows.progressDialog()->finish();
+    windows.progressDialog()->unload();
     lock.setBusy(false);
-    EXPECT_FALSE(windows.progressDialog->isLoaded());
+    EXPECT_FALSE(windows.progressDialog()->isLoaded());
 }
 
 TEST(SelectComboText, SelectsTheExactEntryAndRunsItsHandling)
@@ -128,19 +132,67 @@ TEST(MainWindowLock, LocksAndUnlocksTheMainWindowUnlessTheReportIsKeptOpen)
     MainWindowLock lock(windows);
     t.ctx.lock = &lock;
     lock.setBusy(true);
-    EXPECT_FALSE(windows.mainWindow->isEnabled());
+    EXPECT_FALSE(windows.mainWindow()->isEnabled());
     lock.setBusy(false);
-    EXPECT_TRUE(windows.mainWindow->isEnabled());
+    EXPECT_TRUE(windows.mainWindow()->isEnabled());
 
     lock.setBusy(true);
-    windows.progressDialog->showAndRun();
-    windows.progressDialog->window()->findChild<QCheckBox*>(QStringLiteral("keepReportBox"))->setChecked(true);
+    windows.progressDialog()->showAndRun();
+    windows.progressDialog()->window()->findChild<QCheckBox*>(QStringLiteral("keepReportBox"))->setChecked(true);
     lock.setBusy(false);
-    EXPECT_FALSE(windows.mainWindow->isEnabled()); // stays locked until the dialog is closed
-    windows.progressDialog->unload();              // its close unticks the box, then unlocks
-    EXPECT_FALSE(windows.progressDialog->isLoaded());
-    EXPECT_TRUE(windows.mainWindow->isEnabled());
+    EXPECT_FALSE(windows.mainWindow()->isEnabled()); // stays locked until the dialog is closed
+    windows.progressDialog()->unload();              // its close unticks the box, then unlocks
+    EXPECT_FALSE(windows.progressDialog()->isLoaded());
+    EXPECT_TRUE(windows.mainWindow()->isEnabled());
 }
+
+// --- The windows' size and fonts ---------------------------------------------
+
+class WindowShape : public ::testing::TestWithParam<Language> {};
+
+// The windows take the desktop's fonts (the about box's title its title font,
+// larger) and size themselves to what they show: the main window never
+// gets so small that its strip is cut, and starts at a size of its own.
+TEST_P(WindowShape, WindowsTakeTheDesktopsFontAndTheirOwnSize)
+{
+    test::MainWindowHarness h(GetParam());
+    h.open();
+    QSet<QString> desktop{QApplication::font().family()};
+    for (const auto kind : {QFontDatabase::GeneralFont, QFontDatabase::TitleFont, QFontDatabase::FixedFont})
+        desktop.insert(QFontDatabase::systemFont(kind).family());
+    QStringList otherFonts;
+    for (QWidget* window :
+         {static_cast<QWidget*>(h.windows.mainWindow()), static_cast<QWidget*>(h.windows.aboutBox())}) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!desktop.contains(w->font().family()))
+                otherFonts.append(w->objectName() + QStringLiteral(": ") + w->font().family());
+        }
+    }
+    EXPECT_TRUE(otherFonts.isEmpty()) << otherFonts.join(QLatin1Char('\n')).toStdString();
+
+    MainWindow& main = h.main();
+    const QSize least = main.minimumSize();
+    EXPECT_GE(least.width(), h.strip().minimumSizeHint().width());
+    EXPECT_GE(least.height(), 300);
+    EXPECT_GE(main.width(), least.width());
+    EXPECT_GE(main.height(), least.height());
+    EXPECT_GT(main.width() * main.height(), least.width() * least.height());
+    main.resize(100, 100);
+    EXPECT_EQ(main.size(), least);
+
+    AboutBox& about = *h.windows.aboutBox();
+    about.showAsAbout();
+    QTest::qWait(0);
+    // The box takes the size of what it shows, the button included.
+    EXPECT_TRUE(about.rect().contains(about.closeButton()->geometry()));
+    EXPECT_GE(about.width(), about.sizeHint().width());
+    about.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowShape, ::testing::Values(Language::English, Language::Arabic),
+                         [](const ::testing::TestParamInfo<Language>& p) {
+                             return std::string(p.param == Language::Arabic ? "Arabic" : "English");
+                         });
 
 // --- Nothing of the Arabic edition is left untranslated ------------------------
 
@@ -209,15 +261,15 @@ TEST(ArabicEdition, LeavesNoTextOfAnyWindowUntranslated)
 {
     test::MainWindowHarness h(Language::Arabic);
     h.open();
-    QStringList bad = untranslatedTexts(h.windows.mainWindow, "main window");
-    bad += untranslatedTexts(h.windows.progressDialog->window(), "busy dialog");
-    bad += untranslatedTexts(h.windows.aboutBox, "about box");
-    QMenu* tray = h.windows.trayIcon->menu();
+    QStringList bad = untranslatedTexts(h.windows.mainWindow(), "main window");
+    bad += untranslatedTexts(h.windows.progressDialog()->window(), "busy dialog");
+    bad += untranslatedTexts(h.windows.aboutBox(), "about box");
+    QMenu* tray = h.windows.trayIcon()->menu();
     bad += untranslatedTexts(tray, "tray menu");
-    h.windows.trayIcon->load();
-    if (!acceptableInArabicEdition(h.windows.trayIcon->toolTip()))
-        bad.append(QStringLiteral("tray tip: ") + h.windows.trayIcon->toolTip());
-    h.windows.trayIcon->unload();
+    h.windows.trayIcon()->load();
+    if (!acceptableInArabicEdition(h.windows.trayIcon()->toolTip()))
+        bad.append(QStringLiteral("tray tip: ") + h.windows.trayIcon()->toolTip());
+    h.windows.trayIcon()->unload();
     EXPECT_TRUE(bad.isEmpty()) << bad.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -1,11 +1,13 @@
 // Includes run only downward: the entry onto the windows, the windows onto
-// the core, and inside the core each part only onto the parts below it. A
-// part that needs something from above is a sign that the piece belongs lower
-// down (or behind an interface).
+// the core, and inside the core each part only onto the parts below it;
+// inside the windows' folder, each window's files only onto its own level
+// and the levels below. A part that needs something from above is a sign
+// that the piece belongs lower down (or behind an interface, or a signal).
 
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -54,42 +56,121 @@ QString folderOf(const QString& relPath)
     return parts.size() >= 2 ? parts[0] : QString();
 }
 
-TEST(IncludeDirection, EveryIncludeOfSrcRunsDownward)
+// The levels of the windows' folder, from the ground up. A file belongs to
+// the level of its unit: its name without the extension, the main window's
+// MainWindowActions and MainWindowCommands to MainWindow.
+QHash<QString, int> guiLevels()
+{
+    const QList<QStringList> levels{
+        // The ground: editions, texts and their direction, pictures, the
+        // desktop's services, the dialogs, the lists' models.
+        {"Editions", "TextDirection", "Translations", "Icons", "DesktopLauncher", "DesktopNotifications",
+         "UPowerSource", "TrayFrames", "QtDialogs", "ListSortModel", "BackupListModel", "RestoreModels"},
+        // The parts of the main window.
+        {"BackupListView", "DestinationStrip", "RestorePane"},
+        // The windows, which know nothing of each other.
+        {"AboutBox", "MainWindow"},
+        // The window set, which makes and wires the windows; the busy
+        // display (busy dialog, tray icon, the progress view over them, the
+        // main window's lock) still reaches the set's windows through it.
+        {"WindowSet", "ProgressDialog", "ProgressView", "TrayIcon", "MainWindowLock"},
+    };
+    QHash<QString, int> out;
+    for (qsizetype level = 0; level < levels.size(); ++level) {
+        for (const QString& unit : levels.at(level))
+            out.insert(unit, int(level));
+    }
+    return out;
+}
+
+QString guiUnitOf(const QString& relPath)
+{
+    QString unit = relPath.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    if (unit == QLatin1String("MainWindowActions") || unit == QLatin1String("MainWindowCommands"))
+        unit = QStringLiteral("MainWindow");
+    return unit;
+}
+
+struct Include {
+    QString from; // the including file, relative to src/
+    int line = 0;
+    QString target; // as written
+};
+
+// Every project include of src/, and the files that were read.
+QList<Include> projectIncludes(QStringList* files)
 {
     const QString src = QStringLiteral(HARBEX_SOURCE_DIR "/src/");
-    const QHash<QString, QSet<QString>> allowed = allowedIncludes();
     const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
-    int filesRead = 0;
-    QStringList wrong;
+    QList<Include> out;
     QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString rel = path.mid(src.size());
-        const QString from = folderOf(rel);
-        if (!allowed.contains(from)) {
-            wrong.append(rel + QStringLiteral(": lies in no part of the code (") + from + QLatin1Char(')'));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << path.toStdString();
             continue;
         }
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        ++filesRead;
+        files->append(rel);
         int lineNumber = 0;
         while (!file.atEnd()) {
             ++lineNumber;
-            const QString line = QString::fromUtf8(file.readLine());
-            const QRegularExpressionMatch m = include.match(line);
-            if (!m.hasMatch())
-                continue;
-            const QString target = m.captured(1);
-            if (target == QLatin1String("core/BuildInfo.h"))
-                continue; // the build settings, generated for every part
-            const QString to = folderOf(target);
-            if (!allowed.value(from).contains(to))
-                wrong.append(
-                    QStringLiteral("%1:%2: %3 includes \"%4\" (%5)").arg(rel).arg(lineNumber).arg(from, target, to));
+            const QRegularExpressionMatch m = include.match(QString::fromUtf8(file.readLine()));
+            if (m.hasMatch())
+                out.append({rel, lineNumber, m.captured(1)});
         }
     }
-    EXPECT_GT(filesRead, 0);
+    return out;
+}
+
+TEST(IncludeDirection, EveryIncludeOfSrcRunsDownward)
+{
+    const QHash<QString, QSet<QString>> allowed = allowedIncludes();
+    QStringList files;
+    const QList<Include> includes = projectIncludes(&files);
+    QStringList wrong;
+    for (const QString& rel : files) {
+        if (!allowed.contains(folderOf(rel)))
+            wrong.append(rel + QStringLiteral(": lies in no part of the code (") + folderOf(rel) + QLatin1Char(')'));
+    }
+    for (const Include& i : includes) {
+        if (i.target == QLatin1String("core/BuildInfo.h"))
+            continue; // the build settings, generated for every part
+        const QString from = folderOf(i.from);
+        const QString to = folderOf(i.target);
+        if (allowed.contains(from) && !allowed.value(from).contains(to))
+            wrong.append(
+                QStringLiteral("%1:%2: %3 includes \"%4\" (%5)").arg(i.from).arg(i.line).arg(from, i.target, to));
+    }
+    EXPECT_GT(files.size(), 0);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(IncludeDirection, TheWindowsIncludeOnlyTheirLevelAndTheLevelsBelow)
+{
+    const QHash<QString, int> levels = guiLevels();
+    QStringList files;
+    const QList<Include> includes = projectIncludes(&files);
+    QStringList wrong;
+    for (const QString& rel : files) {
+        if (folderOf(rel) == QLatin1String("gui") && !levels.contains(guiUnitOf(rel)))
+            wrong.append(rel + QStringLiteral(": has no level among the windows (guiLevels)"));
+    }
+    for (const Include& i : includes) {
+        if (folderOf(i.from) != QLatin1String("gui") || folderOf(i.target) != QLatin1String("gui"))
+            continue;
+        const QString from = guiUnitOf(i.from);
+        const QString to = guiUnitOf(i.target);
+        if (levels.contains(from) && levels.contains(to) && levels.value(to) > levels.value(from))
+            wrong.append(QStringLiteral("%1:%2: %3 (level %4) includes \"%5\" (level %6)")
+                             .arg(i.from)
+                             .arg(i.line)
+                             .arg(from)
+                             .arg(levels.value(from))
+                             .arg(i.target)
+                             .arg(levels.value(to)));
+    }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -41,7 +41,7 @@ struct WindowHarness {
         auto stepped = std::make_unique<SteppedPauseClock>();
         clock = stepped.get();
         report = std::make_unique<ProgressView>(t.ctx, windows, std::move(stepped));
-        windows.progressReport = report.get();
+        windows.setProgressReport(report.get());
     }
 
     TestContext t;

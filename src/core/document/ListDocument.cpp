@@ -28,23 +28,17 @@ QString chosenListFile(Context& ctx, int kind, DocumentOutcome& out)
     return chosen.paths.front();
 }
 
-// Loads the list file at path into the list. The file is looked at first: a
-// missing one is created empty, and one that cannot be created or read
-// leaves the list, its file included, as it was, so that the next save never
-// writes the old entries into another list's file.
+// Loads the list file at path into the list. A missing file is created
+// empty; one that cannot be created or read leaves the list, its file
+// included, as it was, so that the next save never writes the old entries
+// into another list's file.
 bool loadListFile(Context& ctx, BackupList& list, const QString& path, DocumentOutcome& out)
 {
-    if (!ctx.fs->info(path).exists()) {
-        if (const FsError e = ctx.fs->writeFile(path, QByteArray(), false)) {
-            out.failures.append(Failure::at(ErrorSite::ListLoad, 10, e));
-            return false;
-        }
-    } else if (const FsResult<QStringList> lines = readListLines(*ctx.fs, path); !lines.ok()) {
-        out.failures.append(Failure::at(ErrorSite::ListLoad, 20, lines.error));
+    LoadedList loaded = ListFile::load(ctx, path, list.destination, list.copies);
+    out.failures += loaded.failures;
+    if (!loaded.read)
         return false;
-    }
-    list.path = path;
-    out.failures += ListFile::load(ctx, list);
+    ListFile::adopt(list, std::move(loaded));
     out.opened = true;
     return true;
 }
@@ -76,9 +70,8 @@ DocumentOutcome newList(Context& ctx, BackupList& list)
         out.failures.append(Failure::at(ErrorSite::ListNew, 40, e));
         return out;
     }
-    list.path = path;
-    out.failures += ListFile::load(ctx, list);
-    out.opened = true;
+    if (!loadListFile(ctx, list, path, out))
+        return out;
     list.changed = true;
     pushRecentFile(ctx, 1, path, list.path);
     return out;

@@ -8,6 +8,7 @@
 #include "core/settings/FileDialogKinds.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
@@ -21,8 +22,6 @@
 namespace harbex {
 
 namespace {
-
-const QString kRuleSuffix = QStringLiteral("/*");
 
 bool isHidden(const QString& name)
 {
@@ -44,7 +43,7 @@ void yieldOnce(Context& ctx)
 // Keeps the views from redrawing while many entries arrive.
 class DisplaySuspended {
 public:
-    DisplaySuspended(BackupListModel& entries, bool suspend) : m_entries(suspend ? &entries : nullptr)
+    DisplaySuspended(ListEntries& entries, bool suspend) : m_entries(suspend ? &entries : nullptr)
     {
         if (m_entries)
             m_entries->suspendDisplay();
@@ -58,7 +57,7 @@ public:
     DisplaySuspended& operator=(const DisplaySuspended&) = delete;
 
 private:
-    BackupListModel* m_entries;
+    ListEntries* m_entries;
 };
 
 } // namespace
@@ -324,7 +323,7 @@ EditOutcome ListEditor::deleteEntries(QList<int> rows)
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (const int row : rows)
-        m_list.entries.removeEntry(row);
+        m_list.entries.remove(row);
     m_list.changed = true;
     save(out);
     if (m_list.entries.count() > 0)

@@ -20,6 +20,7 @@
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/ProcessInfo.h"
@@ -63,7 +64,7 @@ FileTime storedNoLaterThan(const FileTime& t, const StoreTraits& traits)
 
 QString commentName(const QString& name)
 {
-    return name + QStringLiteral(".hxc");
+    return name + kCommentSuffix;
 }
 
 } // namespace
@@ -276,9 +277,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::checkItem(const QString& pathIn
     FileSystem& fs = *m_ctx.fs;
     if (!isUsableItemLine(pathIn) || !isUsableItemLine(presetCopy))
         return refuseLine(pathIn);
-    plan.path = pathIn;
-    if (plan.path.endsWith(QLatin1String("/*")))
-        plan.path.chop(2); // a rule is backed up as its folder
+    plan.path = withoutRuleSuffix(pathIn); // a rule is backed up as its folder
     if (!destinationThere())
         return ItemOutcome::Failed;
     switch (holdDestination()) {
@@ -342,7 +341,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
     }
     // One walk of the item serves its date, the test for changes, the space
     // it needs and the copy. A folder is dated by its whole tree, a rule's too.
-    plan.tree = scanTree(fs, plan.path, plan.isFolder, m_ctx.events);
+    plan.tree = scanTree(fs, plan.path, plan.isFolder, m_ctx.events, leaveOut(plan.preset));
     if (plan.isFolder && !plan.tree.failures.isEmpty() && plan.tree.failures.front().path == plan.path) {
         // Nothing of the folder can be read: there is nothing to copy.
         showFailure(Failure::at(ErrorSite::CopyFolder, 10, plan.tree.failures.front().error));
@@ -363,6 +362,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
     if (!test->changed) {
         m_progress.appendLine(tr("No change since last backup for the path:"));
         m_progress.appendLine(plan.path);
+        reportLeftOut(plan.tree);
         // What cannot be read stays out of every copy: said again at every run.
         for (const ChangeTest::Unreadable& u : test->unreadable)
             m_progress.appendLine(TreeCopy::tr("\tFailed: ") + u.path + QStringLiteral(" - ") + u.error.text);
@@ -421,6 +421,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::buildCopy(const ItemPlan& plan,
 {
     FileSystem& fs = *m_ctx.fs;
     m_progress.appendLine(tr("Backing: ") + plan.path);
+    reportLeftOut(plan.tree);
     NewCopy& made = built.made;
     made.name = leftover::freeName(fs, plan.storeFolder, leftover::kNewCopy);
     TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
@@ -607,6 +608,24 @@ bool BackupRun::sharesUnchangedFiles()
     return *m_shareUnchanged;
 }
 
+WalkExclusions BackupRun::leaveOut(bool preset)
+{
+    if (preset)
+        return {};
+    if (!m_leaveOutCaches)
+        m_leaveOutCaches = !m_ctx.settings || settingTruth(m_ctx, setting::kExcludeCacheFolders);
+    return {&m_exclusions, *m_leaveOutCaches};
+}
+
+void BackupRun::reportLeftOut(const TreeScan& tree)
+{
+    if (tree.excluded == 0 && tree.cacheFolders == 0)
+        return;
+    m_progress.appendLine(tr("\tEntries left out by the list's exclusions: %1; cache folders left out: %2.")
+                              .arg(tree.excluded)
+                              .arg(tree.cacheFolders));
+}
+
 QString BackupRun::closingLine() const
 {
     if (m_stopped)
@@ -646,6 +665,7 @@ RunResult BackupRun::run(const BackupJob& job)
         m_progress.appendLine(
             tr("The copies count %1 is not a number from 1 to 20; %2 copies are kept.").arg(job.copies).arg(m_copies));
     }
+    m_exclusions = ExcludePatterns();
     FileSystem& fs = *m_ctx.fs;
     if (!fs.info(job.listPath).exists()) {
         if (const FsError e = fs.writeFile(job.listPath, QByteArray(), false)) {
@@ -706,6 +726,11 @@ BackupRun::Next BackupRun::runLine(const QString& text)
                     .arg(visibleLine(text))
                     .arg(m_copies));
         return Next::Go;
+    case ListLine::Kind::Exclude:
+        // Applies to the items below it.
+        if (!line.value.isEmpty() && !m_exclusions.add(line.value))
+            m_progress.appendLine(tr("This exclusion is not a usable pattern and is not used: ") + line.value);
+        return Next::Go;
     case ListLine::Kind::Item:
         return runItemLine(text);
     case ListLine::Kind::Empty:
@@ -756,7 +781,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     if (!checkDestination(ctx, destination))
         return {RunStatus::Unusable, true};
     const EntryInfo info = ctx.fs->info(path);
-    const bool rule = path.endsWith(QLatin1String("/*"));
+    const bool rule = isRulePath(path);
     const bool folder = rule || info.isFolder();
     int slot = 0;
     if (isUsableItemLine(path)) {

@@ -4,6 +4,7 @@
 #include "core/engine/DestinationLock.h"
 #include "core/engine/DestinationProbe.h"
 #include "core/runtime/RunStatus.h"
+#include "core/util/ExcludePatterns.h"
 #include "core/util/Failure.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@ class CancelRequest;
 class ChangePlanner;
 class FileSystem;
 class ProgressReport;
+struct TreeScan;
+struct WalkExclusions;
 
 // What a backup run is asked to do: work through a list file, whose header
 // lines may change the destination and the copies count as they come.
@@ -162,6 +165,13 @@ private:
     void showFailure(const Failure& failure);
     // The setting, read once per run.
     bool sharesUnchangedFiles();
+    // What the walk of an item leaves out: the exclusions read so far and,
+    // unless the setting says otherwise, cache folders; nothing for a copy
+    // into a preset path (a restore's safety copy keeps everything).
+    WalkExclusions leaveOut(bool preset);
+    // The report line of what the walk of an item left out, when it left out
+    // anything.
+    void reportLeftOut(const TreeScan& tree);
 
     Context& m_ctx;
     ProgressReport& m_progress;
@@ -177,6 +187,8 @@ private:
     bool m_stopped = false;
     std::optional<FileTime> m_moment;
     std::optional<bool> m_shareUnchanged;
+    std::optional<bool> m_leaveOutCaches;
+    ExcludePatterns m_exclusions;         // the "Exclude:" lines above the current item
     QSet<QString> m_sharingRefused;       // store folders whose refusal of hard links was reported
     QHash<QString, StoreTraits> m_traits; // store folders tried out in this run
 };

@@ -3,6 +3,7 @@
 #include "core/store/CommentFile.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/ProcessInfo.h"
 
@@ -23,7 +24,7 @@ QString freeName(const FileSystem& fs, const QString& folder, const QString& pre
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(currentProcessId()) + QLatin1Char('-') + QString::number(n);
         if (!fs.linkInfo(joinPath(folder, name)).exists()
-            && !fs.linkInfo(joinPath(folder, name + QStringLiteral(".hxc"))).exists())
+            && !fs.linkInfo(joinPath(folder, name + kCommentSuffix)).exists())
             return name;
     }
 }
@@ -53,7 +54,7 @@ constexpr qint64 kPlanReadLimit = 1024 * 1024;
 
 QString commentName(const QString& name)
 {
-    return name + QStringLiteral(".hxc");
+    return name + kCommentSuffix;
 }
 
 // A name a plan may hold: one entry directly in the folder.

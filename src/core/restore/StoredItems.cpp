@@ -6,6 +6,7 @@
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/Wildcard.h"
@@ -114,7 +115,7 @@ int copyNumberOfKey(const QString& key)
 
 bool isStoredCopyName(const QString& name)
 {
-    return store::isCopyName(name) && !wildcardMatch(name, u"*.hxc");
+    return store::isCopyName(name) && !wildcardMatch(name, kCommentFilePattern);
 }
 
 Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* events, const QString& storeFolder)
@@ -227,8 +228,7 @@ Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, c
         copy.device = self.device;
         copy.inode = self.inode;
         const Outcome<qint64> bytes = path::treeSize(fs, copy.path, true, events);
-        copy.bytes = qMax<qint64>(bytes.value, 0);
-        copy.sizeText = bytes.value < 0 ? QString() : path::sizeText(copy.bytes);
+        copy.bytes = bytes.value;
         const Outcome<QDateTime> date = store::copyDate(fs, copy.path, events);
         copy.date = date.value;
         copy.copied = copiedTime(fs, copy.path);

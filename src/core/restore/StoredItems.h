@@ -36,12 +36,11 @@ struct StoredItem {
 };
 
 struct StoredCopy {
-    QString key;      // "N01".."N20" for regular copies, "U01".. for safety copies (21 and up)
-    int number = 0;   // the copy number its name gives; 0 when it gives none
-    QString path;     // the copy in the store
-    qint64 bytes = 0; // a file's size, a folder's whole tree
-    QString sizeText; // as the list shows it ("12.5MByte")
-    QDateTime date;   // the item's date the copy holds
+    QString key;       // "N01".."N20" for regular copies, "U01".. for safety copies (21 and up)
+    int number = 0;    // the copy number its name gives; 0 when it gives none
+    QString path;      // the copy in the store
+    qint64 bytes = -1; // a file's size, a folder's whole tree; -1 when it is not there
+    QDateTime date;    // the item's date the copy holds
     // The moment the copy was committed to the store: the time its comment
     // file was written (renumbering only renames it). Invalid for a copy
     // without a comment of its own (written by older versions).

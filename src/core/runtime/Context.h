@@ -2,25 +2,21 @@
 
 #include "core/runtime/AppFolders.h"
 
-#include <QStringList>
-
-#include <functional>
-
 namespace harbex {
 
 class FileSystem;
 class UserDialogs;
 class EventPump;
 class WindowLock;
-class DestinationDrives;
 class DesktopLauncher;
 class SettingsStore;
 
 // The services the core works with, filled once by the program's entry (and
 // by tests with fakes): the file system, the user's dialogs, the message
-// loop, the settings, and the main window's lock and drive box where there is
+// loop, the settings, the desktop, and the main window's lock where there is
 // a main window. Jobs take their own inputs (the job, the progress report,
-// the cancel request) on top of these.
+// the cancel request) on top of these. The core hands its results back as
+// values; it never reaches into a window.
 struct Context {
     AppFolders folders;
     FileSystem* fs = nullptr;
@@ -28,15 +24,9 @@ struct Context {
     EventPump* events = nullptr;
     SettingsStore* settings = nullptr;
     DesktopLauncher* launcher = nullptr;
-    WindowLock* lock = nullptr;          // null: no main window
-    DestinationDrives* drives = nullptr; // null: no main window
-    bool headless = false;               // no display: message boxes and report lines are printed
-    bool unattended = false;             // started with /B, /S, /R or /D
-    // Shows the state of the autostart entry in the main window's menu tick;
-    // empty while there is no main window.
-    std::function<void(bool)> autostartCheckMark;
-    // Shows the captions of the recent-list menu entries 1-3 ("" hides one).
-    std::function<void(const QStringList&)> recentFilesMenu;
+    WindowLock* lock = nullptr; // null: no main window
+    bool headless = false;      // no display: message boxes and report lines are printed
+    bool unattended = false;    // started with /B, /S, /R or /D
 };
 
 } // namespace harbex

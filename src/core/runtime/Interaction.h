@@ -122,16 +122,4 @@ public:
     virtual void setBusy(bool busy) = 0;
 };
 
-// The main window's destination drive box, as the list loader uses it.
-class DestinationDrives {
-public:
-    virtual ~DestinationDrives() = default;
-    // Selects the drive entry that holds the given destination, running the
-    // box's own handling, if the box offers such a drive.
-    virtual void selectDriveOf(const QString& destination) = 0;
-    // Shows the copies count in the scroll bar and label; false when the bar
-    // refuses the number.
-    virtual bool showCopies(int copies) = 0;
-};
-
 } // namespace harbex

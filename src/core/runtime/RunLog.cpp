@@ -4,6 +4,8 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,8 +76,10 @@ FsError rotateRunLogs(FileSystem& fs, const AppFolders& folders)
 
 RunLog::~RunLog()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd < 0)
+        return;
+    writeLeftOutCount();
+    ::close(m_fd);
 }
 
 std::unique_ptr<RunLog> RunLog::start(FileSystem& fs, const AppFolders& folders, FsError* error)
@@ -110,6 +114,28 @@ void RunLog::writeLine(const QString& text)
     writeAll(m_fd, bytes);
 }
 
+void RunLog::writeStepLine(const QString& text)
+{
+    if (m_stepLines >= kRunLogStepLines) {
+        ++m_leftOut;
+        return;
+    }
+    ++m_stepLines;
+    writeLine(text);
+}
+
+void RunLog::writeLeftOutCount()
+{
+    if (m_leftOut == 0)
+        return;
+    writeLine(QCoreApplication::translate("RunLog",
+                                          "%1 more per-file lines of this run are left out of the log "
+                                          "(it keeps the first %2).")
+                  .arg(m_leftOut)
+                  .arg(kRunLogStepLines));
+    m_leftOut = 0;
+}
+
 QString reportLineOf(const ProgressStep& step)
 {
     return step.title + QStringLiteral(": ") + step.message + QStringLiteral(" - ") + step.detail;
@@ -117,7 +143,7 @@ QString reportLineOf(const ProgressStep& step)
 
 void LoggedReport::show(const ProgressStep& step)
 {
-    m_log.writeLine(reportLineOf(step));
+    m_log.writeStepLine(reportLineOf(step));
     m_report.show(step);
 }
 
@@ -129,12 +155,14 @@ void LoggedReport::appendLine(const QString& line)
 
 void LoggedReport::finish(bool pause)
 {
+    m_log.writeLeftOutCount();
     m_log.writeLine(QStringLiteral("Done"));
     m_report.finish(pause);
 }
 
 void LoggedReport::finishWithFailures(bool pause, const QString& closingLine)
 {
+    m_log.writeLeftOutCount();
     m_log.writeLine(closingLine);
     m_report.finishWithFailures(pause, closingLine);
 }

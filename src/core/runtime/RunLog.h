@@ -26,6 +26,12 @@ QString runLogPath(const AppFolders& folders, int age = 0);
 // is returned (harbex.log then still holds the run before).
 FsError rotateRunLogs(FileSystem& fs, const AppFolders& folders);
 
+// How many per-file lines (the steps of the busy dialog: a file backed up,
+// restored or deleted) one run's log keeps; the rest are only counted, so a
+// run over a million files writes a log of a sane size. Every other line
+// (items, failures, message boxes, the closing line) is always kept.
+inline constexpr int kRunLogStepLines = 10000;
+
 // The log of one run. Each line goes to the file at once, so a run stopped
 // hard leaves every line it wrote; a line that cannot be written (a full
 // disk) is passed over, the run goes on.
@@ -44,19 +50,28 @@ public:
     // Writes the text (its bytes as they are) and a line end; CR LF line
     // ends inside it become LF.
     void writeLine(const QString& text);
+    // The same for a per-file line: beyond the first kRunLogStepLines of the
+    // run it is only counted.
+    void writeStepLine(const QString& text);
+    // Writes how many per-file lines were left out since it last said so, if
+    // any (the log's end does this too).
+    void writeLeftOutCount();
 
 private:
     RunLog(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
 
     int m_fd = -1;
     QString m_path;
+    int m_stepLines = 0;
+    qint64 m_leftOut = 0;
 };
 
 // The report line of a step as every report logs it: "title: message - detail".
 QString reportLineOf(const ProgressStep& step);
 
-// A progress report that writes every line into the run log, then hands it
-// on to the report it stands for.
+// A progress report that writes every line into the run log (the per-file
+// steps up to the log's cap, and the count of those left out before the
+// closing line), then hands it on, whole, to the report it stands for.
 class LoggedReport : public ProgressReport {
 public:
     LoggedReport(ProgressReport& report, RunLog& log) : m_report(report), m_log(log) {}

@@ -30,7 +30,6 @@ void pushRecentFile(Context& ctx, int position, const QString& path, const QStri
     for (int i = k - 1; i >= 1; --i)
         saveSetting(ctx, setting::recentFileKey(i + 1), recentFile(ctx, i));
     saveSetting(ctx, setting::recentFileKey(1), path);
-    refreshRecentMenu(ctx);
 }
 
 int recentPosition(Context& ctx, const QString& path)
@@ -42,13 +41,11 @@ int recentPosition(Context& ctx, const QString& path)
     return 0;
 }
 
-QStringList refreshRecentMenu(Context& ctx)
+QStringList recentMenuCaptions(Context& ctx)
 {
     QStringList captions;
     for (int i = 1; i <= setting::kRecentShown; ++i)
         captions.append(path::baseName(recentFile(ctx, i)));
-    if (ctx.recentFilesMenu)
-        ctx.recentFilesMenu(captions);
     return captions;
 }
 

@@ -41,6 +41,9 @@ inline constexpr Number kAutostartDelay{"AutostartDelay", 30};
 // Whether a new copy of a folder shares the files that did not change since
 // the copy before (hard links) instead of copying them again.
 inline constexpr Truth kShareUnchangedFiles{"ShareUnchangedFiles", true};
+// Whether backups leave out cache folders: folders holding a valid
+// CACHEDIR.TAG or a .nobackup entry.
+inline constexpr Truth kExcludeCacheFolders{"ExcludeCacheFolders", true};
 
 // The schedule of the default list the user chose last: "AtLogon", "Hourly",
 // "Daily", "Weekly", or "Off"/missing for none. The logon entry and the

@@ -2,6 +2,7 @@
 
 #include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/TreeScan.h"
 
@@ -80,7 +81,7 @@ QString commentPathOf(const QString& copy)
     QString path = copy;
     if (path.endsWith(kSep))
         path.chop(1);
-    return path + QStringLiteral(".hxc");
+    return path + kCommentSuffix;
 }
 
 FsError writeComment(FileSystem& fs, const QString& copy, const QString& text)

@@ -3,6 +3,7 @@
 #include "core/store/CommentFile.h"
 #include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/Wildcard.h"
@@ -114,9 +115,7 @@ QMap<int, QList<int>> seriesOf(const FileSystem& fs, const QString& destination,
 Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination)
 {
     // A rule is placed by the folder whose files it takes.
-    QString item = itemPath;
-    if (item.endsWith(QLatin1String("/*")))
-        item.chop(2);
+    const QString item = withoutRuleSuffix(itemPath);
     const QString location = path::parentPath(item);
     // Read only once a slot's copy 1 is missing: whether its other copies
     // still hold it.

@@ -4,8 +4,8 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/settings/SettingsStore.h"
-#include "core/system/KeyValueStore.h"
 #include "core/util/FileSystem.h"
+#include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
 
 #include <cerrno>
@@ -238,7 +238,7 @@ int desktopEntryDelay(const QByteArray& bytes)
 FsError writeAutostartEntry(FileSystem& fs, const AppFolders& folders, const QString& name, const QString& command,
                             int delaySeconds)
 {
-    if (const FsError e = makeFolderPath(fs, autostartFolder(folders)))
+    if (const FsError e = path::makeFolderPath(fs, autostartFolder(folders)))
         return e;
     return fs.writeFile(autostartEntryPath(folders, name), desktopEntryBytes(command, delaySeconds), true);
 }
@@ -321,33 +321,33 @@ bool Autostart::isEnabled()
     return on.value;
 }
 
-void Autostart::setEnabled(bool on, const QString& openList)
+std::optional<bool> Autostart::setEnabled(bool on, const QString& openList)
 {
     // Only the default list is ever started at logon.
     if (openList != m_ctx.folders.defaultList())
-        return;
-    if (isEnabled() == on)
-        return;
+        return std::nullopt;
+    const bool was = isEnabled();
+    if (was == on)
+        return was;
     const QString& program = m_ctx.folders.programPath;
     const FsResult<VolumeInfo> volume = m_ctx.fs->volume(folderOf(program));
     if (!volume.ok() || !volume.value.ready || !volume.value.fixed) {
         showMessage(*m_ctx.dialogs, tr("Run this Application from your hard drive"));
-        return;
+        return was;
     }
     // A relative path would run whatever lies there in the session's folder.
     if (on && !program.startsWith(kSep)) {
         showFailure(*m_ctx.dialogs,
                     Failure::at(ErrorSite::AutostartSwitch, 40,
                                 FsError::make(EINVAL, tr("The program's own path is not absolute"))));
-        return;
+        return was;
     }
     if (const Failure f = writeEntry(m_ctx.folders.programName(), startupCommandLine(program), on)) {
         showFailure(*m_ctx.dialogs, f);
-        return;
+        return was;
     }
     saveSetting(m_ctx, setting::kAutostart, on);
-    if (m_ctx.autostartCheckMark)
-        m_ctx.autostartCheckMark(on);
+    return on;
 }
 
 } // namespace harbex

@@ -84,9 +84,10 @@ public:
     // Switches the program's own entry, only while the default list is open
     // (openList) and only when the state changes. The program must run from a
     // fixed disk; otherwise a message says so and nothing changes. After a
-    // change the setting "Startup" and the menu tick follow the new state;
-    // failures are shown in the common error box.
-    void setEnabled(bool on, const QString& openList);
+    // change the setting "Startup" follows the new state; failures are shown
+    // in the common error box. The state of the entry afterwards, for the
+    // menu tick; nullopt while another list is open (nothing was looked at).
+    std::optional<bool> setEnabled(bool on, const QString& openList);
 
 private:
     Context& m_ctx;

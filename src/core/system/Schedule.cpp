@@ -3,8 +3,8 @@
 #include "core/runtime/Context.h"
 #include "core/settings/SettingsStore.h"
 #include "core/system/Autostart.h"
-#include "core/system/KeyValueStore.h"
 #include "core/util/FileSystem.h"
+#include "core/util/FileTree.h"
 #include "core/util/PathBytes.h"
 
 #include <QProcess>
@@ -127,7 +127,7 @@ int Schedule::periodHours()
 
 Failure Schedule::writeUnit(const QString& name, const QByteArray& text, int line)
 {
-    if (const FsError e = makeFolderPath(*m_ctx.fs, units::unitFolder(m_ctx.folders)))
+    if (const FsError e = path::makeFolderPath(*m_ctx.fs, units::unitFolder(m_ctx.folders)))
         return Failure::at(ErrorSite::Schedule, line, e);
     if (const FsError e = m_ctx.fs->writeFile(unitPath(name), text, true))
         return Failure::at(ErrorSite::Schedule, line, e);

@@ -97,19 +97,17 @@ Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFold
     return {bytes.value, {}};
 }
 
-Outcome<QString> displaySize(const FileSystem& fs, const QString& path, EventPump* events)
+Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path, EventPump* events)
 {
     const EntryInfo info = fs.info(path);
     if (!info.exists())
-        return {};
-    qint64 bytes = info.size;
-    if (info.isFolder()) {
-        const FsResult<qint64> tree = folderBytes(fs, path, true, events);
-        if (!tree.ok())
-            return {QString(), Failure::at(ErrorSite::DisplaySize, 10, tree.error)};
-        bytes = tree.value;
-    }
-    return {sizeText(bytes), {}};
+        return {-1, {}};
+    if (!info.isFolder())
+        return {info.size, {}};
+    const FsResult<qint64> tree = folderBytes(fs, path, true, events);
+    if (!tree.ok())
+        return {-1, Failure::at(ErrorSite::DisplaySize, 10, tree.error)};
+    return {tree.value, {}};
 }
 
 QString sizeText(qint64 bytes)
@@ -176,6 +174,26 @@ Outcome<QString> tempPath(FileSystem& fs, const QString& subFolder, bool startEm
         return {QString(), Failure::at(ErrorSite::TempFolder, 30, FsError::fromErrno(ENOTDIR))};
     }
     return {path, {}};
+}
+
+FsError makeFolderPath(FileSystem& fs, const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    const EntryInfo info = fs.info(folder);
+    if (info.isFolder())
+        return {};
+    if (info.exists())
+        return FsError::fromErrno(ENOTDIR);
+    const qsizetype cut = folder.lastIndexOf(kSep);
+    if (cut > 0) {
+        if (const FsError e = makeFolderPath(fs, folder.left(cut)))
+            return e;
+    }
+    const FsError e = fs.makeFolder(folder);
+    if (e && e.code == EEXIST && fs.info(folder).isFolder())
+        return {};
+    return e;
 }
 
 } // namespace harbex::path

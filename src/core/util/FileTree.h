@@ -23,15 +23,19 @@ bool exists(const FileSystem& fs, const QString& path);
 // Stops at the first failure and returns it.
 FsError removeTree(FileSystem& fs, const QString& path);
 
+// Creates the folder and any missing parents; an existing folder is fine,
+// anything else in its place is a failure (ENOTDIR).
+FsError makeFolderPath(FileSystem& fs, const QString& folder);
+
 // Bytes in a file, or in the regular files directly in a folder (with
 // subFolders: in its whole tree; links inside are not followed); -1 when
 // nothing exists there; 0 after a failure anywhere in the walk.
 Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders, EventPump* events);
 
-// Display size such as "12.5MByte" (a folder counts its whole tree); "" for
-// a missing path, and after a failure.
-Outcome<QString> displaySize(const FileSystem& fs, const QString& path, EventPump* events);
-// The text displaySize shows for a byte count.
+// The size a list shows for a path: the bytes of a file, or of a folder's
+// whole tree; -1 (nothing shown) for a missing path, and after a failure.
+Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path, EventPump* events);
+// The text a list shows for a byte count, such as "12.5MByte".
 QString sizeText(qint64 bytes);
 
 // Whether the folder lies on a local, non-removable disk; false after a

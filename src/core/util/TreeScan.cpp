@@ -1,6 +1,7 @@
 #include "core/util/TreeScan.h"
 
 #include "core/util/EventPump.h"
+#include "core/util/ExcludePatterns.h"
 #include "core/util/PathBytes.h"
 
 #include <cerrno>
@@ -21,19 +22,53 @@ struct Frame {
     qsizetype next = 0;
 };
 
-// Lists one folder into the scan: the entries that are not folders at once,
-// the sub-folders into the frame, in listing order.
-void listFolder(const FileSystem& fs, EventPump* events, TreeScan& scan, Frame& frame)
+// The entries a listing found; a folder that could not be listed (or only in
+// part) goes into the scan's failures.
+QList<DirEntry> entriesOf(FsResult<QList<DirEntry>>&& listing, const QString& folder, TreeScan& scan)
 {
-    FsResult<QList<DirEntry>> listing = fs.list(frame.path);
-    if (!listing.ok()) {
-        scan.failures.append({frame.path, listing.error});
-        if (listing.value.isEmpty())
-            return;
+    if (!listing.ok())
+        scan.failures.append({folder, listing.error});
+    return std::move(listing.value);
+}
+
+// Whether a listed folder asks to be left out of backups: it holds a
+// .nobackup entry, or a regular file CACHEDIR.TAG that begins with the
+// signature of cache tags. The tag is read only when the listing shows a
+// regular file, and then without waiting (the file system's reads open
+// without blocking and refuse anything but a regular file), so a pipe or a
+// device of that name never holds up the walk. A tag that cannot be read
+// leaves the folder in.
+bool isCacheFolder(const FileSystem& fs, const QString& folder, const QList<DirEntry>& entries)
+{
+    static const QString kNoBackup = QStringLiteral(".nobackup");
+    static const QString kTag = QStringLiteral("CACHEDIR.TAG");
+    const QByteArray signature(kCacheTagSignature);
+    for (const DirEntry& e : entries) {
+        if (e.name == kNoBackup)
+            return true;
+        if (e.name == kTag && e.info.kind == EntryKind::File) {
+            const FsResult<QByteArray> head = fs.readFile(joinPath(folder, e.name), signature.size());
+            if (head.ok() && head.value == signature)
+                return true;
+        }
     }
-    for (const DirEntry& e : std::as_const(listing.value)) {
+    return false;
+}
+
+// Files the entries of a listed folder: those that are not folders go into
+// the scan at once, the sub-folders into the frame, in listing order; what
+// the exclusions match is only counted.
+void takeEntries(const QList<DirEntry>& entries, EventPump* events, const WalkExclusions& leaveOut, TreeScan& scan,
+                 Frame& frame)
+{
+    for (const DirEntry& e : entries) {
         TreeNode node{joinPath(frame.path, e.name), joinPath(frame.relPath, e.name), e.info, frame.depth + 1};
-        if (e.info.kind == EntryKind::Folder) {
+        const bool folder = e.info.kind == EntryKind::Folder;
+        if (leaveOut.patterns && leaveOut.patterns->excludes(node.path, node.relPath, folder)) {
+            ++scan.excluded;
+            continue;
+        }
+        if (folder) {
             frame.folders.append(std::move(node));
             continue;
         }
@@ -45,7 +80,8 @@ void listFolder(const FileSystem& fs, EventPump* events, TreeScan& scan, Frame& 
 
 } // namespace
 
-TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events)
+TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events,
+                  const WalkExclusions& leaveOut)
 {
     TreeScan scan;
     TreeNode top;
@@ -61,7 +97,7 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
     // lies) is listed but not entered, so no walk goes round for ever.
     QList<Frame> stack;
     stack.append(Frame{root, QString(), 0, top.info.device, top.info.inode, {}, 0});
-    listFolder(fs, events, scan, stack.back());
+    takeEntries(entriesOf(fs.list(root), root, scan), events, leaveOut, scan, stack.back());
     while (!stack.isEmpty()) {
         Frame& frame = stack.back();
         if (frame.next >= frame.folders.size()) {
@@ -69,11 +105,12 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
             continue;
         }
         TreeNode child = frame.folders.at(frame.next++);
-        scan.nodes.append(child);
-        if (events)
-            events->yield();
-        if (!subFolders)
+        if (!subFolders) {
+            scan.nodes.append(child);
+            if (events)
+                events->yield();
             continue;
+        }
         bool repeats = false;
         for (const Frame& above : std::as_const(stack)) {
             if (above.device == child.info.device && above.inode == child.info.inode) {
@@ -82,11 +119,26 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
             }
         }
         if (repeats) {
+            scan.nodes.append(child);
             scan.failures.append({child.path, FsError::fromErrno(ELOOP)});
+            if (events)
+                events->yield();
             continue;
         }
+        // A folder is listed before it goes into the scan: a cache folder is
+        // left out together with its own entry (and whatever in it could not
+        // be listed).
+        FsResult<QList<DirEntry>> listing = fs.list(child.path);
+        if (leaveOut.cacheFolders && isCacheFolder(fs, child.path, listing.value)) {
+            ++scan.cacheFolders;
+            continue;
+        }
+        scan.nodes.append(child);
+        if (events)
+            events->yield();
+        const QList<DirEntry> entries = entriesOf(std::move(listing), child.path, scan);
         stack.append(Frame{child.path, child.relPath, child.depth, child.info.device, child.info.inode, {}, 0});
-        listFolder(fs, events, scan, stack.back());
+        takeEntries(entries, events, leaveOut, scan, stack.back());
     }
     return scan;
 }

@@ -8,6 +8,7 @@
 namespace harbex {
 
 class EventPump;
+class ExcludePatterns;
 
 struct TreeNode {
     QString path;    // full path
@@ -21,6 +22,18 @@ struct TreeFailure {
     FsError error;
 };
 
+// What a walk leaves out below its root (never the root itself): the entries
+// that a list's exclusions match, and with cacheFolders every folder that
+// holds a cache tag (a regular file CACHEDIR.TAG that begins with
+// kCacheTagSignature) or an entry named .nobackup. A folder left out is left
+// out whole: it is not entered, and its own entry is not in the scan either.
+struct WalkExclusions {
+    const ExcludePatterns* patterns = nullptr;
+    bool cacheFolders = false;
+};
+
+inline constexpr char kCacheTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
+
 // A folder tree as one walk saw it. Order: the root, then for each folder
 // first the entries that are not folders (in listing order), then each
 // sub-folder followed by its own contents. Links inside the tree are listed
@@ -30,6 +43,10 @@ struct TreeScan {
     // Folders that could not be listed, and folders not entered because they
     // are one of their own ancestors (ELOOP).
     QList<TreeFailure> failures;
+    // What the walk left out: entries the exclusions matched (a folder counts
+    // once, whatever it holds) and cache folders.
+    int excluded = 0;
+    int cacheFolders = 0;
 
     bool ok() const { return failures.isEmpty(); }
     const TreeNode& root() const { return nodes.front(); }
@@ -37,8 +54,9 @@ struct TreeScan {
 
 // Walks the tree at root. A root that is a file gives a single node; a
 // missing root gives a single node of kind Missing. With subFolders false
-// only the root's own entries are listed. The pump gets a turn after every
-// entry.
-TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events);
+// only the root's own entries are listed (and no sub-folder is looked into
+// for a cache tag). The pump gets a turn after every entry.
+TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events,
+                  const WalkExclusions& leaveOut = {});
 
 } // namespace harbex

@@ -142,7 +142,7 @@ TreeCompare::Result TreeCompare::compare(const QString& item, const QString& cop
         return result;
     }
 
-    const TreeScan source = scanTree(m_fs, item, subFolders, nullptr);
+    const TreeScan source = scanTree(m_fs, item, subFolders, nullptr, m_options.leaveOut);
     const TreeScan kept = scanTree(m_fs, copy, subFolders, nullptr);
     for (const TreeFailure& f : source.failures)
         result.differences.append(tr("%1: cannot be read: %2").arg(f.path, f.error.text));

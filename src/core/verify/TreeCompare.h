@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/FileSystem.h"
+#include "core/util/TreeScan.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -23,6 +24,9 @@ public:
         // precision the store's file system keeps.
         qint64 timeToleranceNs = 1;
         int threads = 4; // that read the files' bytes side by side
+        // What the backup leaves out of the item (the list's exclusions above
+        // its line, cache folders), so left out of the comparison too.
+        WalkExclusions leaveOut;
     };
 
     struct Result {

@@ -6,6 +6,7 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/settings/SettingsStore.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
@@ -32,9 +33,10 @@ void VerifyRun::difference(const QString& line)
     m_progress.appendLine(line);
 }
 
-void VerifyRun::verifyItem(const QString& line, const QString& destination, bool quick, qint64 toleranceNs)
+void VerifyRun::verifyItem(const Item& listed, const QString& destination, bool quick, qint64 toleranceNs)
 {
     const FileSystem& fs = *m_ctx.fs;
+    const QString& line = listed.line;
     if (!isUsableItemLine(line)) {
         difference(tr("%1: not an item (it holds a control character)").arg(visibleLine(line)));
         return;
@@ -61,6 +63,7 @@ void VerifyRun::verifyItem(const QString& line, const QString& destination, bool
     TreeCompare::Options options;
     options.contents = !quick;
     options.timeToleranceNs = toleranceNs;
+    options.leaveOut = {&listed.exclusions, m_leaveOutCaches};
     TreeCompare compare(fs, m_cancel, options);
     const TreeCompare::Result r = compare.compare(item, path::withoutTrailingSeparator(copy.value), folder, subFolders);
     ++m_result.items;
@@ -94,12 +97,12 @@ void VerifyRun::verifyStore(const Store& store, bool quick)
         return;
     const FsResult<VolumeInfo> volume = fs.volume(store.destination);
     const qint64 tolerance = TreeCompare::timeToleranceOf(volume.ok() ? volume.value.fsType : QString());
-    for (const QString& line : store.items) {
+    for (const Item& listed : store.items) {
         if (m_cancel.isRequested() || m_result.cancelled) {
             m_result.cancelled = true;
             return;
         }
-        verifyItem(line, store.destination, quick, tolerance);
+        verifyItem(listed, store.destination, quick, tolerance);
     }
     StoreCheck check(fs, m_cancel);
     const StoreCheck::Result r = check.check(store.destination);
@@ -124,6 +127,8 @@ VerifyResult VerifyRun::run(const VerifyJob& job)
     // The stores in the order the list first names them, each with its items.
     QList<Store> stores;
     QString destination = job.destination;
+    ExcludePatterns exclusions;
+    m_leaveOutCaches = !m_ctx.settings || settingTruth(m_ctx, setting::kExcludeCacheFolders);
     for (const QString& text : lines.value) {
         const ListLine line = classifyListLine(text);
         if (line.kind == ListLine::Kind::Destination) {
@@ -135,12 +140,14 @@ VerifyResult VerifyRun::run(const VerifyJob& job)
                 return m_result;
             }
             destination = *named;
+        } else if (line.kind == ListLine::Kind::Exclude) {
+            exclusions.add(line.value); // one it cannot use, the backup run names
         } else if (line.kind == ListLine::Kind::Item) {
             auto it = std::find_if(stores.begin(), stores.end(),
                                    [&](const Store& s) { return s.destination == destination; });
             if (it == stores.end())
                 it = stores.insert(stores.end(), Store{destination, {}});
-            it->items.append(text);
+            it->items.append(Item{text, exclusions});
         }
     }
     for (const Store& store : std::as_const(stores)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/RunStatus.h"
+#include "core/util/ExcludePatterns.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -47,18 +48,23 @@ public:
     VerifyResult run(const VerifyJob& job);
 
 private:
+    struct Item {
+        QString line;
+        ExcludePatterns exclusions; // the "Exclude:" lines above it
+    };
     struct Store {
         QString destination;
-        QStringList items; // the list's lines, in order
+        QList<Item> items; // the list's item lines, in order
     };
     void difference(const QString& line);
     void verifyStore(const Store& store, bool quick);
-    void verifyItem(const QString& line, const QString& destination, bool quick, qint64 toleranceNs);
+    void verifyItem(const Item& listed, const QString& destination, bool quick, qint64 toleranceNs);
 
     Context& m_ctx;
     ProgressReport& m_progress;
     CancelRequest& m_cancel;
     VerifyResult m_result;
+    bool m_leaveOutCaches = true; // the setting, read once per verify
 };
 
 } // namespace harbex

@@ -99,7 +99,7 @@ TEST_F(ListEditingTest, OneChosenFileIsAddedAsAFileEntrySavedAndSelected)
     const EditOutcome out = editor().addFiles();
     expectClean(out);
     EXPECT_EQ(paths(), QStringList({file}));
-    EXPECT_EQ(list.entries.cell(0, u"Type"), QStringLiteral(".odt"));
+    EXPECT_EQ(list.entries.at(0).suffix, QStringLiteral(".odt"));
     EXPECT_EQ(out.selectRow, 0);
     EXPECT_EQ(savedItems(), QStringList({file}));
     // The dialog is that of choosing files to add.
@@ -240,9 +240,9 @@ TEST_F(ListEditingTest, AFolderIsAddedWithItsSubFoldersAndAgainAsARule)
     chooseFolder(folder);
     expectClean(editor().addRule());
     EXPECT_EQ(paths(), QStringList({folder + QStringLiteral("/"), folder + QStringLiteral("/*")}));
-    EXPECT_EQ(list.entries.cell(0, u"Type"), QStringLiteral("Folder"));
-    EXPECT_EQ(list.entries.cell(1, u"Type"), QStringLiteral("Rule"));
-    EXPECT_EQ(list.entries.cell(1, u"Name"), QStringLiteral("files in Projects"));
+    EXPECT_EQ(list.entries.at(0).kind, BackupEntry::Kind::Folder);
+    EXPECT_EQ(list.entries.at(1).kind, BackupEntry::Kind::Rule);
+    EXPECT_EQ(list.entries.at(1).name, QStringLiteral("Projects"));
     EXPECT_EQ(savedItems(), paths());
     ASSERT_EQ(autostart.calls.size(), 3);
     for (const RecordingAutostart::Call& c : autostart.calls)
@@ -285,7 +285,7 @@ TEST_F(ListEditingTest, ADropAddsFilesAndFoldersAndLeavesTheLogonStartAlone)
     const EditOutcome out = editor().addDropped({file, folder, dir.path("drop/missing"), folder + QStringLiteral("/")});
     expectClean(out);
     EXPECT_EQ(paths(), QStringList({file, folder + QStringLiteral("/")}));
-    EXPECT_EQ(list.entries.cell(1, u"Type"), QStringLiteral("Folder"));
+    EXPECT_EQ(list.entries.at(1).kind, BackupEntry::Kind::Folder);
     EXPECT_EQ(out.selectRow, 1);
     EXPECT_TRUE(autostart.calls.isEmpty());
     EXPECT_EQ(savedItems(), paths());

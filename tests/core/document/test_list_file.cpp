@@ -5,6 +5,8 @@
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
 #include "core/runtime/ErrorBox.h"
+#include "core/store/CommentFile.h"
+#include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 
@@ -30,16 +32,26 @@ protected:
         dir.file("list.hxl", bytes);
         list.path = listPath();
     }
+    // Reads the list's file and lets the list take it, as a document command
+    // does; the failures met on the way.
+    QList<Failure> loadWithFailures()
+    {
+        LoadedList loaded = ListFile::load(t.ctx, list.path, list.destination, list.copies);
+        const QList<Failure> failures = loaded.failures;
+        ListFile::adopt(list, std::move(loaded));
+        return failures;
+    }
     void load()
     {
-        for (const Failure& f : ListFile::load(t.ctx, list))
+        for (const Failure& f : loadWithFailures())
             ADD_FAILURE() << errorBoxText(f).toStdString();
     }
-    QStringList column(const char* key) const
+    template <class Field>
+    auto column(Field field) const
     {
-        QStringList out;
-        for (int row = 0; row < list.entries.count(); ++row)
-            out.append(list.entries.cell(row, QString::fromLatin1(key)));
+        QList<std::decay_t<decltype(list.entries.at(0).*field)>> out;
+        for (const BackupEntry& e : list.entries.all())
+            out.append(e.*field);
         return out;
     }
 };
@@ -101,7 +113,7 @@ TEST_F(ListFileTest, RelativeDestinationIsRefusedAndTheOneBeforeKept)
 {
     list.destination = QStringLiteral("/before");
     writeList("BackupTo: C:\r\nBackupTo: copies/here\r\n");
-    const QList<Failure> failures = ListFile::load(t.ctx, list);
+    const QList<Failure> failures = loadWithFailures();
     EXPECT_EQ(list.destination, QStringLiteral("/before"));
     ASSERT_EQ(failures.size(), 2);
     EXPECT_TRUE(errorBoxText(failures[0]).contains(QStringLiteral("not an absolute path and is not used: C:")));
@@ -112,13 +124,14 @@ TEST_F(ListFileTest, APipeInPlaceOfTheListIsRefusedWithoutWaiting)
 {
     ASSERT_EQ(::mkfifo(pathToBytes(listPath()).constData(), 0600), 0);
     list.path = listPath();
-    const QList<Failure> failures = ListFile::load(t.ctx, list); // would wait for a writer if opened plainly
+    const QList<Failure> failures = loadWithFailures(); // would wait for a writer if opened plainly
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0].error.code, kNotRegularFile);
 }
 
 TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
 {
+    using Kind = BackupEntry::Kind;
     const QString file = dir.file("docs/report.doc", "12345");
     dir.file("Projects/site/index.html", "x");
     dir.folder("mail");
@@ -130,24 +143,64 @@ TEST_F(ListFileTest, EntriesGetTheirKindAndOddLinesAreKept)
               + pathToBytes(odd) + "\r\n" + pathToBytes(file) + "\r\n" + pathToBytes(upper) + "\r\n");
     load();
 
-    // The vanished file is dropped, the second line naming the same path too;
-    // the rule on a missing folder stays; another letter case is another file.
-    EXPECT_EQ(
-        column("Name"),
-        (QStringList{"report", "Projects", "files in mail", "files in nowhere", " a, \"quoted\" name", "Report"}));
-    EXPECT_EQ(column("Type"), (QStringList{".doc", "Folder", "Rule", "Rule", ".txt", ".doc"}));
-    EXPECT_EQ(column("Location"),
-              (QStringList{dir.path("docs"), dir.path(), dir.path("mail"), dir.path("nowhere"), dir.path("docs"),
-                           dir.path("docs")}));
-    EXPECT_EQ(column("Path")[1], dir.path("Projects") + QStringLiteral("/"));
-    EXPECT_EQ(column("Path")[4], odd);
-    EXPECT_EQ(column("Size")[0], QStringLiteral("5Byte"));
-    EXPECT_EQ(column("Size")[2], QString());
-    EXPECT_EQ(column("SP"), (QStringList{"00", "00", "00", "00", "00", "00"}));
-    EXPECT_EQ(list.entries.entry(0).icon, QStringLiteral("File"));
-    EXPECT_EQ(list.entries.entry(1).icon, QStringLiteral("Folder"));
-    EXPECT_EQ(list.entries.entry(2).icon, QStringLiteral("Rule"));
+    // The second line naming the same path is dropped; the vanished file and
+    // the rule on a missing folder stay, marked missing; another letter case
+    // is another file.
+    EXPECT_EQ(column(&BackupEntry::name),
+              (QStringList{"report", "Projects", "mail", "gone", "nowhere", " a, \"quoted\" name", "Report"}));
+    EXPECT_EQ(column(&BackupEntry::kind),
+              (QList<Kind>{Kind::File, Kind::Folder, Kind::Rule, Kind::File, Kind::Rule, Kind::File, Kind::File}));
+    EXPECT_EQ(column(&BackupEntry::missing), (QList<bool>{false, false, false, true, true, false, false}));
+    EXPECT_EQ(column(&BackupEntry::suffix), (QStringList{".doc", "", "", ".txt", "", ".txt", ".doc"}));
+    EXPECT_EQ(column(&BackupEntry::location),
+              (QStringList{dir.path("docs"), dir.path(), dir.path("mail"), dir.path(), dir.path("nowhere"),
+                           dir.path("docs"), dir.path("docs")}));
+    EXPECT_EQ(column(&BackupEntry::path)[1], dir.path("Projects") + QStringLiteral("/"));
+    EXPECT_EQ(column(&BackupEntry::path)[5], odd);
+    EXPECT_EQ(column(&BackupEntry::size), (QList<qint64>{5, 1, -1, -1, -1, 1, 1}));
+    EXPECT_TRUE(list.entries.at(0).date.isValid());
+    EXPECT_FALSE(list.entries.at(3).date.isValid());
+    EXPECT_EQ(column(&BackupEntry::slot), QList<int>(7, 0));
     EXPECT_FALSE(list.changed); // loading neither sets nor clears it
+}
+
+// An entry whose disk is not there is no reason to lose it: it stays in the
+// list, and a save writes it as it was.
+TEST_F(ListFileTest, AMissingEntryIsKeptAndSavedAsItStood)
+{
+    const QString there = dir.file("a.txt", "1");
+    const QByteArray gone = "/media/unplugged/Photos/";
+    writeList("BackupTo: /srv/store\r\nBackages: 4\r\n" + gone + "\r\n" + pathToBytes(there) + "\r\n");
+    load();
+    ASSERT_EQ(list.entries.count(), 2);
+    const BackupEntry& missing = list.entries.at(0);
+    EXPECT_TRUE(missing.missing);
+    EXPECT_EQ(missing.kind, BackupEntry::Kind::Folder);
+    EXPECT_EQ(missing.name, QStringLiteral("Photos"));
+    EXPECT_EQ(missing.location, QStringLiteral("/media/unplugged"));
+    EXPECT_EQ(list.destination, QStringLiteral("/srv/store"));
+    list.copies = 5;
+    list.changed = true;
+    EXPECT_FALSE(ListFile::save(t.ctx, list));
+    EXPECT_EQ(dir.read("list.hxl"),
+              "BackupTo: /srv/store\r\nBackages: 5\r\n" + gone + "\r\n" + pathToBytes(there) + "\r\n");
+}
+
+// The headers may come after the entries; every entry's slot is still that
+// of the destination the list names.
+TEST_F(ListFileTest, SlotsAreThoseOfTheDestinationTheListNames)
+{
+    const QString store = dir.folder("store");
+    const QString file = dir.file("docs/report.doc", "1");
+    // Slot 00 of report.doc in the store is taken by a report.doc from another
+    // folder.
+    const QString taken = dir.file(QStringLiteral("store/report\u00ab0001\u00bb.doc"), "old");
+    ASSERT_FALSE(store::writeComment(t.fs, taken, store::commentLine(makeDate(2020, 1, 1), dir.path("elsewhere"))));
+    writeList(pathToBytes(file) + "\r\nBackupTo: " + pathToBytes(store) + "\r\n");
+    load();
+    ASSERT_EQ(list.entries.count(), 1);
+    EXPECT_EQ(list.destination, store);
+    EXPECT_EQ(list.entries.at(0).slot, 1);
 }
 
 TEST_F(ListFileTest, FolderWithoutFinalSeparatorHasNoKind)
@@ -156,9 +209,10 @@ TEST_F(ListFileTest, FolderWithoutFinalSeparatorHasNoKind)
     writeList(pathToBytes(dir.path("Projects")) + "\r\n");
     load();
     ASSERT_EQ(list.entries.count(), 1);
-    EXPECT_EQ(list.entries.entry(0).icon, QString());
-    EXPECT_EQ(list.entries.entry(0).type, QString());
-    EXPECT_EQ(list.entries.entry(0).size, QString());
+    EXPECT_EQ(list.entries.at(0).kind, BackupEntry::Kind::Other);
+    EXPECT_EQ(list.entries.at(0).suffix, QString());
+    EXPECT_EQ(list.entries.at(0).size, -1);
+    EXPECT_FALSE(list.entries.at(0).missing);
 }
 
 TEST_F(ListFileTest, SaveWritesTheHeadersAndEveryByteOfEachPath)
@@ -219,7 +273,7 @@ TEST_F(ListFileTest, SavedOrderIsTheDisplayedOrder)
     writeList(pathToBytes(b) + "\r\n" + pathToBytes(a) + "\r\n");
     load();
     EXPECT_EQ(list.entries.paths(), (QStringList{b, a})); // loading keeps the file's order
-    list.entries.sort(BackupListModel::Name);
+    list.entries.reorder({1, 0});                         // as a view sorted by name shows them
     list.changed = true;
     EXPECT_FALSE(ListFile::save(t.ctx, list));
     EXPECT_TRUE(dir.read("list.hxl").endsWith(pathToBytes(a) + "\r\n" + pathToBytes(b) + "\r\n"));

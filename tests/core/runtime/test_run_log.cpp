@@ -150,5 +150,57 @@ TEST_F(RunLogTest, ReportAndMessagesGoIntoTheLogAndOnward)
     EXPECT_EQ(t.dialogs.texts(), QStringList{QStringLiteral("Go on?")});
 }
 
+// A run over many files keeps its log small: the first per-file lines, then
+// one line with how many more there were; every other line stays, and the
+// busy dialog's report gets every line.
+TEST_F(RunLogTest, PerFileLinesStopAtTheCapTheOthersStay)
+{
+    FsError failure;
+    std::unique_ptr<RunLog> runLog = RunLog::start(t.fs, t.ctx.folders, &failure);
+    ASSERT_TRUE(runLog);
+    LoggedReport report(t.progress, *runLog);
+    LoggedDialogs dialogs(t.dialogs, *runLog);
+    const int extra = 25;
+    for (int i = 0; i < kRunLogStepLines + extra; ++i) {
+        report.show({QStringLiteral("Backing:"), QStringLiteral("/f") + QString::number(i), QString(), true});
+        if (i == kRunLogStepLines + 3) {
+            report.appendLine(QStringLiteral("\tFailed: /f") + QString::number(i)
+                              + QStringLiteral(" - Input/output error"));
+            dialogs.message(MessageBoxRequest::ok(QStringLiteral("Error 5")));
+        }
+    }
+    report.appendLine(QStringLiteral("\tDone."));
+    report.finishWithFailures(false, QStringLiteral("Not everything was backed up: 0 items and 1 files failed"));
+
+    const QList<QByteArray> lines = read().split('\n');
+    ASSERT_EQ(lines.size(), kRunLogStepLines + 6); // and the empty rest after the last line end
+    EXPECT_EQ(lines.at(0), "Backing:: /f0 - ");
+    EXPECT_EQ(lines.at(kRunLogStepLines - 1), "Backing:: /f" + QByteArray::number(kRunLogStepLines - 1) + " - ");
+    EXPECT_EQ(lines.at(kRunLogStepLines),
+              "\tFailed: /f" + QByteArray::number(kRunLogStepLines + 3) + " - Input/output error");
+    EXPECT_EQ(lines.at(kRunLogStepLines + 1), "Error 5");
+    EXPECT_EQ(lines.at(kRunLogStepLines + 2), "\tDone.");
+    EXPECT_EQ(lines.at(kRunLogStepLines + 3),
+              "25 more per-file lines of this run are left out of the log (it keeps the first 10000).");
+    EXPECT_EQ(lines.at(kRunLogStepLines + 4), "Not everything was backed up: 0 items and 1 files failed");
+    EXPECT_EQ(t.progress.lines.size(), kRunLogStepLines + extra + 2);
+}
+
+// A run that ends without its closing line (stopped) still says what its
+// log left out.
+TEST_F(RunLogTest, TheCountIsWrittenWhenTheLogEndsWithoutAClosingLine)
+{
+    {
+        FsError failure;
+        std::unique_ptr<RunLog> runLog = RunLog::start(t.fs, t.ctx.folders, &failure);
+        ASSERT_TRUE(runLog);
+        for (int i = 0; i < kRunLogStepLines + 2; ++i)
+            runLog->writeStepLine(QStringLiteral("step"));
+    }
+    EXPECT_TRUE(
+        read().endsWith("step\n2 more per-file lines of this run are left out of the log (it keeps the "
+                        "first 10000).\n"));
+}
+
 } // namespace
 } // namespace harbex

@@ -63,11 +63,6 @@ TEST(Settings, UnreadableStoreShowsTheErrorAndGivesEmptyText)
 class RecentFiles : public ::testing::Test {
 protected:
     TestContext t;
-    QStringList shown;
-    void SetUp() override
-    {
-        t.ctx.recentFilesMenu = [this](const QStringList& captions) { shown = captions; };
-    }
     void open(const QString& path) { pushRecentFile(t.ctx, 1, path, path); }
     QStringList stored()
     {
@@ -83,7 +78,7 @@ TEST_F(RecentFiles, RotateMostRecentFirstAndMoveAReopenedListUp)
     for (const char* name : {"A", "B", "C", "D", "E"})
         open(QStringLiteral("/lists/%1.hxl").arg(QLatin1String(name)));
     EXPECT_EQ(stored(), (QStringList{"/lists/E.hxl", "/lists/D.hxl", "/lists/C.hxl", "/lists/B.hxl"}));
-    EXPECT_EQ(shown, (QStringList{"E", "D", "C"}));
+    EXPECT_EQ(recentMenuCaptions(t.ctx), (QStringList{"E", "D", "C"}));
 
     open(QStringLiteral("/lists/C.hxl"));
     EXPECT_EQ(stored(), (QStringList{"/lists/C.hxl", "/lists/E.hxl", "/lists/D.hxl", "/lists/B.hxl"}));
@@ -110,7 +105,7 @@ TEST_F(RecentFiles, OnlyPositionOneIsWritten)
 TEST_F(RecentFiles, CaptionsHideEmptyEntriesAndKeepNamesWithoutExtension)
 {
     open(QStringLiteral("/lists/plain"));
-    EXPECT_EQ(refreshRecentMenu(t.ctx), (QStringList{"plain", "", ""}));
+    EXPECT_EQ(recentMenuCaptions(t.ctx), (QStringList{"plain", "", ""}));
 }
 
 TEST(FileDialogKinds, PrepareEachKindAndRefuseOthers)

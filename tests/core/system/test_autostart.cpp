@@ -45,14 +45,14 @@ class AutostartTest : public ::testing::Test {
 protected:
     test::TestContext tc;
     VolumeFs fs;
-    QList<bool> ticks;
+    // The state of the entry each switch leaves, for the window's menu tick.
+    QList<std::optional<bool>> states;
     int entryWrites = 0;
     std::function<FsError(const char*, const QString&)> failure;
 
     void SetUp() override
     {
         tc.ctx.fs = &fs;
-        tc.ctx.autostartCheckMark = [this](bool v) { ticks.append(v); };
         fs.failWhen = [this](const char* op, const QString& path) {
             if (qstrcmp(op, "writeFile") == 0 && path == entryPath())
                 ++entryWrites;
@@ -72,7 +72,7 @@ protected:
         return it == tc.settings.values.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
     // Switches the program's own entry from the open list.
-    void switchTo(bool on) { Autostart(tc.ctx).setEnabled(on, openList); }
+    void switchTo(bool on) { states.append(Autostart(tc.ctx).setEnabled(on, openList)); }
     bool isOn() { return Autostart(tc.ctx).isEnabled(); }
     QString openList = tc.ctx.folders.defaultList();
 
@@ -81,7 +81,7 @@ protected:
     {
         switchTo(true);
         ASSERT_TRUE(QFile::exists(entryPath()));
-        ticks.clear();
+        states.clear();
         tc.settings.values.clear();
         tc.dialogs.clear();
         entryWrites = 0;
@@ -102,7 +102,7 @@ TEST_F(AutostartTest, SwitchingOnWritesTheQuotedProgramPathWithS)
     EXPECT_EQ(storedCommand(), QStringLiteral("\"/usr/bin/harbex\" /S"));
     EXPECT_TRUE(isOn());
     EXPECT_EQ(startupSetting(), QStringLiteral("-1"));
-    EXPECT_EQ(ticks, QList<bool>{true});
+    EXPECT_EQ(states, QList<std::optional<bool>>{true});
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
     EXPECT_EQ(fs.volumeQueries, QStringList{QStringLiteral("/usr/bin")}); // the program's own folder
 }
@@ -147,7 +147,7 @@ TEST_F(AutostartTest, SwitchingOnTwiceWritesOnce)
     ASSERT_EQ(entryWrites, 1);
     switchTo(true);
     EXPECT_EQ(entryWrites, 1);
-    EXPECT_EQ(ticks, QList<bool>{true});
+    EXPECT_EQ(states, (QList<std::optional<bool>>{true, true}));
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
 }
 
@@ -158,14 +158,14 @@ TEST_F(AutostartTest, SwitchingOffRemovesTheEntry)
     EXPECT_FALSE(QFile::exists(entryPath()));
     EXPECT_FALSE(isOn());
     EXPECT_EQ(startupSetting(), QStringLiteral("0"));
-    EXPECT_EQ(ticks, QList<bool>{false});
+    EXPECT_EQ(states, QList<std::optional<bool>>{false});
 }
 
 TEST_F(AutostartTest, SwitchingOffWhenOffChangesNothing)
 {
     switchTo(false);
     EXPECT_EQ(startupSetting(), std::nullopt);
-    EXPECT_TRUE(ticks.isEmpty());
+    EXPECT_EQ(states, QList<std::optional<bool>>{false});
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
 }
 
@@ -193,7 +193,7 @@ TEST_P(OtherListTest, ChangesNothing)
     }
     EXPECT_EQ(entryWrites, 0);
     EXPECT_EQ(startupSetting(), std::nullopt);
-    EXPECT_TRUE(ticks.isEmpty());
+    EXPECT_EQ(states, QList<std::optional<bool>>(3, std::nullopt)); // nothing was looked at
     EXPECT_TRUE(tc.dialogs.messages.isEmpty());
 }
 
@@ -222,7 +222,7 @@ TEST_P(NotFixedTest, RefusesEveryTimeAndKeepsTheState)
     EXPECT_EQ(QFile::exists(entryPath()), GetParam().entryOn);
     EXPECT_EQ(entryWrites, 0);
     EXPECT_EQ(startupSetting(), std::nullopt);
-    EXPECT_TRUE(ticks.isEmpty());
+    EXPECT_EQ(states, QList<std::optional<bool>>(2, GetParam().entryOn));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotFixedTest,
@@ -230,14 +230,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotFixedTest,
                                            NotFixedCase{"removable_off", VolumeFs::Kind::Removable, true},
                                            NotFixedCase{"unreadable_on", VolumeFs::Kind::Unreadable, false}),
                          [](const auto& p) { return std::string(p.param.label); });
-
-TEST_F(AutostartTest, WorksWithoutAMenuTick)
-{
-    tc.ctx.autostartCheckMark = nullptr;
-    switchTo(true);
-    EXPECT_TRUE(isOn());
-    EXPECT_EQ(startupSetting(), QStringLiteral("-1"));
-}
 
 // The entry that could not be written is not reported as switched on.
 TEST_F(AutostartTest, FailedWriteShowsTheErrorAndRecordsNothing)
@@ -253,7 +245,7 @@ TEST_F(AutostartTest, FailedWriteShowsTheErrorAndRecordsNothing)
     EXPECT_TRUE(tc.dialogs.messages[0].text.startsWith(QStringLiteral("Error %1 in line 30").arg(EACCES)));
     EXPECT_FALSE(QFile::exists(entryPath()));
     EXPECT_EQ(startupSetting(), std::nullopt);
-    EXPECT_TRUE(ticks.isEmpty());
+    EXPECT_EQ(states, QList<std::optional<bool>>{false});
 }
 
 TEST_F(AutostartTest, FailedRemovalShowsTheErrorAndKeepsTheState)
@@ -268,7 +260,7 @@ TEST_F(AutostartTest, FailedRemovalShowsTheErrorAndKeepsTheState)
         QStringLiteral("in procedure ApplicationSartup of Class Module CCommonAPI")));
     EXPECT_TRUE(QFile::exists(entryPath()));
     EXPECT_EQ(startupSetting(), std::nullopt);
-    EXPECT_TRUE(ticks.isEmpty());
+    EXPECT_EQ(states, QList<std::optional<bool>>{true});
 }
 
 TEST_F(AutostartTest, UnreadableEntryShowsTheErrorAndReadsFalse)
@@ -292,7 +284,7 @@ TEST_F(AutostartTest, RelativeProgramPathIsRefused)
     ASSERT_EQ(tc.dialogs.messages.size(), 1);
     EXPECT_TRUE(
         tc.dialogs.messages[0].text.endsWith(QStringLiteral("in procedure ApplicationSartup of Module MHarbex")));
-    EXPECT_TRUE(ticks.isEmpty());
+    EXPECT_EQ(states, QList<std::optional<bool>>{false});
 }
 
 struct ReadCase {

@@ -160,8 +160,8 @@ TEST(TreeSize, CountsBeyondTwoGibibytes)
     makeSparseFile(d.path(QStringLiteral("big.img")), big);
     EXPECT_EQ(path::treeSize(t.fs, d.path(QStringLiteral("big.img")), false, &t.pump).value, big);
     EXPECT_EQ(path::treeSize(t.fs, d.path(), false, &t.pump).value, big);
-    const Outcome<QString> shown = path::displaySize(t.fs, d.path(QStringLiteral("big.img")), &t.pump);
-    EXPECT_EQ(shown.value, QStringLiteral("3072.0MByte"));
+    const Outcome<qint64> shown = path::displayedBytes(t.fs, d.path(QStringLiteral("big.img")), &t.pump);
+    EXPECT_EQ(path::sizeText(shown.value), QStringLiteral("3072.0MByte"));
     EXPECT_TRUE(shown.ok());
 }
 
@@ -181,7 +181,7 @@ TEST(TreeSize, CountsOwnFilesOrTheWholeTreeAndNeverFollowsLinks)
     EXPECT_EQ(path::treeSize(t.fs, tree, false, &t.pump).value, 100);
     EXPECT_EQ(path::treeSize(t.fs, tree, true, &t.pump).value, 123);
     EXPECT_EQ(path::treeSize(t.fs, tree + QStringLiteral("/"), true, &t.pump).value, 123);
-    EXPECT_EQ(path::displaySize(t.fs, tree, &t.pump).value, QStringLiteral("123Byte"));
+    EXPECT_EQ(path::displayedBytes(t.fs, tree, &t.pump).value, 123);
     EXPECT_GT(t.pump.turns, 0);
 }
 
@@ -192,10 +192,10 @@ TEST(TreeSize, MissingPathIsMinusOneAndNoFailure)
     const Outcome<qint64> missing = path::treeSize(t.fs, d.path(QStringLiteral("nothing")), true, &t.pump);
     EXPECT_EQ(missing.value, -1);
     EXPECT_TRUE(missing.ok());
-    const Outcome<QString> none = path::displaySize(t.fs, d.path(QStringLiteral("nothing")), &t.pump);
-    EXPECT_EQ(none.value, QString());
+    const Outcome<qint64> none = path::displayedBytes(t.fs, d.path(QStringLiteral("nothing")), &t.pump);
+    EXPECT_EQ(none.value, -1);
     EXPECT_TRUE(none.ok());
-    EXPECT_EQ(path::displaySize(t.fs, d.file(QStringLiteral("empty")), &t.pump).value, QStringLiteral("0Byte"));
+    EXPECT_EQ(path::displayedBytes(t.fs, d.file(QStringLiteral("empty")), &t.pump).value, 0);
 }
 
 TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
@@ -215,8 +215,8 @@ TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Error %1 in line ").arg(EACCES))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("in procedure PathSize of Module MFileDosShell")));
     EXPECT_TRUE(text.contains(FsError::fromErrno(EACCES).text));
-    const Outcome<QString> shown = path::displaySize(t.fs, d.path(QStringLiteral("tree")), &t.pump);
-    EXPECT_EQ(shown.value, QString());
+    const Outcome<qint64> shown = path::displayedBytes(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    EXPECT_EQ(shown.value, -1);
     EXPECT_TRUE(errorBoxText(shown.failure).endsWith(QStringLiteral("in procedure CPathSize of Module MFileDosShell")));
 }
 
@@ -281,6 +281,24 @@ TEST(RemoveTree, StopsAtTheFirstFailureAndGoesThroughOnARetry)
     t.fs.failWhen = nullptr;
     EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
     EXPECT_FALSE(d.exists(QStringLiteral("tree")));
+}
+
+TEST(MakeFolderPath, MakesTheMissingParentsAndRefusesAFileInTheWay)
+{
+    test::FailingFileSystem fs;
+    TestDir dir;
+    EXPECT_FALSE(path::makeFolderPath(fs, dir.path("a/b/c")));
+    EXPECT_TRUE(fs.info(dir.path("a/b/c")).isFolder());
+    EXPECT_FALSE(path::makeFolderPath(fs, dir.path("a/b"))); // already there
+    dir.file("a/plain");
+    EXPECT_EQ(path::makeFolderPath(fs, dir.path("a/plain/d")).code, ENOTDIR);
+    EXPECT_EQ(path::makeFolderPath(fs, dir.path("a/plain")).code, ENOTDIR);
+    // A parent that cannot be made stops the rest.
+    fs.failWhen = [](const char* op, const QString& p) {
+        return QByteArray(op) == "makeFolder" && p.endsWith("/x") ? FsError::fromErrno(EACCES) : FsError{};
+    };
+    EXPECT_EQ(path::makeFolderPath(fs, dir.path("x/y")).code, EACCES);
+    EXPECT_FALSE(dir.exists("x/y"));
 }
 
 // --- Volumes and the temporary folder ---
