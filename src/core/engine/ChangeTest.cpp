@@ -292,6 +292,55 @@ bool CopyListing::namesOnly() const
     return m_shared->namesOnly;
 }
 
+namespace {
+
+// The entries of a stored folder, taken by name as the source's are met.
+// Listings of one file system give the same names in the same order (ext4
+// lists by a hash of the name), so they are first taken in order; at the
+// first name out of order the rest go into a table.
+class StoredEntries {
+public:
+    explicit StoredEntries(const QList<DirEntry>& listing) : m_listing(listing) {}
+
+    // The entry of that name, taken out; null when there is none.
+    const EntryInfo* take(const QString& name)
+    {
+        if (m_inOrder) {
+            if (m_next < m_listing.size() && m_listing.at(m_next).name == name)
+                return &m_listing.at(m_next++).info;
+            m_inOrder = false;
+            m_rest.reserve(m_listing.size() - m_next);
+            for (qsizetype i = m_next; i < m_listing.size(); ++i)
+                m_rest.insert(m_listing.at(i).name, &m_listing.at(i).info);
+        }
+        return m_rest.take(name);
+    }
+    // The first entry not taken, when one is left that counts.
+    std::optional<QString> leftOver(bool folders) const
+    {
+        if (m_inOrder) {
+            for (qsizetype i = m_next; i < m_listing.size(); ++i) {
+                if (folders || !m_listing.at(i).info.isFolder())
+                    return m_listing.at(i).name;
+            }
+            return std::nullopt;
+        }
+        for (auto it = m_rest.constBegin(); it != m_rest.constEnd(); ++it) {
+            if (folders || !it.value()->isFolder())
+                return it.key();
+        }
+        return std::nullopt;
+    }
+
+private:
+    const QList<DirEntry>& m_listing;
+    qsizetype m_next = 0;
+    bool m_inOrder = true;
+    QHash<QString, const EntryInfo*> m_rest;
+};
+
+} // namespace
+
 ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const BaselineCopy& copy, bool subFolders,
                          CopyListing* listed)
 {
@@ -303,41 +352,32 @@ ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const
                                                      : fs.list(storedFolder);
     if (!listing.ok())
         return changedAt(folder.relPath); // a copy that cannot be read is no copy to keep as the newest
-    QHash<QString, EntryInfo> stored;
-    stored.reserve(listing.value.size());
-    for (const DirEntry& e : listing.value)
-        stored.insert(e.name, e.info);
+    StoredEntries stored(listing.value);
 
     ChangeTest test;
     for (const DirEntry& e : folder.entries) {
         if (e.info.kind == EntryKind::Special || (!subFolders && e.info.isFolder()))
             continue; // no part of the copy
-        const QString rel = joinPath(folder.relPath, e.name);
-        const auto it = stored.constFind(e.name);
-        if (it == stored.constEnd()) {
+        const EntryInfo* there = stored.take(e.name);
+        if (!there) {
             if (lackedIsChange(fs, folder, e, copy, test))
-                return changedAt(rel);
+                return changedAt(joinPath(folder.relPath, e.name));
             continue;
         }
-        EntryInfo there = *it;
-        stored.erase(it);
         if (trusted && !laterThan(e.info, copy.committed)) {
             // Untouched since the copy's item was read: the copy holds it.
-            if (there.kind != e.info.kind)
-                return changedAt(rel);
+            if (there->kind != e.info.kind)
+                return changedAt(joinPath(folder.relPath, e.name));
             continue;
         }
         const QString storedPath = joinPath(storedFolder, e.name);
-        if (namesOnly)
-            there = fs.linkInfo(storedPath);
-        if (!sameEntry(fs, joinPath(folder.path, e.name), e.info, storedPath, there, copy))
-            return changedAt(rel);
+        const EntryInfo state = namesOnly ? fs.linkInfo(storedPath) : *there;
+        if (!sameEntry(fs, joinPath(folder.path, e.name), e.info, storedPath, state, copy))
+            return changedAt(joinPath(folder.relPath, e.name));
     }
     // What the copy holds beyond the source was removed or renamed since.
-    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
-        if (subFolders || !it.value().isFolder())
-            return changedAt(joinPath(folder.relPath, it.key()));
-    }
+    if (const std::optional<QString> gone = stored.leftOver(subFolders))
+        return changedAt(joinPath(folder.relPath, *gone));
     return test;
 }
 
@@ -353,26 +393,35 @@ struct WalkFolder {
 // The walk's folders with their entries, in the order it met them.
 QList<WalkFolder> foldersOf(const TreeScan& tree, const QHash<QString, FsError>& failed, bool subFolders)
 {
+    // The walk goes depth first, so the folder a node lies in is the last
+    // folder met one level up; -1 for one whose entries take no part.
     QList<WalkFolder> folders;
-    QHash<QString, qsizetype> folderAt;
     folders.append({&tree.root(), {}, {}});
-    folderAt.insert(QString(), 0);
+    std::vector<qsizetype> atDepth{0};
     for (qsizetype i = 1; i < tree.nodes.size(); ++i) {
         const TreeNode& node = tree.nodes.at(i);
-        const qsizetype slash = node.relPath.lastIndexOf(kSep);
-        const auto at = folderAt.constFind(slash < 0 ? QString() : node.relPath.left(slash));
-        if (at == folderAt.constEnd())
+        if (node.depth < 1 || size_t(node.depth) > atDepth.size())
             continue;
-        const qsizetype into = *at;
-        folders[into].entries.append(&node);
-        if (!node.info.isFolder() || !subFolders)
-            continue;
-        if (const auto f = failed.constFind(node.relPath); f != failed.constEnd()) {
-            folders[into].unlisted.insert(node.relPath.mid(slash + 1), *f);
+        atDepth.resize(size_t(node.depth));
+        const qsizetype into = atDepth.back();
+        if (!node.info.isFolder()) {
+            if (into >= 0)
+                folders[into].entries.append(&node);
             continue;
         }
-        folderAt.insert(node.relPath, folders.size());
-        folders.append({&node, {}, {}});
+        qsizetype own = -1;
+        if (into >= 0) {
+            folders[into].entries.append(&node);
+            if (subFolders) {
+                if (const auto f = failed.constFind(node.relPath); f != failed.constEnd()) {
+                    folders[into].unlisted.insert(node.relPath.mid(node.relPath.lastIndexOf(kSep) + 1), *f);
+                } else {
+                    own = folders.size();
+                    folders.append({&node, {}, {}});
+                }
+            }
+        }
+        atDepth.push_back(own);
     }
     return folders;
 }
@@ -382,8 +431,12 @@ ChangeTest compareWalkFolder(const FileSystem& fs, const WalkFolder& folder, con
 {
     SourceFolder source{folder.node->path, folder.node->relPath, {}, folder.unlisted, statusTracked};
     source.entries.reserve(folder.entries.size());
-    for (const TreeNode* node : folder.entries)
-        source.entries.append({node->relPath.mid(node->relPath.lastIndexOf(kSep) + 1), node->info});
+    // The names point into the walk's own paths, which outlive the comparison.
+    for (const TreeNode* node : folder.entries) {
+        const qsizetype at = node->relPath.lastIndexOf(kSep) + 1;
+        source.entries.append(
+            {QString::fromRawData(node->relPath.constData() + at, node->relPath.size() - at), node->info});
+    }
     return compareFolder(fs, source, copy, subFolders, listed);
 }
 
