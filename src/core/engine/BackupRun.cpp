@@ -29,6 +29,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <future>
+
 #include <cerrno>
 #include <optional>
 
@@ -326,7 +328,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::checkItem(const QString& pathIn
 std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
 {
     FileSystem& fs = *m_ctx.fs;
-    plan.traits = traitsOf(plan.storeFolder);
+    startProbe(plan.storeFolder);
     // A moment before the walk: a file whose status changes after it, while
     // or after it is read, is a change the next run sees.
     plan.readAt = momentBeforeWalk();
@@ -350,6 +352,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
     const Outcome<QDateTime> date = itemDateOf(fs, m_ctx.events, plan.path, plan.item, plan.tree);
     showFailure(date.failure);
     plan.date = date.value;
+    plan.traits = traitsOf(plan.storeFolder);
     if (plan.preset)
         return std::nullopt;
 
@@ -541,13 +544,26 @@ void BackupRun::shiftGenerations(ChangePlanner& planner, const ItemPlan& plan) c
         planner.move(nameOf(n), nameOf(n + 1));
 }
 
+void BackupRun::startProbe(const QString& storeFolder)
+{
+    if (m_traits.contains(storeFolder) || m_probes.contains(storeFolder))
+        return;
+    // The probe touches nothing but the file system, so it runs beside the
+    // walk of the item.
+    FileSystem* fs = m_ctx.fs;
+    m_probes.insert(storeFolder, std::async(std::launch::async, [fs, storeFolder] {
+                                     return probeDestination(*fs, storeFolder);
+                                 }).share());
+}
+
 const StoreTraits& BackupRun::traitsOf(const QString& storeFolder)
 {
     const auto known = m_traits.constFind(storeFolder);
     if (known != m_traits.constEnd())
         return *known;
     FileSystem& fs = *m_ctx.fs;
-    const ProbeOutcome probe = probeDestination(fs, storeFolder);
+    startProbe(storeFolder);
+    const ProbeOutcome probe = m_probes.take(storeFolder).get();
     if (probe.failure) {
         m_progress.appendLine(tr("\tThe destination %1 could not be tried out (%2); it is taken to keep "
                                  "everything a copy holds.")

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -149,7 +150,10 @@ private:
     // Waits, when needed, until a change made from now on is stamped later
     // than that moment.
     void settleMoment();
-    // What the store folder keeps, tried out once per run.
+    // What the store folder keeps, tried out once per run: the trial starts
+    // in the background, and the traits wait for it (reporting what the
+    // folder lacks, once).
+    void startProbe(const QString& storeFolder);
     const StoreTraits& traitsOf(const QString& storeFolder);
     void reportSharingRefused(const QString& storeFolder, const QString& why);
 
@@ -188,9 +192,10 @@ private:
     std::optional<FileTime> m_moment;
     std::optional<bool> m_shareUnchanged;
     std::optional<bool> m_leaveOutCaches;
-    ExcludePatterns m_exclusions;         // the "Exclude:" lines above the current item
-    QSet<QString> m_sharingRefused;       // store folders whose refusal of hard links was reported
-    QHash<QString, StoreTraits> m_traits; // store folders tried out in this run
+    ExcludePatterns m_exclusions;                              // the "Exclude:" lines above the current item
+    QSet<QString> m_sharingRefused;                            // store folders whose refusal of hard links was reported
+    QHash<QString, StoreTraits> m_traits;                      // store folders tried out in this run
+    QHash<QString, std::shared_future<ProbeOutcome>> m_probes; // trials under way
 };
 
 // Backs up one path given on the command line to the destination: a file as

@@ -423,6 +423,10 @@ FsResult<QList<DirEntry>> listFolder(const QString& folder, bool namesOnly)
         result.error = FsError::fromErrno(errno);
         return result;
     }
+    // Room for about as many entries as the folder's size suggests.
+    struct stat folderState {};
+    if (::fstat(fd, &folderState) == 0)
+        result.value.reserve(qsizetype(qBound<off_t>(off_t(8), folderState.st_size / 32, off_t(4096))));
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         result.error = FsError::fromErrno(errno);
@@ -441,7 +445,7 @@ FsResult<QList<DirEntry>> listFolder(const QString& folder, bool namesOnly)
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         DirEntry entry;
-        entry.name = pathFromBytes(QByteArray(name));
+        entry.name = pathFromBytes(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
         entry.info.kind = namesOnly ? kindOfListed(d->d_type) : EntryKind::Missing;
         if (entry.info.kind == EntryKind::Missing) {
             struct stat st {};
