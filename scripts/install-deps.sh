@@ -20,7 +20,7 @@ test_packages=(
     clang libclang-rt-14-dev
     rsync
     time
-    acl attr
+    acl
     exfat-fuse exfatprogs fuse3
     util-linux mount
     systemd faketime diffutils
