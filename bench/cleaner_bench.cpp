@@ -1,10 +1,8 @@
 // Cleans one folder with Harbex's temporary-file cleaner, as the program
-// does (what every process holds open is read first, the message loop gets
-// its turns), and prints what went. Not a test: bench/cleaner_bench.sh runs
+// does (what every process holds open is read first), and prints what went. Not a test: bench/cleaner_bench.sh runs
 // it on a generated tree. It cleans only the folder it is given.
 
 #include "core/cleaner/TempCleaner.h"
-#include "core/util/EventPump.h"
 #include "core/util/PosixFileSystem.h"
 
 #include <QCoreApplication>
@@ -23,21 +21,6 @@ struct CountingReport : CleanerReport {
     void folderKept(const QString&, const QString&) override { ++lines; }
     void passedOver(const QString&, const QString&) override { ++lines; }
     void folderFailed(const QString&, const FsError&) override { ++lines; }
-};
-
-// The program's pump: the message loop gets a turn at most every 15 ms.
-class LoopPump : public EventPump {
-public:
-    void yield() override
-    {
-        if (m_sinceLast.isValid() && m_sinceLast.elapsed() < 15)
-            return;
-        QCoreApplication::processEvents();
-        m_sinceLast.start();
-    }
-
-private:
-    QElapsedTimer m_sinceLast;
 };
 
 } // namespace
@@ -66,8 +49,7 @@ int main(int argc, char** argv)
 
     PosixFileSystem fs;
     CountingReport report;
-    LoopPump pump;
-    TempCleaner cleaner(fs, report, &pump, std::move(facts.value));
+    TempCleaner cleaner(fs, report, std::move(facts.value));
     const CleanerOutcome outcome = cleaner.run({{folder, false, {}}});
     std::fprintf(stderr, "deleted %d, kept %d, report lines %d; %lld open files read in %lld ms, all in %lld ms\n",
                  outcome.deleted, outcome.kept, report.lines, static_cast<long long>(open),

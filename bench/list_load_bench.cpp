@@ -7,7 +7,6 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
 #include "core/settings/SettingsStore.h"
-#include "core/util/EventPump.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PosixFileSystem.h"
 
@@ -22,14 +21,13 @@ using namespace harbex;
 
 namespace {
 
-struct Quiet : UserDialogs, EventPump, SettingsStore {
+struct Quiet : UserDialogs, SettingsStore {
     MsgAnswer message(const MessageBoxRequest& r) override
     {
         std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
         return r.defaultAnswer;
     }
     FileDialogResult fileDialog(const FileDialogRequest&) override { return {}; }
-    void yield() override {}
     bool read(const QString&, std::optional<QString>* v) const override
     {
         v->reset();
@@ -67,7 +65,6 @@ int main(int argc, char** argv)
     Context ctx;
     ctx.fs = &fs;
     ctx.dialogs = &quiet;
-    ctx.events = &quiet;
     ctx.settings = &quiet;
 
     BackupList backupList;

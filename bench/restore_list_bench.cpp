@@ -1,17 +1,16 @@
 // Lists a generated store of packages in the restore lists and prints how
 // long it took: the listing itself, the whole rebuild of both lists in the
-// window (offscreen), a click on another item, and the longest stretch the
-// window went without a turn of its event loop. Not a test: run it by hand,
+// window (offscreen; the window's thread does it in one go), a click on
+// another item and a sort. Not a test: run it by hand,
 // bench/restore_list_bench.sh does.
 
 #include "core/restore/StoredItems.h"
-#include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
+#include "core/runtime/JobRunner.h"
 #include "core/settings/SettingsStore.h"
 #include "core/store/CommentFile.h"
 #include "core/util/DateValues.h"
-#include "core/util/EventPump.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PosixFileSystem.h"
 #include "gui/RestoreModels.h"
@@ -42,28 +41,6 @@ struct Quiet : UserDialogs, SettingsStore {
         return true;
     }
     bool write(const QString&, const QString&) override { return true; }
-};
-
-// Gives the event loop its turn at most every 15 ms, as the program does,
-// and notes the longest stretch between two turns.
-struct TimedPump : EventPump {
-    QElapsedTimer sinceTurn;
-    qint64 longestMs = 0;
-    void start()
-    {
-        sinceTurn.start();
-        longestMs = 0;
-    }
-    void yield() override
-    {
-        const qint64 gap = sinceTurn.elapsed();
-        if (gap < 15)
-            return;
-        longestMs = qMax(longestMs, gap);
-        QCoreApplication::processEvents();
-        sinceTurn.start();
-    }
-    qint64 finish() { return qMax(longestMs, sinceTurn.elapsed()); }
 };
 
 void makeStore(PosixFileSystem& fs, const QString& store, const QString& origin, int items, int copiesEach)
@@ -101,30 +78,26 @@ int main(int argc, char** argv)
     makeStore(fs, store, origin, items, copiesEach);
 
     Quiet quiet;
-    TimedPump pump;
     Context ctx;
     ctx.fs = &fs;
     ctx.dialogs = &quiet;
     ctx.settings = &quiet;
-    ctx.events = &pump;
 
     QElapsedTimer t;
     t.start();
-    const auto listed = restore::listStoredItems(fs, &pump, store);
+    const auto listed = restore::listStoredItems(fs, store);
     const qint64 listingMs = t.elapsed();
 
-    CancelRequest cancel;
-    RestorePane pane(ctx, cancel, Language::English);
+    JobRunner jobs;
+    RestorePane pane(ctx, jobs, Language::English);
     pane.resize(800, 600);
     pane.show();
     QCoreApplication::processEvents();
 
-    pump.start();
     t.start();
     pane.setStoreFolder(store);
     QCoreApplication::processEvents(); // the views lay out and paint the new rows
     const qint64 rebuildMs = t.elapsed();
-    const qint64 longestMs = pump.finish();
 
     t.start();
     pane.selectItemFor(joinPath(origin, QStringLiteral("report-%1.odt").arg(items / 2, 5, 10, QLatin1Char('0'))));
@@ -137,11 +110,10 @@ int main(int argc, char** argv)
     const qint64 sortMs = t.elapsed();
 
     std::printf(
-        "%d packages (%d items x %d copies): listing %lld ms, rebuild of both lists %lld ms "
-        "(longest stretch without an event-loop turn %lld ms), another item %lld ms (%d copies), "
-        "sort by location %lld ms; %lld items listed\n",
+        "%d packages (%d items x %d copies): listing %lld ms, rebuild of both lists %lld ms, "
+        "another item %lld ms (%d copies), sort by location %lld ms; %lld items listed\n",
         packages, items, copiesEach, static_cast<long long>(listingMs), static_cast<long long>(rebuildMs),
-        static_cast<long long>(longestMs), static_cast<long long>(clickMs), int(pane.storedCopies()->rowCount()),
-        static_cast<long long>(sortMs), static_cast<long long>(listed.value.size()));
+        static_cast<long long>(clickMs), int(pane.storedCopies()->rowCount()), static_cast<long long>(sortMs),
+        static_cast<long long>(listed.value.size()));
     return 0;
 }

@@ -1252,6 +1252,26 @@ whenever you log on.</source>
         <source>Close</source>
         <translation>إغلاق</translation>
     </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 ثانية</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 ساعة و%2 دقيقة</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files, %3 of %4</source>
+        <translation>الملفات: %1 من %2، الحجم: %3 من %4</translation>
+    </message>
+    <message>
+        <source>%1, about %2 left</source>
+        <translation>%1، الوقت المتبقي نحو %2</translation>
+    </message>
 </context>
 <context>
     <name>harbex::RestorePane</name>

@@ -15,19 +15,23 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/runtime/JobRunner.h"
+#include "core/runtime/ProgressReports.h"
+#include "core/runtime/QueuedDialogs.h"
 #include "core/runtime/RunLog.h"
 #include "core/runtime/RunNotice.h"
 #include "core/runtime/RunStatus.h"
+#include "core/runtime/StopSignals.h"
 #include "core/settings/SettingsStore.h"
 #include "core/store/StoreLayout.h"
 #include "core/system/Autostart.h"
 #include "core/system/Language.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileTree.h"
 #include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/PosixFileSystem.h"
+#include "core/util/Wildcard.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopLauncher.h"
 #include "gui/DesktopNotifications.h"
@@ -42,7 +46,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <cerrno>
@@ -98,8 +101,9 @@ const char kUsage[] =
     "  --version                      show the version\n"
     "\n"
     "Exit status: 0 the job went through (/V: no difference), 1 some item or\n"
-    "file failed or the run was stopped (/V: some difference), 2 the command\n"
-    "line or the list could not be used.\n";
+    "file failed (/V: some difference) or the run was stopped (Close, Cancel or\n"
+    "Exit, SIGINT, SIGTERM, SIGHUP), 2 the command line or the list could not\n"
+    "be used.\n";
 
 void printTo(FILE* stream, const QByteArray& bytes)
 {
@@ -145,25 +149,9 @@ struct StartResult {
     RunStatus status = RunStatus::Ok;
 };
 
-// Gives the message loop a turn, at most every few milliseconds: long walks
-// call this after every file, and the interface needs no more to stay alive.
-class ThrottledPump : public EventPump {
-public:
-    void yield() override
-    {
-        if (m_sinceLast.isValid() && m_sinceLast.elapsed() < kIntervalMs)
-            return;
-        QCoreApplication::processEvents();
-        m_sinceLast.start();
-    }
-
-private:
-    static constexpr qint64 kIntervalMs = 15;
-    QElapsedTimer m_sinceLast;
-};
-
 // The application: owns the services, the windows and the open list of one
-// run, dispatches the command line and ends the program.
+// run, dispatches the command line, starts the jobs of a run without a
+// window and ends the program.
 class Program {
 public:
     Program()
@@ -176,24 +164,28 @@ public:
         if (m_ctx.headless)
             m_dialogs = std::make_unique<PrintedDialogs>();
         else
-            m_dialogs = std::make_unique<QtDialogs>([this] { return m_windows.mainWidget(); });
-        m_ctx.dialogs = m_dialogs.get();
-        m_ctx.events = &m_pump;
+            m_dialogs = std::make_unique<QtDialogs>([this] { return dialogParent(); });
+        // Jobs ask from their own threads; the boxes show on this one.
+        m_jobDialogs = std::make_unique<QueuedDialogs>(*m_dialogs, m_jobs, m_jobs.cancel());
+        m_ctx.dialogs = m_jobDialogs.get();
         m_ctx.launcher = &m_launcher;
-        m_ctx.lock = &m_lock;
         m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
         m_ctx.settings = m_settings.get();
-        m_view = std::make_unique<ProgressView>(m_ctx, m_windows);
-        m_progress = m_view.get();
+        if (m_ctx.headless)
+            m_progress = &m_printedReport;
+        else
+            m_progress = &m_queuedReport;
         m_windows.setProgressReport(m_progress);
         m_windows.closeAll = [this] { closeAllWindows(); };
-        m_cancel.whenIdle = [this] {
+        // The program ends once the job it asked to stop has cleaned up.
+        QObject::connect(&m_jobs, &JobRunner::finished, [this] {
             if (m_exitAfterJob)
                 closeAllWindows();
-        };
+        });
     }
 
     StartResult start(const QStringList& arguments);
+    CancelRequest& cancel() { return m_jobs.cancel(); }
 
     // Ends the program at once with the run's status; a run without a window
     // says first how it ended.
@@ -209,28 +201,37 @@ public:
 
     // Closes every window, then ends the program with the run's status. A
     // job that is running is asked to stop first: it removes its temporary
-    // copy, and the program ends when it returns, with status 1 at least.
+    // copy, and the program ends when it has returned, with status 1 at
+    // least.
     void closeAllWindows()
     {
-        if (m_closing)
-            return;
-        if (m_cancel.jobRunning()) {
+        if (m_jobs.isRunning()) {
             m_exitAfterJob = true;
-            m_cancel.request(CancelRequest::Cause::ProgramExit);
+            m_jobs.cancel().request(CancelRequest::Cause::ProgramExit);
             return;
         }
         if (m_exitAfterJob)
             noteStatus(RunStatus::ItemFailed);
-        m_closing = true;
         if (m_windows.progressDialog())
-            m_windows.progressDialog()->unload();
+            m_windows.progressDialog()->hide();
         if (m_windows.trayIcon())
-            m_windows.trayIcon()->unload();
+            m_windows.trayIcon()->hide();
         if (m_windows.aboutBox())
             m_windows.aboutBox()->close();
         if (m_windows.mainWindow())
             m_windows.mainWindow()->hide();
         exitNow(m_status);
+    }
+
+    // SIGINT, SIGTERM or SIGHUP: the running job was asked to stop (the
+    // signal set the cancel request); the program ends as by "Exit", the
+    // open list of a window saved first.
+    void stopOnSignal()
+    {
+        if (m_windows.mainWindow() && !m_ctx.unattended)
+            m_windows.mainWindow()->closeProgram();
+        else
+            closeAllWindows();
     }
 
 private:
@@ -256,29 +257,51 @@ private:
     void showMainWindow();
     StartResult openInteractive(const CommandLine& line);
     StartResult openRestoreView(const CommandLine& line);
+    StartResult startBackup(const CommandLine& line);
+    bool openWindows(const CommandLine& line);
+    StartResult startCommand(const CommandLine& line);
     void startRunLog(const QStringList& arguments);
     void endRun(RunStatus status);
-    // An unattended job has ended: the program ends, unless the user brought
-    // the busy dialog up and asked to keep the report; then it ends when they
-    // close the dialog.
-    StartResult afterUnattendedJob()
+    // The busy dialog's parent: a question a job asks while the dialog is
+    // up belongs to it, any other box to the main window.
+    QWidget* dialogParent() const
     {
-        if (!m_view->keepsReportOpen())
-            return {false, m_status};
-        QObject::connect(m_windows.progressDialog()->window(), &QObject::destroyed, [this] { closeAllWindows(); });
+        if (m_windows.progressDialog() && m_windows.progressDialog()->isVisible())
+            return m_windows.progressDialog();
+        return m_windows.mainWidget();
+    }
+    // Starts the job of a run without a window; the program goes on in its
+    // event loop until the job has ended.
+    template <typename Task, typename Then>
+    StartResult startUnattended(Task task, Then then)
+    {
+        m_jobs.start(std::move(task), &m_jobs, std::move(then));
         return {true, m_status};
+    }
+    // An unattended job has ended: the program ends, unless the user brought
+    // the busy dialog up and it is still on screen (its end's reading pause,
+    // or the report kept by the tick); then it ends when the dialog closes.
+    void afterUnattendedJob()
+    {
+        if (!m_view || !m_view->keepsReportOpen()) {
+            closeAllWindows();
+            return;
+        }
+        QObject::connect(m_windows.progressDialog(), &ProgressDialog::closed, [this] { closeAllWindows(); });
     }
 
     PosixFileSystem m_fs;
-    std::unique_ptr<UserDialogs> m_dialogs;
-    ThrottledPump m_pump;
+    JobRunner m_jobs;
+    std::unique_ptr<UserDialogs> m_dialogs;      // on screen, or printed
+    std::unique_ptr<QueuedDialogs> m_jobDialogs; // the same as jobs ask them
     QtDesktopLauncher m_launcher;
     std::unique_ptr<QtSettingsStore> m_settings;
-    CancelRequest m_cancel;
-    WindowSet m_windows{m_cancel};
-    MainWindowLock m_lock{m_windows};
+    WindowSet m_windows{m_jobs};
+    std::unique_ptr<MainWindowLock> m_lock;
+    QueuedReport m_queuedReport;   // the windows' report
+    PrintedReport m_printedReport; // without a display
     std::unique_ptr<ProgressView> m_view;
-    ProgressReport* m_progress = nullptr; // the view, or the run log over it
+    ProgressReport* m_progress = nullptr; // one of the reports, or the run log over it
     std::optional<RunJob> m_job;          // the job of a run without a window
     std::unique_ptr<RunLog> m_log;
     std::unique_ptr<LoggedReport> m_loggedReport;
@@ -286,9 +309,8 @@ private:
     bool m_ended = false;
     BackupList m_list;
     Context m_ctx;
-    ScheduledStart m_runs{m_ctx, m_cancel}; // scheduled runs, and the records of every list run
+    ScheduledStart m_runs{m_ctx, m_jobs.cancel()}; // scheduled runs, and the records of every list run
     RunStatus m_status = RunStatus::Ok;
-    bool m_closing = false;
     bool m_exitAfterJob = false;
 };
 
@@ -299,7 +321,8 @@ void Program::showMainWindow()
 
 StartResult Program::openInteractive(const CommandLine& line)
 {
-    // The window loads first, then shows the list it reads.
+    // The window loads first: its drive box then follows the list's
+    // destination as the list is read.
     m_windows.mainWindow()->open(m_list);
     const QString& argument = line.argument;
     if (!argument.isEmpty() && isListFileName(argument)) {
@@ -334,7 +357,7 @@ StartResult Program::openInteractive(const CommandLine& line)
 StartResult Program::openRestoreView(const CommandLine& line)
 {
     m_ctx.unattended = false;
-    m_windows.trayIcon()->unload();
+    m_windows.trayIcon()->hide();
     if (m_ctx.headless) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the restore view on; "
@@ -361,37 +384,89 @@ StartResult Program::openRestoreView(const CommandLine& line)
     return {true, RunStatus::Ok};
 }
 
-StartResult Program::start(const QStringList& arguments)
+// "/B" and "/Backup": the backup of the list or of the one path given, as a
+// job; the program ends once it has ended.
+StartResult Program::startBackup(const CommandLine& line)
 {
-    m_pump.yield();
-    CommandLine line = CommandLine::split(arguments);
-    m_ctx.unattended = line.isUnattended();
+    if (line.isBackupOfNothing()) {
+        failStart(Failure::at(
+            ErrorSite::ProgramStart, 160,
+            FsError::make(EINVAL,
+                          QCoreApplication::translate("Program",
+                                                      "The path after /B is empty: give a list, a file or a "
+                                                      "folder, or nothing for the default list."))));
+        return {false, m_status};
+    }
+    Context& ctx = m_ctx;
+    ProgressReport& report = *m_progress;
+    CancelRequest& cancel = m_jobs.cancel();
+    const int copies = m_list.copies;
+    const QString destination = m_list.destination;
+    auto then = [this](const RunResult& result) {
+        noteRun(result);
+        afterUnattendedJob();
+    };
+    const QString& argument = line.argument;
+    if (!argument.isEmpty() && !isListFileName(argument)) {
+        return startUnattended([&ctx, &report, &cancel, argument, destination,
+                                copies] { return backUpOnePath(ctx, report, cancel, argument, destination, copies); },
+                               then);
+    }
+    if (!argument.isEmpty() && !isExistingFile(argument)) {
+        failStart(pathNotFound(150));
+        return {false, m_status};
+    }
+    const BackupJob job{argument.isEmpty() ? m_ctx.folders.defaultList() : argument, destination, copies};
+    // How the run of a list ended is recorded once it has.
+    return startUnattended([&ctx, &report, &cancel, job] { return BackupRun(ctx, report, cancel).run(job); },
+                           [this, listPath = job.listPath](const RunResult& result) {
+                               noteRun(m_runs.ended(listPath, result, *m_progress));
+                               afterUnattendedJob();
+                           });
+}
+
+// Builds the windows the command needs and the folder of the lists; false
+// (with the status set) when the program cannot go on.
+bool Program::openWindows(const CommandLine& line)
+{
     const bool arabic = chooseLanguage(m_ctx);
     // A backup or a cleaning from the command line never shows the main
     // window; only the restore view, of the unattended switches, needs it.
     const bool needsMain = !m_ctx.unattended || line.isRestore();
     m_windows.create(m_ctx, arabic ? Language::Arabic : Language::English,
                      needsMain ? WindowSet::Main::Built : WindowSet::Main::Left);
-    m_pump.yield();
+    if (!m_ctx.headless) {
+        m_view = std::make_unique<ProgressView>(m_ctx, m_windows, m_queuedReport, m_jobs);
+        m_lock = std::make_unique<MainWindowLock>(m_windows, m_jobs);
+    }
     if (!m_ctx.folders.ensureDataDir()) {
         failStart(Failure::at(
             ErrorSite::ProgramStart, 70,
             FsError::make(EACCES,
                           QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: ")
                               + m_ctx.folders.dataDir)));
-        return {false, m_status};
+        return false;
     }
     if (m_ctx.unattended) {
-        m_windows.trayIcon()->load();
+        m_windows.trayIcon()->show();
     } else if (m_ctx.headless && !line.isAuthor()) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the main window on; "
                                   "use a switch such as /B to run without one (see harbex --help)\n"));
-        return {false, RunStatus::Unusable};
+        noteStatus(RunStatus::Unusable);
+        return false;
     } else if (!m_ctx.headless) {
         m_windows.aboutBox()->showAsSplash();
     }
+    return true;
+}
 
+StartResult Program::start(const QStringList& arguments)
+{
+    CommandLine line = CommandLine::split(arguments);
+    m_ctx.unattended = line.isUnattended();
+    if (!openWindows(line))
+        return {false, m_status};
     m_list.destination = defaultDestination(m_ctx);
     const bool atLogon = ScheduledStart::isScheduled(line);
     if (atLogon) {
@@ -409,36 +484,14 @@ StartResult Program::start(const QStringList& arguments)
             m_progress->appendLine(errorBoxText(f));
     }
     m_list.copies = settingNumber(m_ctx, setting::kCopies);
+    return startCommand(line);
+}
 
-    if (line.isBackupOfNothing()) {
-        failStart(Failure::at(
-            ErrorSite::ProgramStart, 160,
-            FsError::make(EINVAL,
-                          QCoreApplication::translate("Program",
-                                                      "The path after /B is empty: give a list, a file or a "
-                                                      "folder, or nothing for the default list."))));
-        return {false, m_status};
-    }
-    if (line.isBackup()) {
-        QString listPath;
-        if (!line.argument.isEmpty() && isListFileName(line.argument)) {
-            if (!isExistingFile(line.argument)) {
-                failStart(pathNotFound(150));
-                return {false, m_status};
-            }
-            listPath = line.argument;
-        } else if (!line.argument.isEmpty()) {
-            noteRun(backUpOnePath(m_ctx, *m_progress, m_cancel, line.argument, m_list.destination, m_list.copies));
-            return afterUnattendedJob();
-        } else {
-            listPath = m_ctx.folders.defaultList();
-            m_pump.yield();
-        }
-        noteRun(m_runs.ended(listPath,
-                             BackupRun(m_ctx, *m_progress, m_cancel).run({listPath, m_list.destination, m_list.copies}),
-                             *m_progress));
-        return afterUnattendedJob();
-    } else if (line.isRestore()) {
+StartResult Program::startCommand(const CommandLine& line)
+{
+    if (line.isBackup())
+        return startBackup(line);
+    if (line.isRestore()) {
         return openRestoreView(line);
     } else if (line.isAuthor()) {
         showMessage(*m_ctx.dialogs,
@@ -449,8 +502,13 @@ StartResult Program::start(const QStringList& arguments)
         // Unattended: the tray icon stands for the busy dialog (the report
         // goes to standard output without a display); the program ends after
         // the run with its status.
-        noteStatus(cleanTemporaryFiles(m_ctx, *m_progress));
-        return afterUnattendedJob();
+        Context& ctx = m_ctx;
+        ProgressReport& report = *m_progress;
+        return startUnattended([&ctx, &report] { return cleanTemporaryFiles(ctx, report); },
+                               [this](RunStatus status) {
+                                   noteStatus(status);
+                                   afterUnattendedJob();
+                               });
     } else {
         return openInteractive(line);
     }
@@ -495,8 +553,8 @@ void Program::endRun(RunStatus status)
         return;
     }
     // The busy icon goes: the run is over.
-    if (m_windows.trayIcon() && m_windows.trayIcon()->trayIcon())
-        m_windows.trayIcon()->trayIcon()->hide();
+    if (m_windows.trayIcon())
+        m_windows.trayIcon()->hide();
     DesktopNotifications desktop(DesktopNotifications::sessionBus(), &m_launcher);
     announceRunEnd(*m_job, status, m_log ? m_log->path() : QString(), &desktop, *m_dialogs);
 }
@@ -538,6 +596,9 @@ int runHarbex(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto program = std::make_unique<Program>();
+    // A signal to stop asks the running job to stop at once, and ends the
+    // program once it has cleaned up; a second one ends it the hard way.
+    StopSignals stop(program->cancel(), [&program] { program->stopOnSignal(); });
     const StartResult result = program->start(arguments);
     if (!result.runEventLoop)
         program->exitNow(result.status);

@@ -17,12 +17,13 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/runtime/ProgressReports.h"
 #include "core/runtime/RunLog.h"
 #include "core/runtime/RunStatus.h"
+#include "core/runtime/StopSignals.h"
 #include "core/runtime/StoreCommandLine.h"
 #include "core/settings/SettingsStore.h"
 #include "core/store/StoreLayout.h"
-#include "core/util/EventPump.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/PosixFileSystem.h"
@@ -59,16 +60,6 @@ QString dateText(const QDateTime& date)
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("-");
 }
 
-// The report of a restore goes to standard output, line by line.
-class PrintedReport : public ProgressReport {
-public:
-    void show(const ProgressStep& step) override { print(stdout, reportLineOf(step)); }
-    void appendLine(const QString& line) override { print(stdout, line); }
-    void finish(bool) override { print(stdout, QStringLiteral("Done")); }
-    void finishWithFailures(bool, const QString& closingLine) override { print(stdout, closingLine); }
-    void pause(int) override {}
-};
-
 // Message boxes are printed to standard error. A question is answered Yes
 // only when the command line says so (--yes), otherwise No; the file dialog
 // of a restore to another place is answered with the place the command line
@@ -97,12 +88,6 @@ public:
     }
 };
 
-// The jobs give the interface its turns; here there is none to give.
-class NoInterface : public EventPump {
-public:
-    void yield() override {}
-};
-
 // The services of one store command.
 class StoreCommand {
     Q_DECLARE_TR_FUNCTIONS(StoreCommands)
@@ -114,13 +99,15 @@ public:
                                                     QCoreApplication::applicationFilePath());
         m_ctx.fs = &m_fs;
         m_ctx.dialogs = &m_dialogs;
-        m_ctx.events = &m_noInterface;
         m_ctx.headless = true;
         m_ctx.unattended = true;
         m_settings = std::make_unique<QtSettingsStore>(m_ctx.folders.settingsFile);
         m_ctx.settings = m_settings.get();
         m_dialogs.yes = line.yes;
     }
+
+    // What SIGINT, SIGTERM and SIGHUP set (StopSignals).
+    CancelRequest& cancel() { return m_cancel; }
 
     RunStatus run()
     {
@@ -159,9 +146,8 @@ private:
     Context m_ctx;
     PosixFileSystem m_fs;
     CommandLineDialogs m_dialogs;
-    NoInterface m_noInterface;
     std::unique_ptr<QtSettingsStore> m_settings;
-    PrintedReport m_printed;
+    PrintedReport m_printed; // the report of a restore goes to standard output, line by line
     ProgressReport* m_progress = &m_printed;
     CancelRequest m_cancel;
     std::unique_ptr<RunLog> m_log;
@@ -217,7 +203,7 @@ bool StoreCommand::findStore()
 // copy's path).
 bool StoreCommand::findItem()
 {
-    const Outcome<QList<restore::StoredItem>> items = restore::listStoredItems(m_fs, nullptr, m_store);
+    const Outcome<QList<restore::StoredItem>> items = restore::listStoredItems(m_fs, m_store);
     if (items.failure && items.value.isEmpty()) {
         unusable(errorBoxText(items.failure).replace(QStringLiteral("\r\n"), QStringLiteral(" - ")));
         return false;
@@ -244,7 +230,7 @@ RunStatus StoreCommand::listCopies()
 {
     if (!findItem())
         return RunStatus::Unusable;
-    const Outcome<QList<restore::StoredCopy>> copies = restore::listCopies(m_fs, nullptr, m_store, m_item);
+    const Outcome<QList<restore::StoredCopy>> copies = restore::listCopies(m_fs, m_store, m_item);
     for (const restore::StoredCopy& c : copies.value) {
         print(stdout,
               c.key + QLatin1Char('\t') + dateText(c.copied) + QLatin1Char('\t') + dateText(c.date) + QLatin1Char('\t')
@@ -289,7 +275,7 @@ RunStatus StoreCommand::restore()
 {
     if (!findItem())
         return RunStatus::Unusable;
-    m_listed = restore::listCopies(m_fs, nullptr, m_store, m_item).value;
+    m_listed = restore::listCopies(m_fs, m_store, m_item).value;
     int wanted = m_line.copyNumber;
     if (!m_copyGiven.isEmpty()) {
         const int named = store::copyNumberOf(path::fileName(m_copyGiven));
@@ -456,7 +442,11 @@ int runStoreCommand(int argc, char** argv, const QStringList& arguments)
         print(stderr, QStringLiteral("harbex: ") + line.error + QStringLiteral(" (see harbex --help)"));
         return int(RunStatus::Unusable);
     }
-    const RunStatus status = StoreCommand(line).run();
+    StoreCommand command(line);
+    // A signal stops a restore between two files, as a stop from the window
+    // does; the command goes on to its end and its report.
+    const StopSignals stop(command.cancel(), {});
+    const RunStatus status = command.run();
     std::fflush(stdout);
     std::fflush(stderr);
     return int(status);

@@ -7,6 +7,7 @@
 #include "core/runtime/CommandLine.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
+#include "core/runtime/StopSignals.h"
 #include "core/settings/SettingsStore.h"
 #include "core/system/GentleRun.h"
 #include "core/system/Language.h"
@@ -45,7 +46,6 @@ public:
     void appendLine(const QString& line) override { printTo(stdout, line); }
     void finish(bool) override {}
     void finishWithFailures(bool, const QString& closingLine) override { printTo(stdout, closingLine); }
-    void pause(int) override {}
 };
 
 QString absolutePath(const QString& path)
@@ -101,6 +101,8 @@ int runVerifyCommand(int argc, char** argv, const QStringList& arguments)
     // The reading stays out of the way of everything else on the disks.
     priority::useIdleIo();
     CancelRequest cancel;
+    // SIGINT, SIGTERM and SIGHUP stop the verify between two reads.
+    const StopSignals stop(cancel, {});
     PrintedReport report;
     const VerifyResult result = VerifyRun(ctx, report, cancel).run({listPath, defaultDestination(ctx), line.quick});
     return int(result.status);

@@ -32,17 +32,4 @@ int cellWidth(const QWidget* view, const QString& text)
     return view->fontMetrics().horizontalAdvance(text) + 2 * margin;
 }
 
-QFont editionFont(const QString& family, double pointSize)
-{
-    QFont font(family);
-    font.setPointSizeF(pointSize);
-    return font;
-}
-
-void applyEdition(QWidget* window, Language language, const QFont& font)
-{
-    applyEdition(window, language);
-    window->setFont(font);
-}
-
 } // namespace harbex

@@ -32,13 +32,4 @@ int textWidth(const QWidget* widget, double characters);
 // The width a list's cell needs to show the text whole.
 int cellWidth(const QWidget* view, const QString& text);
 
-// The busy dialog still has its fixed layout: its sizes are given in twips
-// (15 twips are one pixel at 96 dpi), its font by family and size.
-constexpr int twips(int value)
-{
-    return (value + 7) / 15;
-}
-QFont editionFont(const QString& family, double pointSize);
-void applyEdition(QWidget* window, Language language, const QFont& font);
-
 } // namespace harbex

@@ -47,9 +47,9 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(Context& ctx, CancelRequest& cancel, Language language)
+MainWindow::MainWindow(Context& ctx, JobRunner& jobs, Language language)
     : m_ctx(ctx),
-      m_cancel(cancel),
+      m_jobs(jobs),
       m_language(language),
       m_systemVolumes(std::make_unique<QtVolumeSource>()),
       m_volumes(m_systemVolumes.get()),
@@ -61,7 +61,7 @@ MainWindow::MainWindow(Context& ctx, CancelRequest& cancel, Language language)
 
     m_strip = new DestinationStrip(language, this);
     m_backupList = new BackupListView(this);
-    m_restore = new RestorePane(ctx, cancel, language, this);
+    m_restore = new RestorePane(ctx, jobs, language, this);
     isolateCells(m_restore->storedItemsView());
     isolateCells(m_restore->storedCopiesView());
 

@@ -20,9 +20,10 @@ struct BackupList;
 struct Context;
 struct DocumentOutcome;
 struct EditOutcome;
+struct PendingAdd;
 class AutostartSwitch;
 class BackupListModel;
-class CancelRequest;
+class JobRunner;
 class BackupListView;
 class DestinationStrip;
 class ListEditor;
@@ -45,7 +46,7 @@ class VolumeSource;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(Context& ctx, CancelRequest& cancel, Language language);
+    MainWindow(Context& ctx, JobRunner& jobs, Language language);
     ~MainWindow() override;
 
     Language language() const { return m_language; }
@@ -136,6 +137,7 @@ private:
     void showRecentFiles();
     // MainWindowCommands.cpp
     ListEditor editor();
+    void runAdd(PendingAdd add);
     void showEdit(const EditOutcome& outcome);
     void showDocument(const DocumentOutcome& outcome);
     void dropUrls(const QList<QUrl>& urls);
@@ -155,7 +157,7 @@ private:
     bool restoreGeometryState();
 
     Context& m_ctx;
-    CancelRequest& m_cancel;
+    JobRunner& m_jobs;
     ProgressReport* m_progress = nullptr;
     Language m_language;
     BackupList* m_list = nullptr;

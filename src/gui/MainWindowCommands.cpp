@@ -1,5 +1,6 @@
 // The main window's command slots: each calls the core with the open list
-// and shows the outcome; long commands lock the window around the work.
+// and shows the outcome; long commands run as jobs on a thread of their own
+// (the window is locked meanwhile) and show their outcome once they ended.
 
 #include "core/cleaner/CleanerJob.h"
 #include "core/document/BackupList.h"
@@ -10,6 +11,7 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/runtime/JobRunner.h"
 #include "core/system/Language.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
@@ -21,37 +23,14 @@
 #include <QAction>
 #include <QTreeView>
 
+#include <memory>
+#include <optional>
+
 namespace harbex {
-
-namespace {
-
-// The window locked (disabled, hourglass) while a command works.
-class Locked {
-public:
-    explicit Locked(Context& ctx) : m_lock(ctx.lock)
-    {
-        if (m_lock)
-            m_lock->setBusy(true);
-    }
-    ~Locked() { release(); }
-    void release()
-    {
-        if (m_lock)
-            m_lock->setBusy(false);
-        m_lock = nullptr;
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    WindowLock* m_lock;
-};
-
-} // namespace
 
 ListEditor MainWindow::editor()
 {
-    return ListEditor(m_ctx, *m_list, *m_autostart, *m_progress, m_cancel, m_strip->drives());
+    return ListEditor(m_ctx, *m_list, *m_autostart, *m_progress, m_jobs.cancel(), m_strip->drives());
 }
 
 void MainWindow::showEdit(const EditOutcome& outcome)
@@ -84,33 +63,25 @@ void MainWindow::showDocument(const DocumentOutcome& outcome)
 
 void MainWindow::newList()
 {
-    Locked locked(m_ctx);
     const DocumentOutcome outcome = harbex::newList(m_ctx, *m_list);
-    locked.release();
     showDocument(outcome);
 }
 
 void MainWindow::openList()
 {
-    Locked locked(m_ctx);
     const DocumentOutcome outcome = harbex::openList(m_ctx, *m_list, QString());
-    locked.release();
     showDocument(outcome);
 }
 
 void MainWindow::saveList()
 {
-    Locked locked(m_ctx);
     const Failure failure = ListFile::save(m_ctx, *m_list);
-    locked.release();
     showFailure(*m_ctx.dialogs, failure);
 }
 
 void MainWindow::saveListAs()
 {
-    Locked locked(m_ctx);
     const DocumentOutcome outcome = harbex::saveListAs(m_ctx, *m_list);
-    locked.release();
     showDocument(outcome);
 }
 
@@ -127,9 +98,7 @@ void MainWindow::openDefaultList()
 
 void MainWindow::openRecentList(int index)
 {
-    Locked locked(m_ctx);
     const DocumentOutcome outcome = harbex::openRecentList(m_ctx, *m_list, index);
-    locked.release();
     showDocument(outcome);
 }
 
@@ -137,42 +106,53 @@ void MainWindow::openRecentList(int index)
 
 void MainWindow::backupNow()
 {
-    // The run locks the window itself; the restore lists are rebuilt before
-    // it is unlocked.
-    const RunResult result =
-        harbex::backupNow(m_ctx, *m_list, *m_progress, m_cancel, [this] { m_restore->rebuildItems(); });
-    if (result.destinationMissing)
-        emit endRequested(); // a run cannot go on without its destination
+    const std::optional<BackupJob> job = backupNowJob(m_ctx, *m_list);
+    if (!job || !m_progress)
+        return;
+    Context& ctx = m_ctx;
+    ProgressReport& report = *m_progress;
+    CancelRequest& cancel = m_jobs.cancel();
+    m_jobs.start([&ctx, &report, &cancel, job = *job] { return BackupRun(ctx, report, cancel).run(job); }, this,
+                 [this](const RunResult& result) {
+                     m_restore->rebuildItems();
+                     if (result.destinationMissing)
+                         emit endRequested(); // a run cannot go on without its destination
+                 });
+}
+
+void MainWindow::runAdd(PendingAdd add)
+{
+    // The entries are made on the job's thread (a folder's walk, the slots
+    // in the store); the list changes here once they are made.
+    auto pending = std::make_shared<PendingAdd>(std::move(add));
+    Context& ctx = m_ctx;
+    ProgressReport& report = *m_progress;
+    const CancelRequest& cancel = m_jobs.cancel();
+    m_jobs.start([&ctx, &report, &cancel, pending] { return gatherEntries(ctx, *pending, report, cancel); }, this,
+                 [this, pending](const GatheredEntries& gathered) {
+                     showEdit(editor().finishAdd(std::move(*pending), gathered));
+                 });
 }
 
 void MainWindow::addFile()
 {
-    Locked locked(m_ctx);
-    const EditOutcome outcome = editor().addFiles();
-    locked.release();
-    showEdit(outcome);
+    runAdd(editor().startAddFiles());
 }
 
 void MainWindow::addFiles()
 {
-    Locked locked(m_ctx);
-    const EditOutcome outcome = editor().addRule();
-    locked.release();
-    showEdit(outcome);
+    runAdd(editor().startAddRule());
 }
 
 void MainWindow::addFolder()
 {
-    Locked locked(m_ctx);
-    const EditOutcome outcome = editor().addFolder();
-    locked.release();
-    showEdit(outcome);
+    runAdd(editor().startAddFolder());
 }
 
 void MainWindow::dropUrls(const QList<QUrl>& urls)
 {
-    // A drop neither locks the window nor touches the logon start.
-    showEdit(editor().addDropped(localPathsOf(urls)));
+    // A drop leaves the logon start as it is.
+    runAdd(editor().startAddDropped(localPathsOf(urls)));
 }
 
 void MainWindow::deleteFromList()
@@ -184,9 +164,7 @@ void MainWindow::deleteFromList()
         showMessage(*m_ctx.dialogs, ListEditor::nothingSelectedText());
         return;
     }
-    Locked locked(m_ctx);
     const EditOutcome outcome = editor().deleteEntries(rows);
-    locked.release();
     showEdit(outcome);
 }
 
@@ -276,7 +254,6 @@ void MainWindow::alignTop()
 
 void MainWindow::toggleAutostart()
 {
-    Locked locked(m_ctx);
     // The tick follows the entry: it changes only when the switch took place.
     const bool wanted = m_autostartAction->isChecked();
     m_autostartAction->setChecked(!wanted);
@@ -285,13 +262,15 @@ void MainWindow::toggleAutostart()
 
 void MainWindow::deleteTempFiles()
 {
-    Locked locked(m_ctx);
-    cleanTemporaryFiles(m_ctx, *m_progress);
+    if (!m_progress)
+        return;
+    Context& ctx = m_ctx;
+    ProgressReport& report = *m_progress;
+    m_jobs.start([&ctx, &report] { return cleanTemporaryFiles(ctx, report); }, this, [](RunStatus) {});
 }
 
 void MainWindow::changeLanguage()
 {
-    Locked locked(m_ctx);
     storeLanguage(m_ctx, m_language != Language::Arabic);
     saveBeforeClosing();
     emit endRequested(); // the next start uses the other language

@@ -1,20 +1,33 @@
 #include "gui/MainWindowLock.h"
 
+#include "core/runtime/JobRunner.h"
 #include "gui/MainWindow.h"
 #include "gui/ProgressDialog.h"
 #include "gui/WindowSet.h"
 
 namespace harbex {
 
-void MainWindowLock::setBusy(bool busy)
+MainWindowLock::MainWindowLock(WindowSet& windows, JobRunner& jobs) : m_windows(windows), m_jobs(jobs)
 {
-    ProgressDialog* progress = m_windows.progressDialog();
-    if (progress && progress->isVisible() && progress->keepReportTicked())
-        return;
+    connect(&jobs, &JobRunner::started, this, &MainWindowLock::update);
+    connect(&jobs, &JobRunner::finished, this, &MainWindowLock::update);
+    if (m_windows.progressDialog())
+        connect(m_windows.progressDialog(), &ProgressDialog::closed, this, &MainWindowLock::update);
+}
+
+void MainWindowLock::update()
+{
+    const ProgressDialog* progress = m_windows.progressDialog();
+    const bool reportKept = progress && progress->isVisible() && progress->keepReportTicked();
+    setLocked(m_jobs.isRunning() || reportKept);
+}
+
+void MainWindowLock::setLocked(bool locked)
+{
     if (!m_windows.mainWindow())
         return;
-    m_windows.mainWindow()->setEnabled(!busy);
-    m_windows.mainWindow()->setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    m_windows.mainWindow()->setEnabled(!locked);
+    m_windows.mainWindow()->setCursor(locked ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
 } // namespace harbex

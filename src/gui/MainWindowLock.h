@@ -1,22 +1,31 @@
 #pragma once
 
-#include "core/runtime/Interaction.h"
+#include <QObject>
 
 namespace harbex {
 
+class JobRunner;
 class WindowSet;
 
-// Locks the main window (disabled, hourglass) around long work and unlocks it
-// again, except while the busy dialog is kept open with its report ("Don't
-// close report when finished"): the window stays locked until that dialog is
+// Locks the main window (disabled, busy pointer) while a job runs: from the
+// moment it starts until it has ended and its continuation has run. The
+// window stays locked after the job while the busy dialog is kept open with
+// its report ("Don't close report when finished"), until that dialog is
 // closed.
-class MainWindowLock : public WindowLock {
+class MainWindowLock : public QObject {
+    Q_OBJECT
+
 public:
-    explicit MainWindowLock(WindowSet& windows) : m_windows(windows) {}
-    void setBusy(bool busy) override;
+    MainWindowLock(WindowSet& windows, JobRunner& jobs);
+
+    // Locks or unlocks the window as the job and the busy dialog stand now.
+    void update();
 
 private:
+    void setLocked(bool locked);
+
     WindowSet& m_windows;
+    JobRunner& m_jobs;
 };
 
 } // namespace harbex

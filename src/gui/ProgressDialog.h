@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/runtime/Interaction.h"
 #include "gui/Editions.h"
 
-#include <QObject>
-#include <QPointer>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
 class QCheckBox;
-class QDialog;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -16,89 +16,103 @@ class QTimer;
 
 namespace harbex {
 
-struct Context;
-class WindowSet;
-class ProgressWindow;
+// The text of the counts below the busy dialog's bar: files and bytes done
+// of those the walk found, and, once the job has run for a while, an
+// estimate of the time left (elapsedMs: since the total was known). In a
+// right-to-left window the counts and sizes are left-to-right isolates.
+QString progressCountText(const ProgressCount& count, qint64 elapsedMs,
+                          Qt::LayoutDirection direction = Qt::LeftToRight);
 
 // The busy dialog: a small non-modal window with three message lines, the
-// running report, a cycling bar, the tick "Don't close report when finished"
-// and a "Close" button that closes it and cancels the running job.
+// running report, a bar, the counts and the time left where the job knows
+// its total, the tick "Don't close report when finished" and a "Close"
+// button that asks the running job to stop.
 //
-// This object lives for the whole run; its window is made on demand. Any
-// access to a control makes the window (hidden); closing destroys the window
-// with its report, tick and bar, so the next access makes a fresh, empty one.
-// Every close, whatever its cause (the close box, "Close", the timer seeing
-// "End", the end of a job), runs the same steps (see unload).
-class ProgressDialog : public QObject {
+// It is made once for the window set and shows one job's report at a time:
+// reset() empties it between jobs. Closing it by any means (the close box,
+// Escape, "Close") asks for a stop (cancelRequested) and hides it with its
+// report emptied, so a later line of the same job brings it back fresh.
+class ProgressDialog : public QDialog {
     Q_OBJECT
+
 public:
-    ProgressDialog(Context& ctx, WindowSet& windows, Language language);
+    explicit ProgressDialog(Language language, QWidget* parent = nullptr);
     ~ProgressDialog() override;
-    ProgressDialog(const ProgressDialog&) = delete;
-    ProgressDialog& operator=(const ProgressDialog&) = delete;
 
     Language language() const { return m_language; }
 
-    bool isLoaded() const;
-    bool isVisible() const;
-    // The tick "Don't close report when finished"; false while the window is
-    // not made (asking does not make it).
+    // Empties the report, the lines and the counts, clears the tick and the
+    // bar, and drops a close that was waiting for its reading pause.
+    void reset();
+
+    // Whether it holds a job's report (from the job's first line until it
+    // is closed or reset).
+    bool isInUse() const { return m_inUse; }
+    // The tick "Don't close report when finished".
     bool keepReportTicked() const;
+    // The report as the box holds it, lines not yet written into it
+    // included: every line followed by a line break.
+    QString reportText() const;
 
-    // The window, made hidden when there is none.
-    QDialog* window();
-    // Closes the window: the running job is asked to stop, a tray icon that
-    // stands for a minimized dialog goes, the tick is cleared, the main window
-    // is unlocked and, in an interactive run, shown again; then the window is
-    // destroyed. Does nothing when there is no window.
-    void unload();
-
-    void showReportBox(bool show);
-    void setLines(const QString& title, const QString& message, const QString& detail);
+    // A step of the job: its three lines, and whether the report box shows.
+    void showStep(const ProgressStep& step);
     // Appends one line to the report. Lines are collected and written into
-    // the box in batches (on the timer, when the window shows, and on
-    // flushReport), so that thousands of lines cost little.
-    void appendReportLine(const QString& line);
-    void flushReport();
-    // The report as the box holds it, pending lines included: every line
-    // followed by a line break.
-    QString reportText();
-    // Makes the window visible (non-modal) and starts the timer if it is not
-    // running yet.
-    void showAndRun();
-    // The end of a job: the timer stops and the bar is full.
-    void finish();
+    // the box in batches, so that thousands of lines cost little.
+    void appendLine(const QString& line);
+    // The bar follows the files and bytes done, with the counts and the
+    // time left below it; without a total the bar only shows that work goes
+    // on.
+    void showCount(const ProgressCount& count);
+    // The end of the job: the closing line as the title and in the report,
+    // a full bar; then the dialog closes, after the reading pause when asked
+    // for, unless the tick keeps it open.
+    void showEnd(const QString& closingLine, bool pause);
+    // Whether the end was shown and the dialog waits out its reading pause.
+    bool isClosingAfterPause() const;
 
-    // Every 500 ms while the window is up: a message line reading "End" (any
-    // letter case) closes the dialog; otherwise the bar moves on by 10,
-    // wrapping at its maximum.
-    void tick();
-    // Notes whether the window was minimized; a minimized dialog hands over
-    // to the tray icon, which hides every window.
-    void noteWindowState();
+    // Hides the dialog the way a close by the user does, without asking for
+    // a stop: the job has ended.
+    void closeFinished();
+
+    // Escape closes the dialog as its close box does.
+    void reject() override;
+
+signals:
+    // The user closed the dialog: the running job is to stop.
+    void cancelRequested();
+    // The dialog was closed, by the user or at the end of a job; its report
+    // is gone.
+    void closed();
+    // The window was minimized (the tray icon stands for it) or brought back.
+    void minimizedChanged(bool minimized);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    friend class ProgressWindow;
+    void layOut();
+    void flushReport();
+    void hideEmptied();
 
-    void makeWindow();
-    void destroyWindow();
-
-    Context& m_ctx;
-    WindowSet& m_windows;
     Language m_language;
-
-    QPointer<QDialog> m_window; // a ProgressWindow
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_detail = nullptr;
     QPlainTextEdit* m_report = nullptr;
     QCheckBox* m_keepReport = nullptr;
     QProgressBar* m_bar = nullptr;
+    QLabel* m_counts = nullptr;
     QPushButton* m_close = nullptr;
-    QTimer* m_timer = nullptr;
+    QTimer* m_flush = nullptr;      // writes the collected lines into the box
+    QTimer* m_closeLater = nullptr; // the reading pause before the end's close
 
     QStringList m_pending; // report lines not yet written into the box
-    bool m_unloading = false;
+    bool m_inUse = false;
+    QElapsedTimer m_sinceTotal;
+    qint64 m_filesTotal = -1;
+    qint64 m_bytesTotal = -1;
 };
 
 } // namespace harbex

@@ -1,149 +1,95 @@
 #include "gui/ProgressView.h"
 
+#include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
-#include "core/util/PathBytes.h"
+#include "core/runtime/JobRunner.h"
+#include "core/runtime/ProgressReports.h"
 #include "gui/ProgressDialog.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
-#include <cstdio>
-
 namespace harbex {
 
-namespace {
-
-void printLine(const QString& line)
-{
-    QByteArray bytes = pathToBytes(line);
-    bytes.append('\n');
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
-
-QString stepLine(const ProgressStep& step)
-{
-    return step.title + QStringLiteral(": ") + step.message + QStringLiteral(" - ") + step.detail;
-}
-
-class SteadyPauseClock : public PauseClock {
-public:
-    void start() override { m_clock.start(); }
-    qint64 elapsedMs() const override { return m_clock.elapsed(); }
-    void handleEventsFor(qint64 ms) override
-    {
-        // Sleeps in the event loop until the time is up; every event that
-        // arrives meanwhile (a click on "Close", the timers) is handled.
-        QEventLoop loop;
-        QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-private:
-    QElapsedTimer m_clock; // monotonic where the system offers it
-};
-
-} // namespace
-
-std::unique_ptr<PauseClock> steadyPauseClock()
-{
-    return std::make_unique<SteadyPauseClock>();
-}
-
-ProgressView::ProgressView(Context& ctx, WindowSet& windows, std::unique_ptr<PauseClock> clock)
+ProgressView::ProgressView(Context& ctx, WindowSet& windows, QueuedReport& report, JobRunner& jobs)
     : m_ctx(ctx),
-      m_windows(windows),
-      m_clock(std::move(clock))
+      m_windows(windows)
 {
-}
-
-ProgressView::~ProgressView() = default;
-
-ProgressDialog& ProgressView::dialog()
-{
-    return *m_windows.progressDialog();
-}
-
-void ProgressView::show(const ProgressStep& step)
-{
-    if (m_ctx.headless) {
-        // Without a display no window can ever show the lines: they go to
-        // standard output only.
-        appendLine(stepLine(step));
-        return;
+    connect(&report, &QueuedReport::stepShown, this, &ProgressView::showStep);
+    connect(&report, &QueuedReport::lineAppended, this, &ProgressView::appendLine);
+    connect(&report, &QueuedReport::counted, this, &ProgressView::showCount);
+    connect(&report, &QueuedReport::finished, this, &ProgressView::showEnd);
+    // A job's last words reach the windows before its continuation runs.
+    jobs.setHold([&report](std::function<void()> rest) { report.whenDelivered(std::move(rest)); });
+    // Each job's report starts empty.
+    connect(&jobs, &JobRunner::started, this, [this] {
+        if (ProgressDialog* dialog = m_windows.progressDialog())
+            dialog->reset();
+    });
+    if (ProgressDialog* dialog = m_windows.progressDialog()) {
+        connect(dialog, &ProgressDialog::cancelRequested, this,
+                [this] { m_windows.cancel().request(CancelRequest::Cause::ProgressClosed); });
+        connect(dialog, &ProgressDialog::closed, this, &ProgressView::dialogClosed);
+        connect(dialog, &ProgressDialog::minimizedChanged, this, &ProgressView::noteMinimized);
     }
-    ProgressDialog& form = dialog();
-    form.showReportBox(step.showReport);
-    form.setLines(step.title, step.message, step.detail);
-    appendLine(stepLine(step));
+}
+
+void ProgressView::showStep(const ProgressStep& step)
+{
+    m_windows.progressDialog()->showStep(step);
+    bringIntoView();
 }
 
 void ProgressView::appendLine(const QString& line)
 {
-    if (m_ctx.headless)
-        printLine(line);
-    else
-        dialog().appendReportLine(line);
+    m_windows.progressDialog()->appendLine(line);
     bringIntoView();
+}
+
+void ProgressView::showCount(const ProgressCount& count)
+{
+    m_windows.progressDialog()->showCount(count);
 }
 
 void ProgressView::bringIntoView()
 {
-    if (!m_ctx.unattended && !m_windows.progressMinimized() && !m_ctx.headless)
-        dialog().showAndRun();
-    else if (m_windows.trayIcon())
-        m_windows.trayIcon()->load();
+    if (!m_ctx.unattended && !m_windows.progressMinimized()) {
+        if (!m_windows.progressDialog()->isVisible())
+            m_windows.progressDialog()->show();
+    } else if (m_windows.trayIcon()) {
+        m_windows.trayIcon()->show();
+    }
 }
 
-void ProgressView::finish(bool pauseFirst)
+void ProgressView::showEnd(const QString& closingLine, bool pause)
 {
-    close(QStringLiteral("Done"), pauseFirst);
-}
-
-void ProgressView::finishWithFailures(bool pauseFirst, const QString& closingLine)
-{
-    close(closingLine, pauseFirst);
+    // A dialog that is not on screen (an unattended run, a minimized dialog)
+    // is left as it is.
+    ProgressDialog* dialog = m_windows.progressDialog();
+    if (dialog->isVisible())
+        dialog->showEnd(closingLine, pause);
 }
 
 bool ProgressView::keepsReportOpen() const
 {
-    const ProgressDialog* form = m_windows.progressDialog();
-    return !m_ctx.headless && form && form->isVisible() && form->keepReportTicked();
+    const ProgressDialog* dialog = m_windows.progressDialog();
+    return dialog && dialog->isVisible() && (dialog->keepReportTicked() || dialog->isClosingAfterPause());
 }
 
-void ProgressView::close(const QString& title, bool pauseFirst)
+void ProgressView::dialogClosed()
 {
-    if (m_ctx.headless) {
-        printLine(title);
-        std::fflush(stdout);
-        return;
+    if (m_windows.progressMinimized() && m_windows.trayIcon())
+        m_windows.trayIcon()->hide();
+    if (!m_ctx.unattended && !m_windows.progressMinimized()) {
+        if (QWidget* main = m_windows.mainWidget())
+            main->show();
     }
-    ProgressDialog& form = dialog();
-    if (!form.isVisible())
-        return;
-    show({title, QString(), QString(), true});
-    form.finish();
-    form.flushReport();
-    if (pauseFirst)
-        pause(kReadingPauseSeconds);
-    if (!form.keepReportTicked())
-        form.unload();
-    std::fflush(stdout);
 }
 
-void ProgressView::pause(int seconds)
+void ProgressView::noteMinimized(bool minimized)
 {
-    std::fflush(stdout);
-    if (m_ctx.headless || !m_windows.progressDialog() || !m_windows.progressDialog()->isVisible())
-        return; // nothing is on screen: no one is reading
-    dialog().flushReport();
-    const qint64 limitMs = qint64(seconds) * 1000;
-    m_clock->start();
-    qint64 elapsed = 0;
-    while ((elapsed = m_clock->elapsedMs()) <= limitMs)
-        m_clock->handleEventsFor(limitMs - elapsed + 1);
+    m_windows.setProgressMinimized(minimized);
+    if (minimized && m_windows.trayIcon())
+        m_windows.trayIcon()->show();
 }
 
 } // namespace harbex

@@ -5,6 +5,7 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
+#include "core/runtime/JobRunner.h"
 #include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -81,10 +83,10 @@ QTreeView* makeList(QWidget* parent, const QString& name, QAbstractItemModel* mo
 
 } // namespace
 
-RestorePane::RestorePane(Context& ctx, CancelRequest& cancel, Language language, QWidget* parent)
+RestorePane::RestorePane(Context& ctx, JobRunner& jobs, Language language, QWidget* parent)
     : QWidget(parent),
       m_ctx(ctx),
-      m_cancel(cancel),
+      m_jobs(jobs),
       m_language(language)
 {
     setObjectName(QStringLiteral("restorePane"));
@@ -174,12 +176,15 @@ void RestorePane::showListingFailure(const Failure& failure)
 
 void RestorePane::rebuildItems()
 {
-    if (!m_storeSet || m_listing)
+    if (!m_storeSet)
         return;
-    m_listing = true;
-    const Outcome<QList<restore::StoredItem>> listed = restore::listStoredItems(*m_ctx.fs, m_ctx.events, m_storeFolder);
-    m_itemsModel->setItems(listed.value);
-    m_listing = false;
+    const Outcome<QList<restore::StoredItem>> listed = restore::listStoredItems(*m_ctx.fs, m_storeFolder);
+    {
+        // The old rows go with the model's reset: the copies follow the item
+        // made current below, not the rows on their way out.
+        const QSignalBlocker quiet(m_items->selectionModel());
+        m_itemsModel->setItems(listed.value);
+    }
     showListingFailure(listed.failure);
     if (m_itemsModel->rowCount() > 0)
         makeItemCurrent(-1);
@@ -209,8 +214,6 @@ void RestorePane::makeCopyCurrent(int row)
 
 void RestorePane::currentItemChanged()
 {
-    if (m_listing)
-        return;
     // The copies are listed once for each item that becomes current and
     // selected, and cleared when none is.
     const restore::StoredItem* item = currentItem();
@@ -228,8 +231,7 @@ void RestorePane::listCopies()
         m_copiesModel->setCopies({});
         return;
     }
-    const Outcome<QList<restore::StoredCopy>> listed =
-        restore::listCopies(*m_ctx.fs, m_ctx.events, m_storeFolder, *item);
+    const Outcome<QList<restore::StoredCopy>> listed = restore::listCopies(*m_ctx.fs, m_storeFolder, *item);
     m_copiesModel->setCopies(listed.value);
     showListingFailure(listed.failure);
     // Copy 1 is current when there is one; otherwise no copy is.
@@ -298,26 +300,31 @@ void RestorePane::restoreToSelectedLocation()
 
 void RestorePane::restoreCurrentCopy(bool chooseLocation)
 {
-    if (m_listing || m_running || !m_progress)
+    if (!m_progress)
         return;
-    // The job works on its own copies of the rows: the lists may change
-    // while it gives the windows their turns.
+    // The job works on its own copies of the rows, on its own thread.
     const restore::StoredItem* current = currentItem();
     const restore::StoredCopy* selected = currentCopy();
     const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
     const std::optional<restore::StoredCopy> copy = selected ? std::optional(*selected) : std::nullopt;
-    const restore::RestoreRequest request{m_storeFolder, item ? &*item : nullptr, copy ? &*copy : nullptr,
-                                          m_copiesModel->copies(), chooseLocation};
-    m_running = true;
-    const restore::RestoreResult result = restore::RestoreJob(m_ctx, *m_progress, m_cancel).run(request);
-    m_running = false;
-    using Status = restore::RestoreResult::Status;
-    if (result.status != Status::Restored && result.status != Status::Failed && result.status != Status::Cancelled)
-        return;
-    // A safety copy is listed at once; then the last copy row is current.
-    if (!result.safetyCopy.isEmpty())
-        listCopies();
-    selectLastCopy();
+    Context& ctx = m_ctx;
+    ProgressReport& report = *m_progress;
+    CancelRequest& cancel = m_jobs.cancel();
+    auto restoreCopy = [&ctx, &report, &cancel, store = m_storeFolder, item, copy, copies = m_copiesModel->copies(),
+                        chooseLocation] {
+        const restore::RestoreRequest request{store, item ? &*item : nullptr, copy ? &*copy : nullptr, copies,
+                                              chooseLocation};
+        return restore::RestoreJob(ctx, report, cancel).run(request);
+    };
+    m_jobs.start(restoreCopy, this, [this](const restore::RestoreResult& result) {
+        using Status = restore::RestoreResult::Status;
+        if (result.status != Status::Restored && result.status != Status::Failed && result.status != Status::Cancelled)
+            return;
+        // A safety copy is listed at once; then the last copy row is current.
+        if (!result.safetyCopy.isEmpty())
+            listCopies();
+        selectLastCopy();
+    });
 }
 
 void RestorePane::openSelectedCopy()
@@ -333,39 +340,47 @@ void RestorePane::openSelectedCopy()
 
 void RestorePane::deleteSelectedCopy()
 {
-    if (m_listing || m_running || !m_progress)
+    if (!m_progress)
         return;
     const restore::StoredItem* current = currentItem();
     const restore::StoredCopy* selected = currentCopy();
     const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
     const std::optional<restore::StoredCopy> copy = selected ? std::optional(*selected) : std::nullopt;
     const int rows = m_copiesModel->rowCount();
-    m_running = true;
-    const restore::DeleteResult result = restore::CopyDeletion(m_ctx, *m_progress, m_cancel)
-                                             .deleteCopy(item ? &*item : nullptr, copy ? &*copy : nullptr, true);
-    m_running = false;
-    if (result.status != restore::DeleteResult::Status::Done)
-        return;
-    // The last copy of an item takes the item with it.
-    if (rows > 1)
-        listCopies();
-    else
-        rebuildItems();
+    Context& ctx = m_ctx;
+    ProgressReport& report = *m_progress;
+    CancelRequest& cancel = m_jobs.cancel();
+    auto deleteCopy = [&ctx, &report, &cancel, item, copy] {
+        return restore::CopyDeletion(ctx, report, cancel)
+            .deleteCopy(item ? &*item : nullptr, copy ? &*copy : nullptr, true);
+    };
+    m_jobs.start(deleteCopy, this, [this, rows](const restore::DeleteResult& result) {
+        if (result.status != restore::DeleteResult::Status::Done)
+            return;
+        // The last copy of an item takes the item with it.
+        if (rows > 1)
+            listCopies();
+        else
+            rebuildItems();
+    });
 }
 
 void RestorePane::deleteAllCopies()
 {
-    if (m_listing || m_running || !m_progress)
+    if (!m_progress)
         return;
     const restore::StoredItem* current = currentItem();
     const std::optional<restore::StoredItem> item = current ? std::optional(*current) : std::nullopt;
-    const QList<restore::StoredCopy> copies = m_copiesModel->copies();
-    m_running = true;
-    const restore::DeleteResult result =
-        restore::CopyDeletion(m_ctx, *m_progress, m_cancel).deleteAllCopies(item ? &*item : nullptr, copies);
-    m_running = false;
-    if (result.status == restore::DeleteResult::Status::Done)
-        rebuildItems();
+    Context& ctx = m_ctx;
+    ProgressReport& report = *m_progress;
+    CancelRequest& cancel = m_jobs.cancel();
+    auto deleteAll = [&ctx, &report, &cancel, item, copies = m_copiesModel->copies()] {
+        return restore::CopyDeletion(ctx, report, cancel).deleteAllCopies(item ? &*item : nullptr, copies);
+    };
+    m_jobs.start(deleteAll, this, [this](const restore::DeleteResult& result) {
+        if (result.status == restore::DeleteResult::Status::Done)
+            rebuildItems();
+    });
 }
 
 bool RestorePane::eventFilter(QObject* watched, QEvent* event)

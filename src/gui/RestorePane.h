@@ -13,7 +13,7 @@ class QTreeView;
 namespace harbex {
 
 struct Context;
-class CancelRequest;
+class JobRunner;
 class ListSortModel;
 class ProgressReport;
 class StoredCopiesModel;
@@ -29,8 +29,8 @@ class StoredItemsModel;
 class RestorePane : public QWidget {
     Q_OBJECT
 public:
-    // The commands' jobs stop when the cancel request is set.
-    RestorePane(Context& ctx, CancelRequest& cancel, Language language, QWidget* parent = nullptr);
+    // The commands run as jobs of the runner (on a thread of their own).
+    RestorePane(Context& ctx, JobRunner& jobs, Language language, QWidget* parent = nullptr);
     ~RestorePane() override;
 
     // The report of the commands' jobs; they do nothing without one.
@@ -56,7 +56,7 @@ public:
     // Rebuilds both lists from the store (after a backup run, a deletion):
     // the first item becomes current and its copies are listed, with copy 1
     // current when there is one. Nothing is listed before a store folder is
-    // set; a call while the lists are being rebuilt does nothing.
+    // set.
     void rebuildItems();
     // Selects the stored item of a backup-list path and lists its copies;
     // nothing changes when no item matches.
@@ -92,14 +92,12 @@ private:
     void showListingFailure(const Failure& failure);
 
     Context& m_ctx;
-    CancelRequest& m_cancel;
+    JobRunner& m_jobs;
     ProgressReport* m_progress = nullptr;
     Language m_language;
     QString m_storeFolder;
     bool m_storeSet = false;
-    bool m_listing = false; // the lists are being rebuilt
-    QString m_copiesOf;     // the item whose copies the lower list shows (its first copy)
-    bool m_running = false; // a command is running
+    QString m_copiesOf; // the item whose copies the lower list shows (its first copy)
     QTreeView* m_items = nullptr;
     QTreeView* m_copies = nullptr;
     StoredItemsModel* m_itemsModel = nullptr;

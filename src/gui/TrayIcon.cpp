@@ -8,7 +8,6 @@
 #include "gui/WindowSet.h"
 
 #include <QCursor>
-#include <QDialog>
 #include <QMenu>
 #include <QTimer>
 
@@ -59,11 +58,11 @@ QIcon TrayIcon::currentIcon() const
     return m_pictures[size_t(m_shownPicture)];
 }
 
-void TrayIcon::load()
+void TrayIcon::show()
 {
-    if (m_loaded)
+    if (m_shown)
         return;
-    m_loaded = true;
+    m_shown = true;
     m_cancel->setVisible(!m_ctx.unattended);
     m_nextFrame = 1;
     showPicture(0);
@@ -76,8 +75,8 @@ void TrayIcon::hideProgramWindows()
 {
     if (QWidget* main = m_windows.mainWidget())
         main->hide();
-    if (m_windows.progressDialog() && m_windows.progressDialog()->isLoaded())
-        m_windows.progressDialog()->window()->hide();
+    if (m_windows.progressDialog())
+        m_windows.progressDialog()->hide();
     if (m_windows.aboutBox())
         m_windows.aboutBox()->hide();
 }
@@ -112,18 +111,16 @@ void TrayIcon::advanceFrame()
     m_nextFrame = m_nextFrame % kTrayFrameCount + 1;
 }
 
-void TrayIcon::unload()
+void TrayIcon::hide()
 {
-    if (!m_loaded)
+    if (!m_shown)
         return;
-    m_loaded = false;
+    m_shown = false;
     m_animated = false;
     m_timer->stop();
     if (m_tray)
         m_tray->hide();
     m_menu->hide();
-    if (m_ctx.unattended)
-        m_windows.closeAllWindows();
 }
 
 void TrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason)
@@ -158,10 +155,10 @@ void TrayIcon::restoreWindows()
     // An unattended run never shows the main window: it has no list open.
     if (QWidget* main = m_windows.mainWidget(); main && !m_ctx.unattended)
         main->showMaximized();
-    if (m_windows.progressDialog() && m_windows.progressDialog()->isLoaded())
-        m_windows.progressDialog()->window()->showNormal();
+    if (m_windows.progressDialog() && m_windows.progressDialog()->isInUse())
+        m_windows.progressDialog()->showNormal();
     if (!m_ctx.unattended)
-        unload();
+        hide();
 }
 
 } // namespace harbex

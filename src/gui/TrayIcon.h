@@ -32,17 +32,16 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    bool isLoaded() const { return m_loaded; }
+    bool isVisible() const { return m_shown; }
     // Puts the icon up, starts the animation and hides every window of the
-    // program. Loading a loaded icon does nothing.
-    void load();
-    // Stops the animation and takes the icon down; in an unattended run this
-    // ends the program. Does nothing when not loaded.
-    void unload();
+    // program. Showing a shown icon does nothing.
+    void show();
+    // Stops the animation and takes the icon down.
+    void hide();
 
     // Clears the minimized state, shows the main window maximized (never in
-    // an unattended run) and a loaded busy dialog at normal size; in an
-    // interactive run the icon goes.
+    // an unattended run) and the busy dialog at normal size when it holds a
+    // report; in an interactive run the icon goes.
     void restoreWindows();
     // "Cancel": asks the running job to stop; the icon stays.
     void cancelJob();
@@ -81,7 +80,7 @@ private:
     QTimer* m_timer = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
 
-    bool m_loaded = false;
+    bool m_shown = false;
     int m_nextFrame = 1;
     bool m_animated = false;
     QString m_toolTip;

@@ -1,6 +1,7 @@
 #include "gui/WindowSet.h"
 
 #include "core/runtime/Context.h"
+#include "core/runtime/JobRunner.h"
 #include "gui/AboutBox.h"
 #include "gui/MainWindow.h"
 #include "gui/ProgressDialog.h"
@@ -11,8 +12,13 @@
 
 namespace harbex {
 
-WindowSet::WindowSet(CancelRequest& cancel) : m_cancel(cancel)
+WindowSet::WindowSet(JobRunner& jobs) : m_jobs(jobs)
 {
+}
+
+CancelRequest& WindowSet::cancel()
+{
+    return m_jobs.cancel();
 }
 
 WindowSet::~WindowSet() = default;
@@ -43,8 +49,8 @@ void WindowSet::create(Context& ctx, Language edition, Main main)
     m_translation =
         std::make_unique<EditionTranslation>(edition, ctx.folders.shareDir + QStringLiteral("/translations"));
     if (main == Main::Built || replacesMain)
-        m_main = std::make_unique<MainWindow>(ctx, m_cancel, edition);
-    m_progress = std::make_unique<ProgressDialog>(ctx, *this, edition);
+        m_main = std::make_unique<MainWindow>(ctx, m_jobs, edition);
+    m_progress = std::make_unique<ProgressDialog>(edition);
     m_tray = std::make_unique<TrayIcon>(ctx, *this, edition);
     m_about = std::make_unique<AboutBox>(ctx, edition);
     connectWindows();

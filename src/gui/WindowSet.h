@@ -17,6 +17,7 @@ struct Context;
 class AboutBox;
 class CancelRequest;
 class EditionTranslation;
+class JobRunner;
 class MainWindow;
 class ProgressDialog;
 class ProgressReport;
@@ -32,7 +33,7 @@ class TrayIcon;
 class WindowSet : public QObject {
     Q_OBJECT
 public:
-    explicit WindowSet(CancelRequest& cancel);
+    explicit WindowSet(JobRunner& jobs);
     ~WindowSet() override;
 
     // Whether a run has a main window at all: a run without one (a backup
@@ -61,9 +62,12 @@ public:
     ProgressReport* progressReport() const { return m_report; }
     void setProgressReport(ProgressReport* report);
 
+    // Where the windows start their long jobs, one at a time, each on a
+    // thread of its own.
+    JobRunner& jobs() { return m_jobs; }
     // The request to stop the running job that the busy dialog and the tray
     // icon write.
-    CancelRequest& cancel() { return m_cancel; }
+    CancelRequest& cancel();
 
     // Closes every window, then ends the program. The program's entry sets
     // how; tests put a recorder in its place.
@@ -77,7 +81,7 @@ public:
 private:
     void connectWindows();
 
-    CancelRequest& m_cancel;
+    JobRunner& m_jobs;
     Language m_language = Language::English;
     bool m_progressMinimized = false;
     ProgressReport* m_report = nullptr;

@@ -2,6 +2,7 @@
 // a display.
 
 #include "ProgramRun.h"
+#include "TableCases.h"
 #include "TestContext.h"
 #include "TestDir.h"
 
@@ -395,6 +396,62 @@ TEST_F(ProgramTest, KilledInTheMiddleOfAFolderCopyKeepsTheStore)
     EXPECT_EQ(QDir(store()).entryList({QStringLiteral(".harbex-*")}, QDir::AllEntries | QDir::Hidden),
               QStringList{QStringLiteral(".harbex-lock")}); // the runs' lock file, and no leftover
 }
+
+// A signal to stop during a large folder copy (Ctrl-C, a shutdown, a closed
+// terminal): the run stops at once, its temporary copy goes, and it ends
+// with status 1. Its report is read as it goes, so nothing holds it up.
+struct StopSignalCase {
+    const char* name;
+    int signal;
+};
+
+class StopSignalDuringARun : public ProgramTest, public ::testing::WithParamInterface<StopSignalCase> {};
+
+TEST_P(StopSignalDuringARun, LeavesNoTemporaryCopyAndEndsWithStatusOne)
+{
+    QDir().mkpath(store());
+    for (int d = 0; d < 30; ++d) {
+        for (int f = 0; f < 100; ++f)
+            src.file(QStringLiteral("Big/d%1/f%2.bin").arg(d).arg(f), QByteArray(4096, 'o'));
+    }
+    writeList(src.path("big.hxl"), store(), {src.path("Big") + QStringLiteral("/")});
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral(HARBEX_EXECUTABLE), {QStringLiteral("/B"), src.path("big.hxl")});
+    ASSERT_TRUE(p.waitForStarted());
+    const QDir storeDir(store());
+    auto copyStarted = [&] {
+        const QStringList temp = storeDir.entryList({QStringLiteral(".harbex-new-*")}, QDir::Dirs | QDir::Hidden);
+        return !temp.isEmpty()
+            && QDirIterator(storeDir.filePath(temp.front()), QDir::Files, QDirIterator::Subdirectories).hasNext();
+    };
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!copyStarted() && p.state() == QProcess::Running && waited.elapsed() < 60000) {
+        p.waitForReadyRead(5);
+        out += p.readAllStandardOutput();
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << "the copy ended before it could be stopped";
+    ASSERT_TRUE(copyStarted());
+    ::kill(pid_t(p.processId()), GetParam().signal);
+    while (p.state() == QProcess::Running && waited.elapsed() < 120000) {
+        p.waitForReadyRead(50);
+        out += p.readAllStandardOutput();
+    }
+    ASSERT_EQ(p.state(), QProcess::NotRunning) << "the run did not stop";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by the signal itself, not by the program";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(storeDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".harbex-lock")}); // no copy, no temporary copy
+    out += p.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("\tDone."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalDuringARun,
+                         ::testing::Values(StopSignalCase{"SIGINT", SIGINT}, StopSignalCase{"SIGTERM", SIGTERM},
+                                           StopSignalCase{"SIGHUP", SIGHUP}),
+                         test::CaseName());
 
 // Two runs of one list on one destination at the same time: the second waits
 // for the first, then finds nothing changed. Every generation is stored once

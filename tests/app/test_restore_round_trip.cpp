@@ -129,7 +129,7 @@ protected:
     {
         test::TestContext t;
         t.ctx.folders = home.folders();
-        const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+        const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, store()).value;
         const restore::StoredItem* tree = nullptr;
         for (const restore::StoredItem& i : items) {
             if (i.itemName == QLatin1String("Tree"))
@@ -138,7 +138,7 @@ protected:
         EXPECT_NE(tree, nullptr);
         if (!tree)
             return {};
-        const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), *tree).value;
+        const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, store(), *tree).value;
         const restore::StoredCopy* copy = nullptr;
         for (const restore::StoredCopy& c : copies) {
             if (c.key == key)

@@ -65,6 +65,14 @@ struct MainWindowHarness : WindowHarness {
     {
         return windows.mainWindow()->findChild<QAction*>(QString::fromLatin1(name));
     }
+    // Runs the command of the action to its end: a long one runs as a job.
+    void trigger(const char* name)
+    {
+        QAction* a = action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+        waitForJob();
+    }
     BackupListView& listView() { return *main().backupList(); }
     DestinationStrip& strip() { return *main().strip(); }
 

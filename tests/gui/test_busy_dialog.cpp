@@ -1,17 +1,24 @@
-#include "core/util/PathBytes.h"
 #include "gui/ProgressDialog.h"
 #include "gui/ProgressView.h"
+#include "gui/TextDirection.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
+#include "BlockingFileSystem.h"
 #include "TableCases.h"
 #include "TestContext.h"
+#include "TestDir.h"
 #include "WindowHarness.h"
 
+#include "core/engine/BackupRun.h"
+#include "core/engine/TreeCopy.h"
+
+#include <QAction>
 #include <QCheckBox>
-#include <QDialog>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,36 +34,34 @@
 namespace harbex {
 namespace {
 
-using test::TestContext;
+using test::CaseName;
 
 // One run's progress display, with the controls of the busy dialog at hand.
 struct Harness : test::WindowHarness {
     using WindowHarness::WindowHarness;
 
-    ProgressDialog& form() { return *windows.progressDialog(); }
+    ProgressDialog& dialog() { return *windows.progressDialog(); }
     TrayIcon& tray() { return *windows.trayIcon(); }
-    QDialog* dialog() { return form().window(); }
     template <class T>
     T* control(const char* name)
     {
-        return dialog()->findChild<T*>(QString::fromLatin1(name));
+        return dialog().findChild<T*>(QString::fromLatin1(name));
     }
     QStringList reportLines()
     {
-        QString text = form().reportText();
+        QString text = dialog().reportText();
         if (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
     // A job line that brings the dialog up, as the engine sends it.
     void backing(const QString& path) { report->show({QStringLiteral("Backing:"), path, QString(), true}); }
-    bool cancelled() const { return t.cancel.isRequested(); }
+    bool cancelled() { return jobs.cancel().isRequested(); }
+    QWidget& main() { return *windows.mainWidget(); }
 };
 
-using test::CaseName;
-
 // Notes whether the event loop got a turn: a zero timer fires only when
-// events are processed, so a call that does not pause leaves it unfired.
+// events are processed, so a call that does not wait leaves it unfired.
 struct TurnProbe {
     TurnProbe()
     {
@@ -79,21 +84,23 @@ struct EditionCase {
 
 class BusyEdition : public ::testing::TestWithParam<EditionCase> {};
 
-TEST_P(BusyEdition, LoadsHiddenWithTheTextsAndArrangementOfItsEdition)
+TEST_P(BusyEdition, IsMadeHiddenWithTheTextsAndArrangementOfItsEdition)
 {
     const EditionCase& c = GetParam();
     Harness h(c.language);
-    EXPECT_FALSE(h.form().isLoaded());
-
-    QDialog* w = h.dialog();
-    EXPECT_TRUE(h.form().isLoaded());
-    EXPECT_FALSE(h.form().isVisible());
-    EXPECT_EQ(w->windowTitle(), c.caption);
-    EXPECT_EQ(w->layoutDirection(), c.direction);
-    EXPECT_EQ(w->size(), QSize(twips(6855), twips(3300)));
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());
-    EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    ProgressDialog& w = h.dialog();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.isInUse());
+    EXPECT_EQ(w.windowTitle(), c.caption);
+    EXPECT_EQ(w.layoutDirection(), c.direction);
+    // Laid out in the platform's own font, in a fixed frame as large as its
+    // contents need.
+    EXPECT_EQ(w.font().family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    w.show();
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_GE(w.width(), w.sizeHint().width());
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     auto* keep = h.control<QCheckBox>("keepReportBox");
     ASSERT_NE(keep, nullptr);
@@ -110,31 +117,29 @@ TEST_P(BusyEdition, LoadsHiddenWithTheTextsAndArrangementOfItsEdition)
     auto* report = h.control<QPlainTextEdit>("reportBox");
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->isReadOnly());
-    for (const char* name : {"titleLabel", "messageLabel", "detailLabel"})
+    for (const char* name : {"titleLabel", "messageLabel", "detailLabel", "countsLabel"})
         EXPECT_NE(h.control<QLabel>(name), nullptr) << name;
-    auto* timer = h.control<QTimer>("tickTimer");
-    ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->interval(), 500);
-    EXPECT_TRUE(timer->isActive()); // running as soon as the window is loaded
+    EXPECT_FALSE(h.control<QLabel>("countsLabel")->isVisible()); // only where a job knows its total
+    // The long report box reads a line of a path whole.
+    EXPECT_GE(report->width(), 60 * report->fontMetrics().averageCharWidth());
 
     // Top to bottom: the lines, the report, the tick, the bar, the button;
     // the tick starts where the edition reads from, the bar and the button
     // are centred.
-    w->show();
-    const int middle = w->width() / 2;
+    const int middle = w.width() / 2;
     EXPECT_LT(h.control<QLabel>("detailLabel")->geometry().bottom(), report->geometry().top());
     EXPECT_LT(report->geometry().bottom(), keep->geometry().top());
     EXPECT_LT(keep->geometry().bottom(), bar->geometry().top());
     EXPECT_LT(bar->geometry().bottom(), close->geometry().top());
-    EXPECT_LE(close->geometry().bottom(), w->height());
+    EXPECT_LE(close->geometry().bottom(), w.height());
     if (c.direction == Qt::LeftToRight)
         EXPECT_LT(keep->geometry().left(), middle / 4);
     else
-        EXPECT_GT(keep->geometry().right(), w->width() - middle / 4);
+        EXPECT_GT(keep->geometry().right(), w.width() - middle / 4);
     EXPECT_LE(std::abs(bar->geometry().center().x() - middle), 2);
     EXPECT_LE(std::abs(close->geometry().center().x() - middle), 2);
-    EXPECT_LE(report->geometry().right(), w->width());
-    w->hide();
+    EXPECT_LE(report->geometry().right(), w.width());
+    w.hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +158,7 @@ struct HiddenCase {
     const char* name;
     bool unattended;
     bool minimized;
-    bool reportFirst; // a job line arrived before BusyHide
+    bool reportFirst; // a job line arrived before the end
 };
 
 class FinishHidden : public ::testing::TestWithParam<HiddenCase> {};
@@ -165,18 +170,14 @@ TEST_P(FinishHidden, DoesNothing)
     h.windows.setProgressMinimized(c.minimized);
     if (c.reportFirst)
         h.report->appendLine(QStringLiteral("Copied /data/a.txt"));
-    const bool loadedBefore = h.form().isLoaded();
 
-    h.report->finish(false);
+    h.report->finish(true);
 
-    EXPECT_EQ(h.form().isLoaded(), loadedBefore);
-    EXPECT_FALSE(h.form().isVisible());
+    EXPECT_FALSE(h.dialog().isVisible());
+    EXPECT_FALSE(h.dialog().isClosingAfterPause());
     EXPECT_FALSE(h.cancelled());
-    EXPECT_TRUE(h.t.lock.calls.isEmpty());
-    if (loadedBefore) {
-        EXPECT_EQ(h.reportLines(), QStringList{QStringLiteral("Copied /data/a.txt")});
-        EXPECT_NE(h.control<QProgressBar>("progressBar")->value(), 100);
-    }
+    EXPECT_EQ(h.reportLines(), c.reportFirst ? QStringList{QStringLiteral("Copied /data/a.txt")} : QStringList());
+    EXPECT_NE(h.control<QProgressBar>("progressBar")->value(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinishHidden,
@@ -185,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinishHidden,
                                            HiddenCase{"Minimized", false, true, true}),
                          CaseName());
 
-// --- "Don't close report when finished" -------------------------------------
+// --- Showing and finishing --------------------------------------------------
 
-TEST(BusyShow, NeverPausesOrClosesWhateverTheTick)
+TEST(BusyShow, NeverWaitsOrClosesWhateverTheTick)
 {
     for (const bool ticked : {false, true}) {
         Harness h;
@@ -198,9 +199,36 @@ TEST(BusyShow, NeverPausesOrClosesWhateverTheTick)
         h.backing(QStringLiteral("/data/b.txt"));
 
         EXPECT_FALSE(probe.fired) << ticked;
-        EXPECT_TRUE(h.form().isVisible()) << ticked;
+        EXPECT_TRUE(h.dialog().isVisible()) << ticked;
         EXPECT_FALSE(h.cancelled()) << ticked;
     }
+}
+
+TEST(BusyShow, FirstLineShowsTheDialogCentredOnTheScreen)
+{
+    Harness h;
+    h.backing(QStringLiteral("/data/a.txt"));
+
+    ASSERT_TRUE(h.dialog().isVisible());
+    const QPoint centre = h.dialog().frameGeometry().center();
+    const QPoint screenCentre = h.dialog().screen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+    EXPECT_EQ(h.control<QLabel>("titleLabel")->text(), QStringLiteral("Backing:"));
+    EXPECT_EQ(h.control<QLabel>("messageLabel")->text(), QStringLiteral("/data/a.txt"));
+    // Work goes on; how far, the job does not say.
+    EXPECT_EQ(h.control<QProgressBar>("progressBar")->maximum(), 0);
+}
+
+// A message line is only a message, whatever it reads: it never closes the
+// dialog nor stops the job (a file named "end" shown as it is added once did).
+TEST(BusyShow, AMessageReadingEndIsJustAMessage)
+{
+    Harness h;
+    for (const char* text : {"End", "eNd", "end"})
+        h.report->show({QStringLiteral("Adding"), QString::fromLatin1(text), QString(), true});
+    EXPECT_TRUE(h.dialog().isVisible());
+    EXPECT_FALSE(h.cancelled());
+    EXPECT_EQ(h.reportLines().size(), 3);
 }
 
 TEST(BusyFinish, WithTheReportKeptLeavesItOpenAndFinished)
@@ -209,35 +237,20 @@ TEST(BusyFinish, WithTheReportKeptLeavesItOpenAndFinished)
     h.backing(QStringLiteral("/data/a.txt"));
     h.control<QCheckBox>("keepReportBox")->setChecked(true);
 
-    h.report->finish(false);
+    h.report->finish(true);
 
-    ASSERT_TRUE(h.form().isVisible());
+    ASSERT_TRUE(h.dialog().isVisible());
+    EXPECT_FALSE(h.dialog().isClosingAfterPause());
     EXPECT_EQ(h.control<QLabel>("titleLabel")->text(), QStringLiteral("Done"));
+    EXPECT_EQ(h.control<QProgressBar>("progressBar")->maximum(), 100);
     EXPECT_EQ(h.control<QProgressBar>("progressBar")->value(), 100);
-    EXPECT_FALSE(h.control<QTimer>("tickTimer")->isActive());
     EXPECT_EQ(h.reportLines().last(), QStringLiteral("Done:  - "));
     EXPECT_FALSE(h.cancelled());
-
-    // The next job's line brings the timer back.
-    h.report->appendLine(QStringLiteral("next"));
-    EXPECT_TRUE(h.control<QTimer>("tickTimer")->isActive());
 }
 
-TEST(BusyShow, FirstLineShowsTheDialogCentredOnTheScreen)
-{
-    Harness h;
-    h.backing(QStringLiteral("/data/a.txt"));
-
-    ASSERT_TRUE(h.form().isVisible());
-    const QPoint centre = h.dialog()->frameGeometry().center();
-    const QPoint screenCentre = h.dialog()->screen()->availableGeometry().center();
-    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
-    EXPECT_TRUE(h.control<QTimer>("tickTimer")->isActive());
-    EXPECT_EQ(h.control<QLabel>("titleLabel")->text(), QStringLiteral("Backing:"));
-    EXPECT_EQ(h.control<QLabel>("messageLabel")->text(), QStringLiteral("/data/a.txt"));
-}
-
-TEST(BusyFinish, PausesThenClosesAVisibleDialog)
+// The end of a job shows "Done" and a full bar; the dialog closes after the
+// reading pause, on a timer: the job has long gone on.
+TEST(BusyFinish, ClosesAVisibleDialogAfterTheReadingPause)
 {
     Harness h;
     h.backing(QStringLiteral("/data/a.txt"));
@@ -245,48 +258,104 @@ TEST(BusyFinish, PausesThenClosesAVisibleDialog)
     TurnProbe probe;
     h.report->finish(true);
 
-    EXPECT_TRUE(probe.fired);
-    EXPECT_FALSE(h.form().isLoaded());
-    EXPECT_TRUE(h.cancelled());
-    EXPECT_EQ(h.t.lock.calls, QList<bool>{false});
+    EXPECT_FALSE(probe.fired); // the call returns at once
+    EXPECT_TRUE(h.dialog().isVisible());
+    EXPECT_TRUE(h.dialog().isClosingAfterPause());
+    auto* timer = h.control<QTimer>("closeTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 2000);
+    EXPECT_EQ(h.control<QProgressBar>("progressBar")->value(), 100);
+
+    h.dialog().closeFinished(); // what the timer does when it runs out
+    EXPECT_FALSE(h.dialog().isVisible());
+    EXPECT_TRUE(h.reportLines().isEmpty()); // its report went with it
+    EXPECT_FALSE(h.cancelled());
+    EXPECT_TRUE(h.main().isEnabled());
 }
 
-// --- The timer --------------------------------------------------------------
-
-class EndMessage : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(EndMessage, ClosesAtTheNextTickWithAllEffectsOfAClose)
+TEST(BusyFinish, WithoutAPauseClosesAtOnce)
 {
     Harness h;
-    h.windows.mainWidget()->hide();
-    h.report->show({QStringLiteral("x"), QString::fromLatin1(GetParam()), QString(), true});
-    EXPECT_TRUE(h.form().isVisible());
-
-    h.form().tick();
-
-    EXPECT_FALSE(h.form().isLoaded());
-    EXPECT_TRUE(h.cancelled());
-    EXPECT_EQ(h.t.lock.calls, QList<bool>{false});
-    EXPECT_TRUE(h.windows.mainWidget()->isVisible());
+    h.report->show({QStringLiteral("Adding file"), QStringLiteral("/data/a.txt"), QString(), true});
+    h.report->finish(false);
+    EXPECT_FALSE(h.dialog().isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(AnyCase, EndMessage, ::testing::Values("End", "eNd", "END", "end"));
-
-TEST(BusyTimer, CyclesTheBarInStepsOfTenAndLeavesOtherMessagesOpen)
+// The next job's report starts empty, even while the last one waits out its
+// reading pause.
+TEST(BusyFinish, TheNextJobStartsWithAnEmptyReport)
 {
     Harness h;
-    h.report->show({QStringLiteral("x"), QStringLiteral("Ending"), QString(), true});
+    h.backing(QStringLiteral("/data/a.txt"));
+    h.report->finish(true);
+    ASSERT_TRUE(h.dialog().isClosingAfterPause());
+
+    QueuedReport& report = *h.report;
+    ASSERT_TRUE(h.jobs.start([&report] { report.appendLine(QStringLiteral("second job")); }, nullptr, [] {}));
+    h.waitForJob();
+
+    EXPECT_FALSE(h.dialog().isClosingAfterPause());
+    EXPECT_EQ(h.reportLines(), QStringList{QStringLiteral("second job")});
+}
+
+// --- The bar and the counts -------------------------------------------------
+
+TEST(BusyCount, TheBarFollowsTheBytesOfAKnownTotalWithTheCounts)
+{
+    Harness h;
+    h.backing(QStringLiteral("/data/a"));
     auto* bar = h.control<QProgressBar>("progressBar");
+    auto* counts = h.control<QLabel>("countsLabel");
 
-    QList<int> values;
-    for (int i = 0; i < 11; ++i) {
-        h.form().tick();
-        values.append(bar->value());
-    }
+    h.report->count({250, 800, qint64(1) << 20, qint64(4) << 20});
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(bar->value(), 25);
+    EXPECT_TRUE(counts->isVisible());
+    EXPECT_TRUE(counts->text().startsWith(QStringLiteral("250 of 800 files, "))) << counts->text().toStdString();
 
-    EXPECT_EQ(values, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 10}));
-    EXPECT_TRUE(h.form().isVisible());
+    // The next item: a total of its own.
+    h.report->count({1, 10, 0, 0});
+    EXPECT_EQ(bar->value(), 10);
+    h.report->count({0, 0, 0, 0}); // no total: no counts
+    EXPECT_FALSE(counts->isVisible());
 }
+
+struct CountCase {
+    const char* name;
+    ProgressCount count;
+    qint64 elapsedMs;
+    const char* text;
+};
+
+class CountText : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountText, SaysHowFarAndHowLongIsLeft)
+{
+    const CountCase& c = GetParam();
+    EXPECT_EQ(progressCountText(c.count, c.elapsedMs), QString::fromUtf8(c.text));
+}
+
+// In the right-to-left edition a size keeps reading "9.77 KiB", not "KiB 9.77".
+TEST(CountText, SetsTheValuesOffInARightToLeftWindow)
+{
+    const QString text = progressCountText({10, 100, 2500, 10000}, 0, Qt::RightToLeft);
+    for (const char* value : {"10", "100", "2.44 KiB", "9.77 KiB"})
+        EXPECT_TRUE(text.contains(leftToRightIsolate(QString::fromLatin1(value)))) << value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountText,
+    ::testing::Values(
+        // Too early for an estimate.
+        CountCase{"JustStarted", {10, 100, 1000, 10000}, 500, "10 of 100 files, 1000 bytes of 9.77 KiB"},
+        // A quarter of the bytes in 10 s: 30 s left.
+        CountCase{"Seconds", {10, 100, 2500, 10000}, 10000, "10 of 100 files, 2.44 KiB of 9.77 KiB, about 30 s left"},
+        CountCase{"Minutes", {1, 100, 1, 100}, 6000, "1 of 100 files, 1 bytes of 100 bytes, about 10 min left"},
+        CountCase{"Hours", {1, 500, 1, 500}, 10000, "1 of 500 files, 1 bytes of 500 bytes, about 1 h 23 min left"},
+        // Files only, where the total holds no bytes (empty files).
+        CountCase{"FilesOnly", {50, 100, 0, 0}, 4000, "50 of 100 files, 0 bytes of 0 bytes, about 4 s left"},
+        CountCase{"Finished", {100, 100, 10000, 10000}, 9000, "100 of 100 files, 9.77 KiB of 9.77 KiB"}),
+    CaseName());
 
 // --- The report -------------------------------------------------------------
 
@@ -296,87 +365,73 @@ TEST(BusyReport, AppendsWhileTheBoxIsHiddenAndShowsTheLinesLater)
     h.report->show({QStringLiteral("Restoring: "), QStringLiteral("/data/a.txt"), QString(), false});
     auto* txt = h.control<QPlainTextEdit>("reportBox");
     EXPECT_TRUE(txt->isHidden());
+    const QSize withoutReport = h.dialog().size();
 
     h.report->appendLine(QStringLiteral("first"));
     h.report->appendLine(QStringLiteral("second\r\nthird"));
     h.backing(QStringLiteral("/data/b.txt"));
-    h.form().tick(); // the batch reaches the box on the timer
 
     EXPECT_TRUE(txt->isVisible());
-    EXPECT_EQ(txt->toPlainText(),
-              QStringLiteral("Restoring: : /data/a.txt - \nfirst\nsecond\nthird\nBacking:: /data/b.txt - \n"));
+    EXPECT_EQ(h.dialog().size(), withoutReport); // the box's room was kept
+    const QString expected =
+        QStringLiteral("Restoring: : /data/a.txt - \nfirst\nsecond\nthird\nBacking:: /data/b.txt - ");
+    // The lines reach the box in a batch, shortly after.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txt->toPlainText() == expected; }, 10000))
+        << txt->toPlainText().toStdString();
 }
 
-TEST(BusyReport, ReloadAfterAnUnloadGivesAFreshWindow)
+TEST(BusyReport, AClosedDialogComesBackEmptyWithTheNextLine)
 {
     Harness h;
     h.backing(QStringLiteral("/data/a.txt"));
     h.control<QCheckBox>("keepReportBox")->setChecked(true);
-    h.form().tick();
     h.report->appendLine(QStringLiteral("pending"));
 
-    h.form().unload();
-    EXPECT_FALSE(h.form().isLoaded());
-
+    h.dialog().close();
+    EXPECT_FALSE(h.dialog().isVisible());
     EXPECT_TRUE(h.reportLines().isEmpty());
     EXPECT_TRUE(h.control<QPlainTextEdit>("reportBox")->toPlainText().isEmpty());
     EXPECT_FALSE(h.control<QCheckBox>("keepReportBox")->isChecked());
     EXPECT_EQ(h.control<QProgressBar>("progressBar")->value(), 0);
-    EXPECT_FALSE(h.form().isVisible());
 
     h.backing(QStringLiteral("/data/b.txt"));
+    EXPECT_TRUE(h.dialog().isVisible());
     EXPECT_EQ(h.reportLines(), QStringList{QStringLiteral("Backing:: /data/b.txt - ")});
 }
 
 // --- Closing ----------------------------------------------------------------
 
-// Records, at the moment the main window is unlocked, whether the dialog
-// still holds the tick: the main window can be enabled only once the tick is
-// gone.
-struct ProbeLock : WindowLock {
-    ProgressDialog* form = nullptr;
-    QList<bool> tickedAtUnlock;
-    void setBusy(bool) override { tickedAtUnlock.append(form->keepReportTicked()); }
-};
-
 struct CloseCase {
     const char* name;
-    std::function<void(QDialog*)> close;
+    std::function<void(ProgressDialog&)> close;
 };
 
 class CloseWays : public ::testing::TestWithParam<CloseCase> {};
 
-TEST_P(CloseWays, CancelTheJobAndGiveTheMainWindowBack)
+TEST_P(CloseWays, AskTheJobToStopAndGiveTheMainWindowBack)
 {
     Harness h;
-    ProbeLock lock;
-    lock.form = &h.form();
-    h.t.ctx.lock = &lock;
     h.windows.mainWidget()->hide();
     h.backing(QStringLiteral("/data/a.txt"));
     h.control<QCheckBox>("keepReportBox")->setChecked(true);
 
     GetParam().close(h.dialog());
 
-    EXPECT_FALSE(h.form().isLoaded());
-    EXPECT_TRUE(h.cancelled());
-    EXPECT_EQ(lock.tickedAtUnlock, QList<bool>{false});
+    EXPECT_FALSE(h.dialog().isVisible());
+    EXPECT_TRUE(h.jobs.cancel().isRequestedBy(CancelRequest::Cause::ProgressClosed));
+    EXPECT_FALSE(h.control<QCheckBox>("keepReportBox")->isChecked());
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
+    EXPECT_TRUE(h.main().isEnabled());
     EXPECT_EQ(h.closeAllCalls, 0);
-
-    // The job's next line loads a fresh dialog and shows it again.
-    h.report->appendLine(QStringLiteral("next"));
-    EXPECT_TRUE(h.form().isVisible());
-    EXPECT_EQ(h.reportLines(), QStringList{QStringLiteral("next")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseWays,
-                         ::testing::Values(CloseCase{"CloseBox", [](QDialog* w) { w->close(); }},
-                                           CloseCase{"Escape", [](QDialog* w) { w->reject(); }},
+                         ::testing::Values(CloseCase{"CloseBox", [](ProgressDialog& w) { w.close(); }},
+                                           CloseCase{"Escape", [](ProgressDialog& w) { w.reject(); }},
                                            CloseCase{
                                                "CloseButton",
-                                               [](QDialog* w) {
-                                                   w->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+                                               [](ProgressDialog& w) {
+                                                   w.findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
                                                }}),
                          CaseName());
 
@@ -395,16 +450,16 @@ TEST_P(CloseState, ShowsTheMainWindowOnlyInAnInteractiveRunThatIsNotMinimized)
     const CloseStateCase& c = GetParam();
     Harness h(Language::English, c.unattended);
     h.windows.setProgressMinimized(c.minimized);
-    h.report->appendLine(QStringLiteral("line")); // loads the dialog (hidden when not interactive)
+    h.report->appendLine(QStringLiteral("line")); // the report, hidden when the run is not interactive
     h.windows.mainWidget()->hide();
 
-    h.form().unload();
+    h.dialog().close();
 
     EXPECT_TRUE(h.cancelled());
     EXPECT_EQ(h.windows.mainWidget()->isVisible(), c.mainShown);
     // A minimized dialog takes the icon down with it; the icon of an
     // unattended run stays up until the program ends.
-    EXPECT_EQ(h.tray().isLoaded(), c.trayAfter);
+    EXPECT_EQ(h.tray().isVisible(), c.trayAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CloseState,
@@ -422,136 +477,123 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
     h.backing(QStringLiteral("/data/a.txt"));
 
     // What the window manager does when the user minimizes the window.
-    h.dialog()->setWindowState(h.dialog()->windowState() | Qt::WindowMinimized);
+    h.dialog().setWindowState(h.dialog().windowState() | Qt::WindowMinimized);
 
     EXPECT_TRUE(h.windows.progressMinimized());
-    EXPECT_TRUE(h.tray().isLoaded());
+    EXPECT_TRUE(h.tray().isVisible());
     EXPECT_FALSE(h.windows.mainWidget()->isVisible());
-    EXPECT_FALSE(h.form().isVisible());
+    EXPECT_FALSE(h.dialog().isVisible());
 
-    // From now on the report only keeps the tray form loaded.
+    // From now on the report only keeps the tray icon up.
     h.backing(QStringLiteral("/data/b.txt"));
-    h.report->bringIntoView();
-    EXPECT_FALSE(h.form().isVisible());
-    EXPECT_TRUE(h.tray().isLoaded());
+    h.view->bringIntoView();
+    EXPECT_FALSE(h.dialog().isVisible());
+    EXPECT_TRUE(h.tray().isVisible());
     h.report->finish(true); // hidden: nothing to end
-    EXPECT_TRUE(h.form().isLoaded());
+    EXPECT_TRUE(h.dialog().isInUse());
     EXPECT_EQ(h.reportLines().size(), 2);
 
     // "Maximize" brings both windows back and takes the icon down.
     h.tray().restoreWindows();
     EXPECT_FALSE(h.windows.progressMinimized());
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
-    EXPECT_TRUE(h.form().isVisible());
-    EXPECT_FALSE(h.dialog()->isMinimized());
-    EXPECT_FALSE(h.tray().isLoaded());
+    EXPECT_TRUE(h.dialog().isVisible());
+    EXPECT_FALSE(h.dialog().isMinimized());
+    EXPECT_FALSE(h.tray().isVisible());
 }
-
-// --- Pauses -----------------------------------------------------------------
-
-TEST(BusyPause, HandlesEventsThatArriveAndLastsMoreThanTheSeconds)
-{
-    Harness h;
-    h.backing(QStringLiteral("/data/a.txt"));
-    bool arrived = false;
-    QObject guard;
-    QTimer::singleShot(0, &guard, [&] {
-        arrived = true;
-        h.control<QPushButton>("closeButton")->click();
-    });
-
-    h.report->pause(1);
-
-    // The pause handed the events their turns until more than a second had
-    // passed on its clock.
-    EXPECT_GT(h.clock->elapsedMs(), 1000);
-    qint64 waited = 0;
-    for (const qint64 ms : h.clock->waits)
-        waited += ms;
-    EXPECT_GT(waited, 1000);
-    EXPECT_TRUE(arrived);
-    EXPECT_FALSE(h.form().isLoaded()); // the click on "Close" was handled during the pause
-    EXPECT_TRUE(h.cancelled());
-}
-
-struct NothingOnScreenCase {
-    const char* name;
-    bool unattended;
-    bool headless;
-    bool minimized;
-};
-
-class PauseNothingOnScreen : public ::testing::TestWithParam<NothingOnScreenCase> {};
-
-// A pause is for reading: with the dialog hidden (an unattended run, a
-// minimized dialog) or no display at all, it returns at once.
-TEST_P(PauseNothingOnScreen, ReturnsAtOnce)
-{
-    const NothingOnScreenCase& c = GetParam();
-    Harness h(Language::English, c.unattended);
-    h.t.ctx.headless = c.headless;
-    h.windows.setProgressMinimized(c.minimized);
-    if (!c.headless)
-        h.report->appendLine(QStringLiteral("missing: /data/a.txt"));
-    h.report->pause(2);
-    EXPECT_TRUE(h.clock->waits.isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, PauseNothingOnScreen,
-                         ::testing::Values(NothingOnScreenCase{"Unattended", true, false, false},
-                                           NothingOnScreenCase{"Headless", true, true, false},
-                                           NothingOnScreenCase{"Minimized", false, false, true}),
-                         CaseName());
 
 // An unattended run whose user brought the dialog up and ticked "Don't close
-// report when finished" keeps the program until the dialog is closed.
-TEST(BusyFinish, KeptReportKeepsAnUnattendedProgramOpen)
+// report when finished" keeps the program until the dialog is closed; so
+// does one whose dialog shows its end for the reading pause.
+TEST(BusyFinish, AReportOnScreenKeepsAnUnattendedProgramOpen)
 {
     Harness h(Language::English, true);
     h.report->appendLine(QStringLiteral("line"));
-    EXPECT_FALSE(h.report->keepsReportOpen()); // hidden behind the tray icon
+    EXPECT_FALSE(h.view->keepsReportOpen()); // hidden behind the tray icon
     h.tray().restoreWindows();
     h.control<QCheckBox>("keepReportBox")->setChecked(true);
     h.report->finishWithFailures(false, QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
-    EXPECT_TRUE(h.form().isVisible());
+    EXPECT_TRUE(h.dialog().isVisible());
     EXPECT_EQ(h.control<QLabel>("titleLabel")->text(),
               QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
-    EXPECT_TRUE(h.report->keepsReportOpen());
+    EXPECT_TRUE(h.view->keepsReportOpen());
     EXPECT_FALSE(h.windows.mainWidget()->isVisible()); // never in an unattended run
     h.control<QPushButton>("closeButton")->click();
-    EXPECT_FALSE(h.report->keepsReportOpen());
+    EXPECT_FALSE(h.view->keepsReportOpen());
+
+    h.report->appendLine(QStringLiteral("again"));
+    h.tray().restoreWindows();
+    h.report->finish(true);
+    EXPECT_TRUE(h.view->keepsReportOpen());
+    h.dialog().closeFinished();
+    EXPECT_FALSE(h.view->keepsReportOpen());
 }
 
-// --- Without a display ------------------------------------------------------
+// --- Stopping a running job from the windows ---------------------------------
 
-struct PrintCase {
+struct StopCase {
     const char* name;
-    bool headless;
-    std::string expected;
+    std::function<void(Harness&)> stop;
+    CancelRequest::Cause cause;
 };
 
-class BusyPrint : public ::testing::TestWithParam<PrintCase> {};
+class StopFromTheWindows : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(BusyPrint, ReportLinesGoToStandardOutputAsTheirBytes)
+// A backup of a folder runs as a job; its file workers are in the middle of
+// their files. The stop the user asks for reaches every one of them, the job
+// ends without a copy, and the window is given back.
+TEST_P(StopFromTheWindows, ReachesEveryWorkerOfTheRunningJob)
 {
-    const PrintCase& c = GetParam();
-    Harness h(Language::English, true);
-    h.t.ctx.headless = c.headless;
+    Harness h;
+    test::TestDir src;
+    for (int i = 0; i < 20; ++i)
+        src.file(QStringLiteral("Docs/f%1.txt").arg(i), "content");
+    const QString folder = src.path("Docs");
+    test::BlockingFileSystem fs(h.jobs.cancel(), folder);
+    h.t.ctx.fs = &fs;
+    Context& ctx = h.t.ctx;
+    ProgressReport& report = *h.report;
+    CancelRequest& cancel = h.jobs.cancel();
+    const QString store = h.t.list.destination;
+    BackupRun::ItemOutcome outcome = BackupRun::ItemOutcome::Copied;
+    ASSERT_TRUE(h.jobs.start(
+        [&ctx, &report, &cancel, store, folder] {
+            BackupRun run(ctx, report, cancel);
+            run.setDestination(store);
+            return run.backUpItem(folder + QStringLiteral("/"), 0, true, true);
+        },
+        nullptr, [&](BackupRun::ItemOutcome made) { outcome = made; }));
+    ASSERT_TRUE(fs.waitUntilHeld(fileWorkerCount()));
+    // The report of the job brings the busy dialog up meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.dialog().isVisible(); }, 60000));
+    EXPECT_FALSE(h.main().isEnabled());
 
-    ::testing::internal::CaptureStdout();
-    h.report->appendLine(QStringLiteral("/data/\u00fc.txt"));
-    h.report->appendLine(pathFromBytes(QByteArray("/data/\xff.bin")));
-    h.report->show({QStringLiteral("Backing:"), QStringLiteral("/data/x"), QString(), true});
-    h.report->finish(false); // hidden: ends nothing; without a display the closing line is printed
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    GetParam().stop(h);
 
-    EXPECT_EQ(out, c.expected);
+    EXPECT_TRUE(h.jobs.cancel().isRequestedBy(GetParam().cause));
+    h.waitForJob();
+    EXPECT_EQ(outcome, BackupRun::ItemOutcome::Cancelled);
+    EXPECT_EQ(fs.released(), fs.held());
+    EXPECT_EQ(fs.held(), fileWorkerCount()); // no file began after the stop
+    // Nothing of the copy is left: only the lock file of the store's jobs.
+    EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".harbex-lock")});
+    EXPECT_TRUE(h.main().isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BusyPrint,
-    ::testing::Values(PrintCase{"Headless", true, "/data/\xc3\xbc.txt\n/data/\xff.bin\nBacking:: /data/x - \nDone\n"},
-                      PrintCase{"WithDisplay", false, ""}),
+    Ways, StopFromTheWindows,
+    ::testing::Values(StopCase{"CloseButton", [](Harness& h) { h.control<QPushButton>("closeButton")->click(); },
+                               CancelRequest::Cause::ProgressClosed},
+                      StopCase{"CloseBox", [](Harness& h) { h.dialog().close(); },
+                               CancelRequest::Cause::ProgressClosed},
+                      StopCase{"TrayCancel",
+                               [](Harness& h) {
+                                   h.dialog().setWindowState(Qt::WindowMinimized); // the tray icon stands for it
+                                   ASSERT_TRUE(h.tray().isVisible());
+                                   h.tray().menu()->findChild<QAction*>(QStringLiteral("cancelAction"))->trigger();
+                               },
+                               CancelRequest::Cause::TrayCancel}),
     CaseName());
 
 } // namespace

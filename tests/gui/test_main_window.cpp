@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -152,10 +153,9 @@ const CommandCase kCommands[] = {
      }},
     {"DeleteAllTempFiles", "deleteTempFilesAction", nothing,
      [](MainWindowHarness& h) {
-         // Locked around the run; the end of its report unlocks it too.
-         ASSERT_FALSE(h.t.lock.calls.isEmpty());
-         EXPECT_TRUE(h.t.lock.calls.front());
-         EXPECT_FALSE(h.t.lock.calls.back());
+         // Locked while the run works, unlocked once it has ended.
+         EXPECT_EQ(h.lockedAtStart, QList<bool>{true});
+         EXPECT_TRUE(h.main().isEnabled());
      }},
     {"Help", "helpAction",
      [](MainWindowHarness& h) {
@@ -186,12 +186,12 @@ TEST_P(CommandDispatch, RunsTheCommandOfTheAction)
     MainWindowHarness h(language);
     h.open();
     h.t.dialogs.clear();
-    h.t.lock.calls.clear();
     c.prepare(h);
     QAction* action = h.action(c.action);
     ASSERT_NE(action, nullptr) << c.action;
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
+    h.waitForJob();
     c.check(h);
 }
 
@@ -515,10 +515,10 @@ TEST(Caption, FollowsTheOpenListAndOnlyTheDefaultListMayStartAtLogon)
         EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس ")) << editionName(language);
         EXPECT_TRUE(h.action("autostartAction")->isEnabled());
         h.t.dialogs.fileAnswers.push_back({true, {h.files.file("Work.hxl")}, {}, {}});
-        h.action("openAction")->trigger();
+        h.trigger("openAction");
         EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس- مهمة نسخ يدوي [Work.hxl]"));
         EXPECT_FALSE(h.action("autostartAction")->isEnabled());
-        h.action("autoBackupFilesAction")->trigger();
+        h.trigger("autoBackupFilesAction");
         EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس "));
         EXPECT_TRUE(h.action("autostartAction")->isEnabled());
     }
@@ -533,24 +533,24 @@ TEST(ViewCommands, ApplyToTheListThatHasTheFocus)
     h.showActive();
     QTreeView* copies = h.main().restorePane()->storedCopiesView();
     copies->setFocus();
-    h.action("largeIconsAction")->trigger();
+    h.trigger("largeIconsAction");
     EXPECT_EQ(copies->property("viewMode").toInt(), int(ViewMode::LargeIcons));
     EXPECT_FALSE(copies->header()->isVisible());
     EXPECT_EQ(h.listView().viewMode(), ViewMode::Details);
 
     // With the focus in the drive box, the backup list.
     h.strip().driveBox()->setFocus();
-    h.action("listAction")->trigger();
+    h.trigger("listAction");
     EXPECT_EQ(h.listView().viewMode(), ViewMode::List);
     EXPECT_EQ(copies->property("viewMode").toInt(), int(ViewMode::LargeIcons));
 
     // With the focus in the backup list, it keeps the focus in its new view.
     h.listView().currentView()->setFocus();
-    h.action("detailsAction")->trigger();
+    h.trigger("detailsAction");
     EXPECT_EQ(h.listView().viewMode(), ViewMode::Details);
     EXPECT_TRUE(h.listView().holdsFocus());
     h.main().restorePane()->storedItemsView()->setFocus();
-    h.action("detailsAction")->trigger();
+    h.trigger("detailsAction");
     EXPECT_TRUE(h.main().restorePane()->storedItemsView()->header()->isVisible());
 }
 
@@ -558,18 +558,18 @@ TEST(ViewCommands, IconViewsArrangeAsTold)
 {
     MainWindowHarness h;
     h.open();
-    h.action("largeIconsAction")->trigger();
+    h.trigger("largeIconsAction");
     QListView* icons = h.listView().iconView();
     EXPECT_EQ(icons->viewMode(), QListView::IconMode);
     EXPECT_EQ(h.listView().currentView(), icons);
-    h.action("alignLeftAction")->trigger();
+    h.trigger("alignLeftAction");
     EXPECT_EQ(icons->flow(), QListView::TopToBottom);
-    h.action("alignTopAction")->trigger();
+    h.trigger("alignTopAction");
     EXPECT_EQ(icons->flow(), QListView::LeftToRight);
-    h.action("alignNoneAction")->trigger();
+    h.trigger("alignNoneAction");
     EXPECT_EQ(icons->movement(), QListView::Free);
     EXPECT_TRUE(icons->viewport()->acceptDrops());
-    h.action("smallIconsAction")->trigger();
+    h.trigger("smallIconsAction");
     EXPECT_EQ(icons->viewMode(), QListView::ListMode);
     EXPECT_EQ(icons->iconSize(), QSize(16, 16));
 }
@@ -600,7 +600,7 @@ TEST(ColumnSort, TheFirstClickSortsAscendingAndTheSavedListKeepsTheOrderShown)
     EXPECT_TRUE(h.listView().isSorted());
 
     h.chooseFiles({h.files.file("0.txt")});
-    h.action("addFileAction")->trigger();
+    h.trigger("addFileAction");
     EXPECT_FALSE(h.listView().isSorted());
     EXPECT_EQ(h.t.list.entries.paths().last(), h.files.path("0.txt"));
     EXPECT_EQ(h.listView().currentRow(), 3);
@@ -658,7 +658,7 @@ TEST(OneItemList, DisablesAddingAndDeleting)
     QTest::keyClick(h.listView().currentView(), Qt::Key_Delete);
     EXPECT_EQ(h.t.list.entries.paths(), QStringList({file}));
     // Another list is no one-item list.
-    h.action("autoBackupFilesAction")->trigger();
+    h.trigger("autoBackupFilesAction");
     EXPECT_TRUE(h.action("addFileAction")->isEnabled());
 }
 
@@ -668,7 +668,7 @@ TEST(DeleteKey, DeletingTheLastEntryOfTheDefaultListSwitchesTheLogonStartOff)
         MainWindowHarness h(language);
         h.open();
         h.chooseFiles({h.files.file("a.txt")});
-        h.action("addFileAction")->trigger(); // adding switches the logon start on
+        h.trigger("addFileAction"); // adding switches the logon start on
         ASSERT_TRUE(h.autostartOn()) << editionName(language);
         EXPECT_TRUE(h.action("autostartAction")->isChecked());
         EXPECT_EQ(h.listView().currentRow(), 0);
@@ -678,7 +678,6 @@ TEST(DeleteKey, DeletingTheLastEntryOfTheDefaultListSwitchesTheLogonStartOff)
         EXPECT_EQ(h.t.list.entries.count(), 0);
         EXPECT_FALSE(h.autostartOn());
         EXPECT_FALSE(h.action("autostartAction")->isChecked());
-        EXPECT_EQ(h.t.lock.calls.mid(h.t.lock.calls.size() - 2), QList<bool>({true, false}));
     }
 }
 
@@ -689,7 +688,7 @@ TEST(AddCommands, SeveralFilesArriveLastFirstAndTheLastAddedIsSelected)
     const QString a = h.files.file("a.txt");
     const QString b = h.files.file("b.txt");
     h.chooseFiles({a, b});
-    h.action("addFileAction")->trigger();
+    h.trigger("addFileAction");
     EXPECT_EQ(h.t.list.entries.paths(), QStringList({b, a}));
     EXPECT_EQ(h.listView().currentRow(), 1);
     EXPECT_FALSE(h.t.list.changed);
@@ -700,7 +699,7 @@ TEST(AddCommands, ADriveAsAFolderIsRefusedWithItsMessage)
     MainWindowHarness h;
     h.open();
     h.t.dialogs.fileAnswers.push_back({true, {h.stick.path()}, h.stick.path(), {}});
-    h.action("addFolderAction")->trigger();
+    h.trigger("addFolderAction");
     EXPECT_EQ(h.t.dialogs.texts(), QStringList({QStringLiteral("Add sub path; not a drive")}));
     EXPECT_EQ(h.t.list.entries.count(), 0);
 }
@@ -714,7 +713,7 @@ struct DropCase {
 
 class Drop : public ::testing::TestWithParam<DropCase> {};
 
-TEST_P(Drop, OnTheListAddsTheEntryWithoutLockingOrTouchingTheLogonStart)
+TEST_P(Drop, OnTheListAddsTheEntryWithoutTouchingTheLogonStart)
 {
     MainWindowHarness h;
     h.open();
@@ -730,12 +729,12 @@ TEST_P(Drop, OnTheListAddsTheEntryWithoutLockingOrTouchingTheLogonStart)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(target, &drop);
+    h.waitForJob();
     ASSERT_EQ(h.t.list.entries.count(), 1);
     EXPECT_EQ(h.t.list.entries.at(0).path, path + QString::fromUtf8(GetParam().storedEnd));
     EXPECT_EQ(BackupListModel::displayText(h.t.list.entries.at(0), BackupListModel::Type),
               QString::fromUtf8(GetParam().type));
     EXPECT_FALSE(h.t.list.changed);
-    EXPECT_TRUE(h.t.lock.calls.isEmpty());
     EXPECT_FALSE(h.autostartOn());
 }
 
@@ -750,16 +749,16 @@ TEST(DocumentCommands, NewStartsAnEmptyListAndSaveAsOverTheOpenFileKeepsIt)
     const QString a = h.files.file("a.txt");
     h.open(h.listOf(h.t.list.destination, {a}));
     h.t.dialogs.fileAnswers.push_back({true, {h.files.path("Fresh.hxl")}, {}, {}});
-    h.action("newAction")->trigger();
+    h.trigger("newAction");
     EXPECT_EQ(h.t.list.path, h.files.path("Fresh.hxl"));
     EXPECT_EQ(h.t.list.entries.count(), 0);
     EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس- مهمة نسخ يدوي [Fresh.hxl]"));
     EXPECT_TRUE(h.files.read(h.t.ctx.folders.defaultList()).contains(pathToBytes(a)));
 
     h.chooseFiles({a});
-    h.action("addFileAction")->trigger();
+    h.trigger("addFileAction");
     h.t.dialogs.fileAnswers.push_back({true, {h.files.path("Fresh.hxl")}, {}, {}});
-    h.action("saveAsAction")->trigger();
+    h.trigger("saveAsAction");
     EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
     EXPECT_TRUE(h.files.read("Fresh.hxl").endsWith(pathToBytes(a) + "\r\n"));
 }
@@ -772,16 +771,22 @@ TEST(BackupNow, BacksUpTheListWithTheBusyDialogAndUnlocksTheWindow)
         MainWindowHarness h(language);
         const QString item = h.files.file("report.odt", "content");
         h.open(h.listOf(h.t.list.destination, {item}));
-        h.action("backupNowAction")->trigger();
+        h.trigger("backupNowAction");
         const QStringList stored = QDir(h.t.list.destination).entryList(QDir::Files);
         EXPECT_TRUE(stored.contains(QStringLiteral("report«0001».odt"))) << editionName(language);
         EXPECT_FALSE(h.t.list.changed);
-        ASSERT_FALSE(h.t.lock.calls.isEmpty());
-        EXPECT_TRUE(h.t.lock.calls.front());
-        EXPECT_FALSE(h.t.lock.calls.back()); // unlocked again
-        // The busy dialog showed the run, paused for reading and closed.
-        EXPECT_FALSE(h.clock->waits.isEmpty());
-        EXPECT_FALSE(h.windows.progressDialog()->isLoaded());
+        EXPECT_EQ(h.lockedAtStart, QList<bool>{true});
+        EXPECT_TRUE(h.main().isEnabled()); // unlocked again
+        // The busy dialog showed the run and its end, and closes after the
+        // reading pause.
+        ProgressDialog* dialog = h.windows.progressDialog();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isClosingAfterPause());
+        EXPECT_TRUE(dialog->reportText().endsWith(QStringLiteral("Done:  - \n")));
+        EXPECT_EQ(dialog->reportText().count(QStringLiteral("Done:  - ")), 1); // the report ends once
+        EXPECT_EQ(dialog->findChild<QTimer*>(QStringLiteral("closeTimer"))->interval(), 2000);
+        dialog->closeFinished(); // what the timer does when it runs out
+        EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(h.closeAllCalls, 0);
     }
 }
@@ -792,7 +797,7 @@ TEST(BackupNow, AMissingDestinationEndsTheProgram)
     test::TestDir elsewhere(h.t.home.outsideTemp());
     const QString item = h.files.file("report.odt", "content");
     h.open(h.listOf(elsewhere.path("gone"), {item}));
-    h.action("backupNowAction")->trigger();
+    h.trigger("backupNowAction");
     EXPECT_EQ(h.closeAllCalls, 1);
 }
 
@@ -812,12 +817,12 @@ TEST_P(Help, OpensTheDocumentOfTheEditionAndAMissingOneShowsNothing)
     h.open();
     test::TestDir share;
     h.t.ctx.folders.shareDir = share.path();
-    h.action("helpAction")->trigger();
+    h.trigger("helpAction");
     EXPECT_TRUE(h.t.launcher.paths.isEmpty());
     EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
     share.file("Help/harbex.htm", "<html lang=ar/>");
     share.file("Help/en/harbex.htm", "<html lang=en/>");
-    h.action("helpAction")->trigger();
+    h.trigger("helpAction");
     EXPECT_EQ(h.t.launcher.paths, QStringList({share.path(QString::fromUtf8(GetParam().document))}));
     EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
 }
@@ -903,11 +908,11 @@ TEST(Unattended, NoMainWindowIsEverShown)
 {
     MainWindowHarness h(Language::English, true);
     h.report->appendLine(QStringLiteral("line")); // the busy dialog, hidden
-    h.windows.trayIcon()->load();
+    h.windows.trayIcon()->show();
     h.windows.trayIcon()->restoreWindows(); // "Maximize"
     EXPECT_FALSE(h.main().isVisible());
     EXPECT_TRUE(h.windows.progressDialog()->isVisible());
-    h.windows.progressDialog()->unload(); // closing the busy dialog
+    h.windows.progressDialog()->close(); // closing the busy dialog
     EXPECT_FALSE(h.main().isVisible());
     h.main().showMaximized();
     EXPECT_FALSE(h.main().isVisible());
@@ -943,9 +948,9 @@ TEST(WindowState, GeometryViewAndColumnWidthsAreRememberedBetweenStarts)
     first.open();
     first.main().showNormal();
     first.main().setGeometry(100, 80, 900, 500);
-    first.action("largeIconsAction")->trigger();
+    first.trigger("largeIconsAction");
     first.listView().detailsView()->setColumnWidth(BackupListModel::Date, 222);
-    first.action("closeAction")->trigger();
+    first.trigger("closeAction");
     ASSERT_EQ(first.closeAllCalls, 1);
 
     MainWindowHarness second;
@@ -973,7 +978,7 @@ TEST(AboutBoxClicks, TheSplashStaysTheMenusBoxCloses)
         h.main().showLoaded();
         EXPECT_FALSE(box.isVisible());
 
-        h.action("aboutAction")->trigger();
+        h.trigger("aboutAction");
         EXPECT_TRUE(box.isVisible());
         EXPECT_TRUE(box.closeButton()->isVisible());
         QTest::mouseClick(box.findChild<QLabel*>(QStringLiteral("descriptionLabel")), Qt::LeftButton);
@@ -985,7 +990,7 @@ TEST(AboutBoxClicks, TheSplashStaysTheMenusBoxCloses)
         QTest::mouseClick(box.findChild<QLabel*>(QStringLiteral("revisionLabel")), Qt::LeftButton);
         EXPECT_FALSE(box.isVisible());
 
-        h.action("aboutAction")->trigger();
+        h.trigger("aboutAction");
         QTest::mouseClick(box.closeButton(), Qt::LeftButton);
         EXPECT_FALSE(box.isVisible());
         h.main().hide();

@@ -35,7 +35,7 @@ QString plain(QString text)
 struct PaneHarness : test::WindowHarness {
     explicit PaneHarness(Language language = Language::English) : WindowHarness(language)
     {
-        pane = std::make_unique<RestorePane>(t.ctx, t.cancel, language);
+        pane = std::make_unique<RestorePane>(t.ctx, jobs, language);
         pane->setProgressReport(windows.progressReport());
         pane->resize(900, 600);
     }
@@ -73,7 +73,11 @@ struct PaneHarness : test::WindowHarness {
         store.fileCopy("Notes«0003».txt", "n3", day(1), docs);
         store.folderCopy("Site«0001»", {{"index.html", "<p>"}}, day(4), docs);
     }
-    void pressDelete(QTreeView* view) { QTest::keyClick(view, Qt::Key_Delete); }
+    void pressDelete(QTreeView* list)
+    {
+        QTest::keyClick(list, Qt::Key_Delete);
+        waitForJob();
+    }
 };
 
 TEST(RestorePane, NothingIsListedBeforeAStoreIsSet)
@@ -140,6 +144,7 @@ TEST(RestorePane, AnItemWithoutCopyOneHasNoCurrentCopy)
     EXPECT_EQ(h.pane->currentCopy(), nullptr);
     // The commands then act as if nothing were selected.
     h.pane->restoreToOriginalLocation();
+    h.waitForJob();
     EXPECT_EQ(h.t.dialogs.texts(), QStringList{"لا يوجد ملفات في قائمة الاستعادة"});
     EXPECT_FALSE(h.src.exists(h.docs + "/Notes.txt"));
 }
@@ -237,6 +242,7 @@ TEST(RestorePane, DeletingTheOnlyCopyRebuildsBothLists)
     h.pane->setStoreFolder(h.store.store());
     h.pane->selectItemFor(h.docs + "/Site/");
     h.pane->deleteSelectedCopy();
+    h.waitForJob();
     EXPECT_EQ(h.items().rowCount(), 2);
     EXPECT_EQ(h.currentItemName(), "May.doc");
 }
@@ -275,6 +281,7 @@ TEST(RestorePane, RestoringSelectsTheLastCopyAndListsTheSafetyCopy)
     h.sampleStore();
     h.pane->setStoreFolder(h.store.store());
     h.pane->restoreToOriginalLocation();
+    h.waitForJob();
     EXPECT_EQ(h.src.read(h.docs + "/May.doc"), "may 1");
     EXPECT_EQ(h.currentKey(), "N03");
 
@@ -282,11 +289,12 @@ TEST(RestorePane, RestoringSelectsTheLastCopyAndListsTheSafetyCopy)
     h.pane->storedCopiesView()->selectionModel()->setCurrentIndex(
         h.shownCopies().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     h.pane->restoreToOriginalLocation();
+    h.waitForJob();
     EXPECT_EQ(h.src.read(h.docs + "/May.doc"), "may 2");
     EXPECT_EQ(h.copyKeys(), (QStringList{"N01", "N02", "N03", "U01"}));
     EXPECT_EQ(h.currentKey(), "U01");
     EXPECT_EQ(h.src.read(h.store.inStore("May«0021».doc")), "mine");
-    EXPECT_FALSE(h.windows.progressDialog()->isVisible()); // closed after its pause
+    EXPECT_TRUE(h.windows.progressDialog()->isClosingAfterPause()); // it closes after its pause
 }
 
 TEST(RestorePane, RestoringToASelectedLocationUsesTheTypedName)
@@ -300,6 +308,7 @@ TEST(RestorePane, RestoringToASelectedLocationUsesTheTypedName)
     chosen.paths = {elsewhere + "/Kept.doc"};
     h.t.dialogs.fileAnswers.push_back(chosen);
     h.pane->restoreToSelectedLocation();
+    h.waitForJob();
     EXPECT_EQ(h.src.read(elsewhere + "/Kept.doc"), "may 1");
     EXPECT_FALSE(h.src.exists(elsewhere + "/May.doc"));
 }
@@ -367,6 +376,7 @@ TEST_P(PaneEditions, CommandsAndMessagesFollowTheEdition)
     EXPECT_EQ(h.items().headerData(StoredItemsModel::Name, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(h.copies().headerData(StoredCopiesModel::No, Qt::Horizontal).toString(), "No");
     h.pane->deleteSelectedCopy();
+    h.waitForJob();
     EXPECT_EQ(h.t.dialogs.texts(), QStringList{c.noCopyText});
 }
 

@@ -9,7 +9,6 @@
 #include "WindowHarness.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
@@ -59,7 +58,7 @@ TEST_P(TrayMenu, OffersCancelOnlyInAnInteractiveRun)
     const MenuCase& c = GetParam();
     TrayHarness h(c.language, c.unattended);
 
-    h.tray().load();
+    h.tray().show();
 
     EXPECT_EQ(h.shownItems(), c.items);
     EXPECT_EQ(h.tray().menu()->defaultAction(), h.action("maximizeAction"));
@@ -84,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrayMenu, ExitEndsTheProgram)
 {
     TrayHarness h(Language::English, true);
-    h.tray().load();
+    h.tray().show();
 
     h.action("exitAction")->trigger();
 
@@ -95,12 +94,12 @@ TEST(TrayMenu, CancelStopsTheJobAndKeepsTheIcon)
 {
     TrayHarness h;
     h.windows.setProgressMinimized(true);
-    h.tray().load();
+    h.tray().show();
 
     h.action("cancelAction")->trigger();
 
-    EXPECT_TRUE(h.t.cancel.isRequested());
-    EXPECT_TRUE(h.tray().isLoaded());
+    EXPECT_TRUE(h.jobs.cancel().isRequestedBy(CancelRequest::Cause::TrayCancel));
+    EXPECT_TRUE(h.tray().isVisible());
     EXPECT_TRUE(h.tray().isAnimated());
     EXPECT_TRUE(h.windows.progressMinimized());
     EXPECT_EQ(h.closeAllCalls, 0);
@@ -116,14 +115,14 @@ struct TipCase {
 
 class TrayTip : public ::testing::TestWithParam<TipCase> {};
 
-TEST_P(TrayTip, LoadStartsTheAnimationWithTheTooltipOfItsEdition)
+TEST_P(TrayTip, ShowStartsTheAnimationWithTheTooltipOfItsEdition)
 {
     TrayHarness h(GetParam().language);
-    EXPECT_FALSE(h.tray().isLoaded());
+    EXPECT_FALSE(h.tray().isVisible());
 
-    h.tray().load();
+    h.tray().show();
 
-    EXPECT_TRUE(h.tray().isLoaded());
+    EXPECT_TRUE(h.tray().isVisible());
     EXPECT_TRUE(h.tray().isAnimated());
     EXPECT_EQ(h.tray().toolTip(), GetParam().tip);
     EXPECT_EQ(h.tray().nextFrame(), 1);
@@ -143,31 +142,32 @@ INSTANTIATE_TEST_SUITE_P(Editions, TrayTip,
                                                    QStringLiteral("الرجاء الانتظار بينما تتم عملية النسخ الاحنياطي")}),
                          CaseName());
 
-TEST(TrayLoad, HidesEveryWindowOnceAndLoadingAgainChangesNothing)
+TEST(TrayLoad, HidesEveryWindowOnceAndShowingAgainChangesNothing)
 {
     TrayHarness h;
     h.windows.mainWidget()->show();
     h.report->show({QStringLiteral("Backing:"), QStringLiteral("/data/a.txt"), QString(), true});
     ASSERT_TRUE(h.windows.progressDialog()->isVisible());
 
-    h.tray().load();
+    h.tray().show();
     EXPECT_FALSE(h.windows.mainWidget()->isVisible());
     EXPECT_FALSE(h.windows.progressDialog()->isVisible());
-    EXPECT_TRUE(h.windows.progressDialog()->isLoaded());
+    EXPECT_TRUE(h.windows.progressDialog()->isInUse()); // the report goes on in the hidden dialog
 
     h.tray().advanceFrame();
     h.tray().advanceFrame();
     h.windows.mainWidget()->show();
-    h.tray().load();
+    h.tray().show();
     EXPECT_EQ(h.tray().nextFrame(), 3); // not started over
     EXPECT_TRUE(h.windows.mainWidget()->isVisible());
 }
 
-TEST(TrayLoad, DoesNotLoadABusyDialogThatIsNotLoaded)
+TEST(TrayLoad, MaximizeDoesNotShowABusyDialogWithoutAReport)
 {
     TrayHarness h(Language::English, true);
-    h.tray().load();
-    EXPECT_FALSE(h.windows.progressDialog()->isLoaded());
+    h.tray().show();
+    h.tray().restoreWindows();
+    EXPECT_FALSE(h.windows.progressDialog()->isVisible());
 }
 
 // --- The animation ----------------------------------------------------------
@@ -175,7 +175,7 @@ TEST(TrayLoad, DoesNotLoadABusyDialogThatIsNotLoaded)
 TEST(TrayAnimation, ShowsTheFirstPictureTwiceThenTurnsOnePerTick)
 {
     TrayHarness h;
-    h.tray().load();
+    h.tray().show();
 
     QList<int> shown{h.tray().shownPicture()};
     for (int i = 0; i < 6; ++i) {
@@ -186,13 +186,13 @@ TEST(TrayAnimation, ShowsTheFirstPictureTwiceThenTurnsOnePerTick)
     EXPECT_EQ(shown, (QList<int>{0, 0, 1, 2, 3, 0, 1}));
 }
 
-TEST(TrayAnimation, StopsWhenUnloaded)
+TEST(TrayAnimation, StopsWhenHidden)
 {
     TrayHarness h;
-    h.tray().load();
+    h.tray().show();
     h.tray().advanceFrame();
     h.tray().advanceFrame();
-    h.tray().unload();
+    h.tray().hide();
 
     h.tray().advanceFrame();
 
@@ -237,12 +237,12 @@ TEST_P(TrayClick, LeftClickMaximizesContextOpensTheMenuOthersDoNothing)
     const ClickCase& c = GetParam();
     TrayHarness h;
     h.windows.setProgressMinimized(true);
-    h.tray().load();
+    h.tray().show();
 
     h.tray().handleActivation(c.reason);
 
     EXPECT_EQ(h.windows.progressMinimized(), !c.maximizes);
-    EXPECT_EQ(h.tray().isLoaded(), !c.maximizes);
+    EXPECT_EQ(h.tray().isVisible(), !c.maximizes);
     EXPECT_EQ(h.windows.mainWidget()->isVisible(), c.maximizes);
     EXPECT_EQ(h.tray().menu()->isVisible(), c.menuOpens);
     h.tray().menu()->hide();
@@ -255,14 +255,12 @@ INSTANTIATE_TEST_SUITE_P(Reasons, TrayClick,
                                            ClickCase{"MiddleClick", QSystemTrayIcon::MiddleClick, false, false}),
                          CaseName());
 
-// --- Maximize and unload ----------------------------------------------------
+// --- Maximize and hide ------------------------------------------------------
 
 struct RunCase {
     const char* name;
     bool unattended;
-    bool stays;        // the form stays loaded after restoreWindows
-    int closeAllCalls; // after unloading the form
-    bool mainShown;    // no main window is ever shown in an unattended run
+    bool stays; // the icon stays after restoreWindows
 };
 
 class TrayRun : public ::testing::TestWithParam<RunCase> {};
@@ -272,8 +270,8 @@ TEST_P(TrayRun, restoreWindowsShowsTheWindowsButNeverAnUnattendedMainWindow)
     const RunCase& c = GetParam();
     TrayHarness h(Language::English, c.unattended);
     h.windows.setProgressMinimized(!c.unattended);
-    h.report->appendLine(QStringLiteral("line")); // loads the busy dialog, hidden
-    h.tray().load();
+    h.report->appendLine(QStringLiteral("line")); // a report in the busy dialog, hidden
+    h.tray().show();
 
     h.tray().restoreWindows();
 
@@ -282,31 +280,29 @@ TEST_P(TrayRun, restoreWindowsShowsTheWindowsButNeverAnUnattendedMainWindow)
     EXPECT_EQ(h.windows.mainWidget()->isVisible(), !c.unattended);
     EXPECT_EQ(h.windows.mainWidget()->isMaximized(), !c.unattended);
     EXPECT_TRUE(h.windows.progressDialog()->isVisible());
-    EXPECT_FALSE(h.windows.progressDialog()->window()->isMaximized());
-    EXPECT_FALSE(h.windows.progressDialog()->window()->isMinimized());
-    EXPECT_EQ(h.tray().isLoaded(), c.stays);
+    EXPECT_FALSE(h.windows.progressDialog()->isMaximized());
+    EXPECT_FALSE(h.windows.progressDialog()->isMinimized());
+    EXPECT_EQ(h.tray().isVisible(), c.stays);
     EXPECT_EQ(h.closeAllCalls, 0);
 }
 
-TEST_P(TrayRun, UnloadingEndsOnlyAnUnattendedRun)
+// Only "Exit" ends the program: taking the icon down does not.
+TEST_P(TrayRun, HidingNeverEndsTheProgram)
 {
     const RunCase& c = GetParam();
     TrayHarness h(Language::English, c.unattended);
-    h.tray().load();
+    h.tray().show();
 
-    h.tray().unload();
+    h.tray().hide();
 
-    EXPECT_FALSE(h.tray().isLoaded());
+    EXPECT_FALSE(h.tray().isVisible());
     EXPECT_FALSE(h.tray().isAnimated());
-    EXPECT_EQ(h.closeAllCalls, c.closeAllCalls);
-
-    h.tray().unload(); // not loaded: nothing more
-    EXPECT_EQ(h.closeAllCalls, c.closeAllCalls);
+    h.tray().hide(); // not shown: nothing more
+    EXPECT_EQ(h.closeAllCalls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TrayRun,
-                         ::testing::Values(RunCase{"Interactive", false, false, 0, true},
-                                           RunCase{"Unattended", true, true, 1, false}),
+                         ::testing::Values(RunCase{"Interactive", false, false}, RunCase{"Unattended", true, true}),
                          CaseName());
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "MainWindowHarness.h"
 #include "TableCases.h"
 #include "TestContext.h"
+#include "core/runtime/JobRunner.h"
+#include "core/runtime/ProgressReports.h"
 
 #include "gui/AboutBox.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowLock.h"
 #include "gui/ProgressDialog.h"
+#include "gui/ProgressView.h"
 #include "gui/TextDirection.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
@@ -28,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 namespace harbex {
 namespace {
 
@@ -49,7 +55,8 @@ TEST_P(WindowEditions, CreateMakesTheSetOfTheChosenLanguage)
 {
     const EditionCase& c = GetParam();
     TestContext t;
-    WindowSet windows(t.cancel);
+    JobRunner jobs;
+    WindowSet windows(jobs);
     windows.create(t.ctx, c.language);
     ASSERT_NE(windows.mainWindow(), nullptr);
     ASSERT_NE(windows.progressDialog(), nullptr);
@@ -61,10 +68,10 @@ TEST_P(WindowEditions, CreateMakesTheSetOfTheChosenLanguage)
     EXPECT_EQ(windows.aboutBox()->layoutDirection(), c.direction);
     // Creating the set loads and shows nothing.
     EXPECT_FALSE(windows.mainWindow()->isVisible());
-    EXPECT_FALSE(windows.progressDialog()->isLoaded());
-    EXPECT_FALSE(windows.trayIcon()->isLoaded());
-    EXPECT_EQ(windows.progressDialog()->window()->windowTitle(), c.busyCaption);
-    EXPECT_EQ(windows.progressDialog()->window()->layoutDirection(), c.direction);
+    EXPECT_FALSE(windows.progressDialog()->isVisible());
+    EXPECT_FALSE(windows.trayIcon()->isVisible());
+    EXPECT_EQ(windows.progressDialog()->windowTitle(), c.busyCaption);
+    EXPECT_EQ(windows.progressDialog()->layoutDirection(), c.direction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, WindowEditions,
@@ -81,25 +88,28 @@ TEST(WindowSetWithoutMain, BusyDialogTrayAndLockWorkWithoutTheMainWindow)
 {
     TestContext t;
     t.ctx.unattended = true;
-    WindowSet windows(t.cancel);
+    JobRunner jobs;
+    WindowSet windows(jobs);
     windows.create(t.ctx, Language::English, WindowSet::Main::Left);
     EXPECT_EQ(windows.mainWindow(), nullptr);
     EXPECT_EQ(windows.mainWidget(), nullptr);
     ASSERT_NE(windows.progressDialog(), nullptr);
     ASSERT_NE(windows.trayIcon(), nullptr);
     ASSERT_NE(windows.aboutBox(), nullptr);
-    MainWindowLock lock(windows);
-    t.ctx.lock = &lock;
+    QueuedReport report;
+    ProgressView view(t.ctx, windows, report, jobs);
+    MainWindowLock lock(windows, jobs);
 
-    windows.trayIcon()->load();
-    lock.setBusy(true);
-    windows.progressDialog()->showAndRun();
-    EXPECT_TRUE(windows.progressDialog()->isLoaded());
-    windows.trayIcon()->unload();
-    windows.progressDialog()->finish();
-    windows.progressDialog()->unload();
-    lock.setBusy(false);
-    EXPECT_FALSE(windows.progressDialog()->isLoaded());
+    windows.trayIcon()->show();
+    ASSERT_TRUE(jobs.start([&report] { report.appendLine(QStringLiteral("line")); }, nullptr, [] {}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !jobs.isRunning(); }, 60000));
+    EXPECT_TRUE(windows.progressDialog()->isInUse());
+    windows.trayIcon()->restoreWindows();
+    EXPECT_TRUE(windows.progressDialog()->isVisible());
+    windows.progressDialog()->close();
+    windows.trayIcon()->hide();
+    lock.update();
+    EXPECT_FALSE(windows.progressDialog()->isVisible());
 }
 
 TEST(SelectComboText, SelectsTheExactEntryAndRunsItsHandling)
@@ -124,25 +134,42 @@ TEST(SelectComboText, SelectsTheExactEntryAndRunsItsHandling)
     EXPECT_FALSE(selectComboText(box, "/media/usb2", true));
 }
 
-TEST(MainWindowLock, LocksAndUnlocksTheMainWindowUnlessTheReportIsKeptOpen)
+// The window is locked from the start of a job to its end, and after it as
+// long as the busy dialog is kept open with its report.
+TEST(MainWindowLock, LocksTheWindowWhileAJobRunsAndWhileItsReportIsKept)
 {
     TestContext t;
-    WindowSet windows(t.cancel);
+    JobRunner jobs;
+    WindowSet windows(jobs);
     windows.create(t.ctx, Language::English);
-    MainWindowLock lock(windows);
-    t.ctx.lock = &lock;
-    lock.setBusy(true);
-    EXPECT_FALSE(windows.mainWindow()->isEnabled());
-    lock.setBusy(false);
+    QueuedReport report;
+    ProgressView view(t.ctx, windows, report, jobs);
+    MainWindowLock lock(windows, jobs);
+    std::atomic<bool> released{false};
+    auto job = [&] {
+        report.appendLine(QStringLiteral("working"));
+        jobs.cancel().waitFor([&] { return released.load(); }, std::chrono::minutes(1));
+    };
+    auto release = [&] {
+        released = true;
+        jobs.cancel().notify();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !jobs.isRunning(); }, 60000));
+        released = false;
+    };
     EXPECT_TRUE(windows.mainWindow()->isEnabled());
 
-    lock.setBusy(true);
-    windows.progressDialog()->showAndRun();
-    windows.progressDialog()->window()->findChild<QCheckBox*>(QStringLiteral("keepReportBox"))->setChecked(true);
-    lock.setBusy(false);
+    ASSERT_TRUE(jobs.start(job, nullptr, [] {}));
+    EXPECT_FALSE(windows.mainWindow()->isEnabled());
+    release();
+    EXPECT_TRUE(windows.mainWindow()->isEnabled());
+
+    ASSERT_TRUE(jobs.start(job, nullptr, [] {}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.progressDialog()->isVisible(); }, 60000));
+    windows.progressDialog()->findChild<QCheckBox*>(QStringLiteral("keepReportBox"))->setChecked(true);
+    release();
     EXPECT_FALSE(windows.mainWindow()->isEnabled()); // stays locked until the dialog is closed
-    windows.progressDialog()->unload();              // its close unticks the box, then unlocks
-    EXPECT_FALSE(windows.progressDialog()->isLoaded());
+    windows.progressDialog()->close();               // its close unticks the box, then unlocks
+    EXPECT_FALSE(windows.progressDialog()->isVisible());
     EXPECT_TRUE(windows.mainWindow()->isEnabled());
 }
 
@@ -262,14 +289,14 @@ TEST(ArabicEdition, LeavesNoTextOfAnyWindowUntranslated)
     test::MainWindowHarness h(Language::Arabic);
     h.open();
     QStringList bad = untranslatedTexts(h.windows.mainWindow(), "main window");
-    bad += untranslatedTexts(h.windows.progressDialog()->window(), "busy dialog");
+    bad += untranslatedTexts(h.windows.progressDialog(), "busy dialog");
     bad += untranslatedTexts(h.windows.aboutBox(), "about box");
     QMenu* tray = h.windows.trayIcon()->menu();
     bad += untranslatedTexts(tray, "tray menu");
-    h.windows.trayIcon()->load();
+    h.windows.trayIcon()->show();
     if (!acceptableInArabicEdition(h.windows.trayIcon()->toolTip()))
         bad.append(QStringLiteral("tray tip: ") + h.windows.trayIcon()->toolTip());
-    h.windows.trayIcon()->unload();
+    h.windows.trayIcon()->hide();
     EXPECT_TRUE(bad.isEmpty()) << bad.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -73,14 +73,14 @@ public:
 
     QList<restore::StoredItem> items() const
     {
-        const Outcome<QList<restore::StoredItem>> listed = restore::listStoredItems(m_t.fs, &m_t.pump, store());
+        const Outcome<QList<restore::StoredItem>> listed = restore::listStoredItems(m_t.fs, store());
         EXPECT_FALSE(listed.failure) << listed.failure.error.text.toStdString();
         return listed.value;
     }
 
     QList<restore::StoredCopy> copies(const restore::StoredItem& item) const
     {
-        const Outcome<QList<restore::StoredCopy>> listed = restore::listCopies(m_t.fs, &m_t.pump, store(), item);
+        const Outcome<QList<restore::StoredCopy>> listed = restore::listCopies(m_t.fs, store(), item);
         EXPECT_FALSE(listed.failure) << listed.failure.error.text.toStdString();
         return listed.value;
     }

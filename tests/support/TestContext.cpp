@@ -51,28 +51,23 @@ void RecordingProgress::appendLine(const QString& line)
         onLine(line);
 }
 
+void RecordingProgress::count(const ProgressCount& count)
+{
+    counts.append(count);
+}
+
 void RecordingProgress::finish(bool pause)
 {
-    Q_UNUSED(pause);
-    if (onFinish)
-        onFinish();
-    ++finishes;
-    closings.append(QStringLiteral("Done"));
+    finishWithFailures(pause, QStringLiteral("Done"));
 }
 
 void RecordingProgress::finishWithFailures(bool pause, const QString& closingLine)
 {
-    Q_UNUSED(pause);
     if (onFinish)
         onFinish();
     ++finishes;
+    pauses.append(pause);
     closings.append(closingLine);
-}
-
-void RecordingProgress::pause(int seconds)
-{
-    Q_UNUSED(seconds);
-    ++pauses;
 }
 
 bool MemorySettings::read(const QString& key, std::optional<QString>* value) const
@@ -156,7 +151,7 @@ FsError FailingFileSystem::copyFile(const QString& from, const QString& to, Repl
         return PosixFileSystem::copyFile(from, to, replace, onChunk);
     return PosixFileSystem::copyFile(from, to, replace, [&] {
         {
-            const std::lock_guard<std::mutex> hold(m_hooks);
+            const std::lock_guard<std::recursive_mutex> hold(m_hooks);
             betweenChunks(from);
         }
         return onChunk ? onChunk() : true;
@@ -318,8 +313,6 @@ TestContext::TestContext()
     ctx.folders = home.folders();
     ctx.fs = &fs;
     ctx.dialogs = &dialogs;
-    ctx.events = &pump;
-    ctx.lock = &lock;
     ctx.settings = &settings;
     ctx.launcher = &launcher;
     list.destination = home.path() + QStringLiteral("/Backup");

@@ -6,7 +6,6 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
 #include "core/settings/SettingsStore.h"
-#include "core/util/EventPump.h"
 #include "core/util/PosixFileSystem.h"
 
 #include <QDateTime>
@@ -39,42 +38,22 @@ public:
     void clear() { messages.clear(); }
 };
 
-// Counts the turns given to the message loop; a hook can act at a chosen turn
-// (asking for a stop there, for instance).
-class CountingPump : public EventPump {
-public:
-    int turns = 0;
-    std::function<void(int)> onTurn;
-    void yield() override
-    {
-        ++turns;
-        if (onTurn)
-            onTurn(turns);
-    }
-};
-
-// Keeps every report line; never pauses.
+// Keeps every report line.
 class RecordingProgress : public ProgressReport {
 public:
     QStringList lines; // as the busy dialog's report would show them
     int finishes = 0;
     QStringList closings; // the closing line of every finish ("Done" or what failed)
-    int pauses = 0;
+    QList<bool> pauses;   // whether each finish asked for its reading pause
+    QList<ProgressCount> counts;
     std::function<void(const QString&)> onLine;
-    std::function<void()> onFinish; // runs as the report ends, before its pause
+    std::function<void()> onFinish; // runs as the report ends
 
     void show(const ProgressStep& step) override;
     void appendLine(const QString& line) override;
+    void count(const ProgressCount& count) override;
     void finish(bool pause) override;
     void finishWithFailures(bool pause, const QString& closingLine) override;
-    void pause(int seconds) override;
-};
-
-// Keeps every lock (true) and unlock (false) of the main window.
-class RecordingLock : public WindowLock {
-public:
-    QList<bool> calls;
-    void setBusy(bool busy) override { calls.append(busy); }
 };
 
 // Keeps every target handed to the desktop; opens nothing.
@@ -104,7 +83,8 @@ public:
 // "copyAttributes" the entry it writes to); a non-zero error fails the
 // operation. betweenChunks runs between the chunks of every file copy, with
 // the source's path. A folder copy stores its files on worker threads, so the
-// hooks may run on any thread: they run one at a time.
+// hooks may run on any thread: they run one at a time, and may call the file
+// system themselves.
 class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
@@ -142,10 +122,11 @@ public:
 private:
     FsError check(const char* op, const QString& path) const
     {
-        const std::lock_guard<std::mutex> hold(m_hooks);
+        const std::lock_guard<std::recursive_mutex> hold(m_hooks);
         return failWhen ? failWhen(op, path) : FsError{};
     }
-    mutable std::mutex m_hooks;
+    // A hook may use the file system itself.
+    mutable std::recursive_mutex m_hooks;
 };
 
 // A temporary HOME with the XDG folders and the temporary folders (TMPDIR,
@@ -173,9 +154,7 @@ struct TestContext {
     TempHome home;
     FailingFileSystem fs;
     RecordingDialogs dialogs;
-    CountingPump pump;
     RecordingProgress progress;
-    RecordingLock lock;
     MemorySettings settings;
     RecordingLauncher launcher;
     CancelRequest cancel;

@@ -1,36 +1,25 @@
 #pragma once
 
-// For window tests: the window set of one run in one edition, the progress
-// view over it with a pause clock the test steps, and a recorder in place of
-// the program's end.
+// For window tests: the window set of one run in one edition, the job runner
+// and the windows' report with the progress view over it, the main window's
+// lock, and a recorder in place of the program's end.
 
 #include "TestContext.h"
 
+#include "core/runtime/JobRunner.h"
+#include "core/runtime/ProgressReports.h"
+#include "gui/MainWindow.h"
+#include "gui/MainWindowLock.h"
 #include "gui/ProgressView.h"
 #include "gui/WindowSet.h"
 
-#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
 namespace harbex::test {
-
-// A pause clock that moves only while a pause hands the events their turn:
-// each turn handles what is pending and moves the clock on by what was asked.
-class SteppedPauseClock : public PauseClock {
-public:
-    qint64 now = 0;
-    qint64 startedAt = 0;
-    QList<qint64> waits; // every stretch a pause asked for
-    void start() override { startedAt = now; }
-    qint64 elapsedMs() const override { return now - startedAt; }
-    void handleEventsFor(qint64 ms) override
-    {
-        waits.append(ms);
-        QCoreApplication::processEvents();
-        now += ms;
-    }
-};
 
 struct WindowHarness {
     explicit WindowHarness(Language language = Language::English, bool unattended = false)
@@ -38,16 +27,29 @@ struct WindowHarness {
         t.ctx.unattended = unattended;
         windows.create(t.ctx, language);
         windows.closeAll = [this] { ++closeAllCalls; };
-        auto stepped = std::make_unique<SteppedPauseClock>();
-        clock = stepped.get();
-        report = std::make_unique<ProgressView>(t.ctx, windows, std::move(stepped));
         windows.setProgressReport(report.get());
+        view = std::make_unique<ProgressView>(t.ctx, windows, *report, jobs);
+        lock = std::make_unique<MainWindowLock>(windows, jobs);
+        QObject::connect(&jobs, &JobRunner::started,
+                         [this] { lockedAtStart.append(windows.mainWindow() && !windows.mainWindow()->isEnabled()); });
     }
 
+    // Lets the job that was started run to its end, its continuation
+    // included, handling the events of this thread meanwhile (the report's
+    // signals, a question the job asks).
+    void waitForJob()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !jobs.isRunning(); }, 60000)) << "the job did not end";
+    }
+
+    // Whether the main window was locked as each job started.
+    QList<bool> lockedAtStart;
     TestContext t;
-    WindowSet windows{t.cancel};
-    SteppedPauseClock* clock = nullptr;
-    std::unique_ptr<ProgressView> report;
+    JobRunner jobs;
+    std::unique_ptr<QueuedReport> report = std::make_unique<QueuedReport>();
+    WindowSet windows{jobs};
+    std::unique_ptr<ProgressView> view;
+    std::unique_ptr<MainWindowLock> lock;
     int closeAllCalls = 0;
 };
 

@@ -78,7 +78,7 @@ RunStatus cleanTemporaryFiles(Context& ctx, ProgressReport& progress, const QLis
         return RunStatus::ItemFailed;
     }
     ProgressCleanerReport report(ctx, progress);
-    TempCleaner cleaner(*ctx.fs, report, ctx.events, std::move(facts.value));
+    TempCleaner cleaner(*ctx.fs, report, std::move(facts.value));
     const CleanerOutcome outcome = cleaner.run(folders);
     // The run went to its end: a folder that could not be listed had its
     // error box, and the others were cleaned all the same.

@@ -1,6 +1,5 @@
 #include "core/cleaner/TempCleaner.h"
 
-#include "core/util/EventPump.h"
 #include "core/util/PathBytes.h"
 #include "core/util/Wildcard.h"
 
@@ -44,10 +43,9 @@ FsResult<CleanerFacts> CleanerFacts::ofThisSystem()
     return facts;
 }
 
-TempCleaner::TempCleaner(FileSystem& fs, CleanerReport& report, EventPump* events, CleanerFacts facts)
+TempCleaner::TempCleaner(FileSystem& fs, CleanerReport& report, CleanerFacts facts)
     : m_fs(fs),
       m_report(report),
-      m_events(events),
       m_facts(std::move(facts))
 {
 }
@@ -68,7 +66,6 @@ CleanerOutcome TempCleaner::run(const QList<CleanerFolder>& folders)
             m_report.folderFailed(folder.path, error);
             m_outcome.failures.append({folder.path, error});
         }
-        yieldTurn();
     }
     return m_outcome;
 }
@@ -101,7 +98,6 @@ FsError TempCleaner::cleanFolder(const QString& folder, bool keepVbFiles)
         assess(sub, subPath, top.info.device, above);
         cleanSubfolder(sub, subPath, keepVbFiles);
         sub.children = {}; // done with: the memory goes back at once
-        yieldTurn();
     }
     return {};
 }
@@ -139,7 +135,6 @@ void TempCleaner::assess(Node& node, const QString& path, quint64 device, std::v
         return;
     }
     FsResult<QList<DirEntry>> listing = m_fs.list(path);
-    yieldTurn();
     if (!listing.ok()) {
         node.stays = listing.error.text;
         return;
@@ -166,7 +161,6 @@ void TempCleaner::cleanInside(Node& folder, const QString& path, bool keepVbFile
     for (Node& sub : folder.children) {
         if (sub.info.isFolder()) {
             cleanSubfolder(sub, joinPath(path, sub.name), keepVbFiles);
-            yieldTurn();
         }
     }
 }
@@ -178,7 +172,6 @@ void TempCleaner::cleanFiles(Node& folder, const QString& path, bool keepVbFiles
         if (entry.info.isFolder() || entry.removed)
             continue;
         if (keepVbFiles && wildcardMatch(entry.name, u"VB*.*")) {
-            yieldTurn();
             continue;
         }
         const QString entryPath = joinPath(path, entry.name);
@@ -197,7 +190,6 @@ void TempCleaner::cleanFiles(Node& folder, const QString& path, bool keepVbFiles
             m_report.kept(entryPath, stays);
             ++m_outcome.kept;
         }
-        yieldTurn();
     }
 }
 
@@ -241,7 +233,6 @@ bool TempCleaner::removeWhole(Node& folder, const QString& path)
             continue;
         if (!removeEntry(entry, joinPath(path, entry.name)).isEmpty())
             return false;
-        yieldTurn();
     }
     for (Node& sub : folder.children) {
         if (sub.info.isFolder() && !sub.removed && !removeWhole(sub, joinPath(path, sub.name)))
@@ -253,7 +244,6 @@ bool TempCleaner::removeWhole(Node& folder, const QString& path)
     folder.removed = true;
     if (!error)
         ++m_outcome.deleted;
-    yieldTurn();
     return true;
 }
 
@@ -268,12 +258,6 @@ QString TempCleaner::removeEntry(Node& entry, const QString& path)
     if (!error)
         ++m_outcome.deleted;
     return {};
-}
-
-void TempCleaner::yieldTurn()
-{
-    if (m_events)
-        m_events->yield();
 }
 
 } // namespace harbex

@@ -12,8 +12,6 @@
 
 namespace harbex {
 
-class EventPump;
-
 // Where the cleaner's report goes. The busy dialog (or standard output)
 // shows it; tests record it.
 class CleanerReport {
@@ -83,7 +81,7 @@ public:
     // younger than this is in use.
     static constexpr qint64 kInUseSeconds = 60 * 60;
 
-    TempCleaner(FileSystem& fs, CleanerReport& report, EventPump* events, CleanerFacts facts);
+    TempCleaner(FileSystem& fs, CleanerReport& report, CleanerFacts facts);
 
     // The whole run: each folder in turn. A missing folder is passed over with
     // a report line; as root, shared folders are left alone; a folder that
@@ -118,11 +116,9 @@ private:
     bool removeWhole(Node& folder, const QString& path);
     QString removeEntry(Node& entry, const QString& path);
     bool changedRecently(const EntryInfo& info) const;
-    void yieldTurn();
 
     FileSystem& m_fs;
     CleanerReport& m_report;
-    EventPump* m_events;
     CleanerFacts m_facts;
     CleanerOutcome m_outcome;
 };

@@ -6,7 +6,6 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
 #include "core/settings/FileDialogKinds.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
@@ -14,6 +13,7 @@
 #include "core/util/TreeScan.h"
 #include "core/util/Wildcard.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -31,13 +31,6 @@ bool isHidden(const QString& name)
 bool hasWildcard(const QString& name)
 {
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
-
-// The one turn of the message loop a long add gives after every file.
-void yieldOnce(Context& ctx)
-{
-    if (ctx.events)
-        ctx.events->yield();
 }
 
 // Keeps the views from redrawing while many entries arrive.
@@ -116,132 +109,236 @@ void ListEditor::save(EditOutcome& out)
         out.failures.append(f);
 }
 
-void ListEditor::addPath(const QString& path, EditOutcome& out)
+PendingAdd ListEditor::pending(PendingAdd::Kind kind) const
 {
-    const int before = m_list.entries.count();
-    out.failures += addToList(m_ctx, m_list, path);
-    if (m_list.entries.count() > before)
-        out.selectRow = m_list.entries.count() - 1;
+    PendingAdd add;
+    add.kind = kind;
+    add.destination = m_list.destination;
+    const QStringList held = m_list.entries.paths();
+    add.known = QSet<QString>(held.cbegin(), held.cend());
+    return add;
 }
 
-EditOutcome ListEditor::addFiles()
+PendingAdd ListEditor::startAddFiles()
 {
-    EditOutcome out;
     m_autostart.setEnabled(true, m_list.path);
     // Even a cancelled dialog rewrites the list.
     m_list.changed = true;
+    PendingAdd add = pending(PendingAdd::Kind::None);
     const Outcome<FileDialogRequest> request = fileDialogRequest(kAddFiles, m_ctx.folders.documentsDir);
     if (request.failure) {
-        out.failures.append(request.failure);
-        save(out);
-        return out;
+        add.outcome.failures.append(request.failure);
+        return add;
     }
     const FileDialogResult chosen = m_ctx.dialogs->fileDialog(request.value);
-    if (!chosen.accepted) {
-        save(out);
-        return out;
-    }
+    if (!chosen.accepted)
+        return add;
     if (!chosen.typedText.isEmpty()) {
         QString typed = usableTypedName(chosen.typedText);
-        if (typed.trimmed().isEmpty()) {
-            save(out);
-            return out;
-        }
+        if (typed.trimmed().isEmpty())
+            return add;
         if (!typed.startsWith(kSep))
             typed = joinPath(chosen.folder, typed);
         if (typed.endsWith(kRuleSuffix)) {
             QString folder = typed.chopped(kRuleSuffix.size());
-            if (folder.isEmpty())
-                folder = QString(kSep);
-            addFilesBelow(folder, out);
+            add.kind = PendingAdd::Kind::FilesBelow;
+            add.paths = {folder.isEmpty() ? QString(kSep) : folder};
         } else if (!m_ctx.fs->info(typed).isFolder()) {
-            addMatchingFiles(typed, out);
+            add.kind = PendingAdd::Kind::MatchingFiles;
+            add.paths = {typed};
         }
     } else if (chosen.paths.size() > 1) {
-        addChosenFiles(chosen.paths, out);
+        add.kind = PendingAdd::Kind::ChosenFiles;
+        add.paths = chosen.paths;
     } else if (chosen.paths.size() == 1) {
         const QString path = usableTypedName(chosen.paths.front());
-        if (!path.trimmed().isEmpty() && !m_ctx.fs->info(path).isFolder())
-            addMatchingFiles(path, out);
+        if (!path.trimmed().isEmpty() && !m_ctx.fs->info(path).isFolder()) {
+            add.kind = PendingAdd::Kind::MatchingFiles;
+            add.paths = {path};
+        }
     }
+    return add;
+}
+
+namespace {
+
+// Makes the entries of a pending add, on whatever thread runs it: nothing
+// here touches the list itself.
+class EntryGatherer {
+    Q_DECLARE_TR_FUNCTIONS(ListEditor)
+
+public:
+    EntryGatherer(Context& ctx, const PendingAdd& add, ProgressReport& progress, const CancelRequest& cancel)
+        : m_ctx(ctx),
+          m_add(add),
+          m_progress(progress),
+          m_cancel(cancel),
+          m_known(add.known)
+    {
+    }
+
+    GatheredEntries run()
+    {
+        switch (m_add.kind) {
+        case PendingAdd::Kind::None:
+            break;
+        case PendingAdd::Kind::Paths:
+            for (const QString& path : m_add.paths)
+                addPath(path);
+            break;
+        case PendingAdd::Kind::ChosenFiles:
+            addChosenFiles();
+            break;
+        case PendingAdd::Kind::MatchingFiles:
+            addMatchingFiles(m_add.paths.front());
+            break;
+        case PendingAdd::Kind::FilesBelow:
+            addFilesBelow(m_add.paths.front());
+            break;
+        case PendingAdd::Kind::Dropped:
+            addDropped();
+            break;
+        }
+        return std::move(m_out);
+    }
+
+private:
+    // The entry of a path, unless the list holds it already; false when
+    // making it met a failure.
+    bool addPath(const QString& path)
+    {
+        if (m_known.contains(path))
+            return true;
+        EntryOutcome made = makeEntry(m_ctx, path, m_add.destination);
+        m_out.failures += made.failures;
+        if (made.entry) {
+            m_known.insert(path);
+            m_out.entries.append(*made.entry);
+        }
+        return made.failures.isEmpty();
+    }
+
+    void addChosenFiles()
+    {
+        // The chosen files are added from the last to the first.
+        const QStringList& paths = m_add.paths;
+        for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+            if (m_cancel.isRequested())
+                break;
+            m_progress.show({tr("Adding file"), paths.at(i), QString(), true});
+            addPath(paths.at(i));
+        }
+        m_progress.finish(false);
+    }
+
+    void addMatchingFiles(const QString& pattern)
+    {
+        // The plain files the name or pattern finds, in the order the folder
+        // lists them: hidden files, special files and folders are left out. A
+        // folder that cannot be listed finds nothing.
+        const QString folder = path::parentPath(pattern);
+        const QString namePattern = path::fileName(pattern);
+        QStringList names;
+        if (!hasWildcard(namePattern)) {
+            if (!isHidden(namePattern) && m_ctx.fs->info(pattern).isFile())
+                names.append(namePattern);
+        } else {
+            const FsResult<QList<DirEntry>> listed = m_ctx.fs->list(folder);
+            for (const DirEntry& e : listed.value) {
+                if (isHidden(e.name) || !wildcardMatch(e.name, namePattern))
+                    continue;
+                const bool plainFile = e.info.isFile()
+                    || (e.info.kind == EntryKind::Symlink && m_ctx.fs->info(joinPath(folder, e.name)).isFile());
+                if (plainFile)
+                    names.append(e.name);
+            }
+        }
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (i > 0 && m_cancel.isRequested())
+                break;
+            addPath(joinPath(folder, names.at(i)));
+            m_progress.show({tr("Adding"), names.at(i), QString(), false});
+        }
+        m_progress.finish(false);
+    }
+
+    void addFilesBelow(const QString& folder)
+    {
+        const TreeScan tree = scanTree(*m_ctx.fs, folder, true);
+        if (!tree.root().info.isFolder())
+            m_out.failures.append(Failure::at(ErrorSite::AddFilesBelow, 10, FsError::fromErrno(ENOENT)));
+        for (const TreeFailure& f : tree.failures)
+            m_out.failures.append(Failure::at(ErrorSite::AddFilesBelow, 20, f.error));
+        // Every file below the folder becomes an entry of its own: first the
+        // files of a folder, then those of each of its sub-folders. Links are
+        // not followed.
+        for (const TreeNode& node : tree.nodes) {
+            if (node.depth == 0 || !node.info.isFile())
+                continue;
+            if (m_cancel.isRequested())
+                break;
+            m_progress.show({tr("Adding file"), node.path, QString(), false});
+            addPath(node.path);
+        }
+        m_progress.finish(false);
+    }
+
+    void addDropped()
+    {
+        for (const QString& path : m_add.paths) {
+            const EntryInfo info = m_ctx.fs->info(path);
+            QString item;
+            if (info.isFile())
+                item = path;
+            else if (info.isFolder())
+                item = path::withoutTrailingSeparator(path) + kSep;
+            else
+                continue;
+            // A drop ends quietly at its first failure; what it added stays.
+            const qsizetype failuresBefore = m_out.failures.size();
+            if (!addPath(item)) {
+                m_out.failures.resize(failuresBefore);
+                break;
+            }
+        }
+    }
+
+    Context& m_ctx;
+    const PendingAdd& m_add;
+    ProgressReport& m_progress;
+    const CancelRequest& m_cancel;
+    QSet<QString> m_known;
+    GatheredEntries m_out;
+};
+
+} // namespace
+
+GatheredEntries gatherEntries(Context& ctx, const PendingAdd& add, ProgressReport& progress,
+                              const CancelRequest& cancel)
+{
+    return EntryGatherer(ctx, add, progress, cancel).run();
+}
+
+EditOutcome ListEditor::finishAdd(PendingAdd add, const GatheredEntries& gathered)
+{
+    EditOutcome out = std::move(add.outcome);
+    out.failures += gathered.failures;
+    {
+        DisplaySuspended hidden(m_list.entries, gathered.entries.size() > 1);
+        for (const BackupEntry& entry : gathered.entries) {
+            if (m_list.entries.add(entry))
+                out.selectRow = m_list.entries.count() - 1;
+        }
+    }
+    m_list.changed = true;
     save(out);
     return out;
 }
 
-void ListEditor::addChosenFiles(const QStringList& paths, EditOutcome& out)
+EditOutcome ListEditor::run(PendingAdd add)
 {
-    DisplaySuspended hidden(m_list.entries, true);
-    m_cancel.clear();
-    // The chosen files are added from the last to the first.
-    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
-        if (m_cancel.isRequested())
-            break;
-        m_progress.show({tr("Adding file"), paths.at(i), QString(), true});
-        addPath(paths.at(i), out);
-        yieldOnce(m_ctx);
-    }
-    m_progress.finish(false);
-}
-
-void ListEditor::addMatchingFiles(const QString& pattern, EditOutcome& out)
-{
-    // The plain files the name or pattern finds, in the order the folder
-    // lists them: hidden files, special files and folders are left out. A
-    // folder that cannot be listed finds nothing.
-    const QString folder = path::parentPath(pattern);
-    const QString namePattern = path::fileName(pattern);
-    QStringList names;
-    if (!hasWildcard(namePattern)) {
-        if (!isHidden(namePattern) && m_ctx.fs->info(pattern).isFile())
-            names.append(namePattern);
-    } else {
-        const FsResult<QList<DirEntry>> listed = m_ctx.fs->list(folder);
-        for (const DirEntry& e : listed.value) {
-            if (isHidden(e.name) || !wildcardMatch(e.name, namePattern))
-                continue;
-            const bool plainFile = e.info.isFile()
-                || (e.info.kind == EntryKind::Symlink && m_ctx.fs->info(joinPath(folder, e.name)).isFile());
-            if (plainFile)
-                names.append(e.name);
-        }
-    }
-    const bool several = names.size() > 1;
-    DisplaySuspended hidden(m_list.entries, several);
-    if (several)
-        m_cancel.clear();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i > 0 && m_cancel.isRequested())
-            break;
-        addPath(joinPath(folder, names.at(i)), out);
-        m_progress.show({tr("Adding"), names.at(i), QString(), false});
-        yieldOnce(m_ctx);
-    }
-    m_progress.finish(false);
-}
-
-void ListEditor::addFilesBelow(const QString& folder, EditOutcome& out)
-{
-    DisplaySuspended hidden(m_list.entries, true);
-    m_cancel.clear();
-    const TreeScan tree = scanTree(*m_ctx.fs, folder, true, m_ctx.events);
-    if (!tree.root().info.isFolder()) {
-        out.failures.append(Failure::at(ErrorSite::AddFilesBelow, 10, FsError::fromErrno(ENOENT)));
-    }
-    for (const TreeFailure& f : tree.failures)
-        out.failures.append(Failure::at(ErrorSite::AddFilesBelow, 20, f.error));
-    // Every file below the folder becomes an entry of its own: first the
-    // files of a folder, then those of each of its sub-folders. Links are
-    // not followed.
-    for (const TreeNode& node : tree.nodes) {
-        if (node.depth == 0 || !node.info.isFile())
-            continue;
-        if (m_cancel.isRequested())
-            break;
-        m_progress.show({tr("Adding file"), node.path, QString(), false});
-        addPath(node.path, out);
-        yieldOnce(m_ctx);
-    }
-    m_progress.finish(false);
+    const GatheredEntries gathered = gatherEntries(m_ctx, add, m_progress, m_cancel);
+    return finishAdd(std::move(add), gathered);
 }
 
 QString ListEditor::chosenFolder(int kind, const QString& suffix, EditOutcome& out)
@@ -264,53 +361,31 @@ QString ListEditor::chosenFolder(int kind, const QString& suffix, EditOutcome& o
     return path::withoutTrailingSeparator(folder) + suffix;
 }
 
-EditOutcome ListEditor::addRule()
+PendingAdd ListEditor::startAddRule()
 {
-    EditOutcome out;
     m_autostart.setEnabled(true, m_list.path);
-    const QString rule = chosenFolder(kAddRule, kRuleSuffix, out);
+    PendingAdd add = pending(PendingAdd::Kind::Paths);
+    const QString rule = chosenFolder(kAddRule, kRuleSuffix, add.outcome);
     if (!rule.isEmpty())
-        addPath(rule, out);
-    m_list.changed = true;
-    save(out);
-    return out;
+        add.paths = {rule};
+    return add;
 }
 
-EditOutcome ListEditor::addFolder()
+PendingAdd ListEditor::startAddFolder()
 {
-    EditOutcome out;
     m_autostart.setEnabled(true, m_list.path);
-    const QString folder = chosenFolder(kAddFolder, QString(kSep), out);
+    PendingAdd add = pending(PendingAdd::Kind::Paths);
+    const QString folder = chosenFolder(kAddFolder, QString(kSep), add.outcome);
     if (!folder.isEmpty())
-        addPath(folder, out);
-    m_list.changed = true;
-    save(out);
-    return out;
+        add.paths = {folder};
+    return add;
 }
 
-EditOutcome ListEditor::addDropped(const QStringList& paths)
+PendingAdd ListEditor::startAddDropped(const QStringList& paths)
 {
-    EditOutcome out;
-    for (const QString& path : paths) {
-        const EntryInfo info = m_ctx.fs->info(path);
-        QString item;
-        if (info.isFile())
-            item = path;
-        else if (info.isFolder())
-            item = path::withoutTrailingSeparator(path) + kSep;
-        else
-            continue;
-        EditOutcome one;
-        addPath(item, one);
-        if (one.selectRow >= 0)
-            out.selectRow = one.selectRow;
-        // A drop ends quietly at its first failure; what it added stays.
-        if (!one.failures.isEmpty())
-            break;
-    }
-    m_list.changed = true;
-    save(out);
-    return out;
+    PendingAdd add = pending(PendingAdd::Kind::Dropped);
+    add.paths = paths;
+    return add;
 }
 
 EditOutcome ListEditor::deleteEntries(QList<int> rows)

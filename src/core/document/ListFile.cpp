@@ -7,7 +7,6 @@
 #include "core/store/ItemDate.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
-#include "core/util/EventPump.h"
 #include "core/util/ExcludePatterns.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
@@ -234,7 +233,6 @@ LoadedList ListFile::load(Context& ctx, const QString& path, const QString& dest
     }
     QSet<QString> seen;
     for (const ItemLine& item : items) {
-        ctx.events->yield();
         if (seen.contains(item.text))
             continue; // the same path twice is one entry
         seen.insert(item.text);
@@ -285,23 +283,23 @@ void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, const
                     QList<Failure>& failures)
 {
     const WalkExclusions leaveOut{&exclusions, !ctx.settings || settingTruth(ctx, setting::kExcludeCacheFolders)};
-    const TreeScan tree = scanTree(*ctx.fs, path, true, ctx.events, leaveOut);
+    const TreeScan tree = scanTree(*ctx.fs, path, true, leaveOut);
     if (tree.ok() && !store::holdsCopyMarks(path)) {
         qint64 bytes = 0;
         for (const TreeNode& node : tree.nodes)
             bytes += node.info.isFile() ? node.info.size : 0;
         entry.size = bytes;
-        const Outcome<QDateTime> date = store::treeDate(*ctx.fs, tree, ctx.events);
+        const Outcome<QDateTime> date = store::treeDate(*ctx.fs, tree);
         if (date.failure)
             failures.append(date.failure);
         entry.date = date.value;
         return;
     }
-    const Outcome<qint64> size = path::displayedBytes(*ctx.fs, path, ctx.events);
+    const Outcome<qint64> size = path::displayedBytes(*ctx.fs, path);
     if (size.failure)
         failures.append(size.failure);
     entry.size = size.value;
-    const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+    const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path);
     if (date.failure)
         failures.append(date.failure);
     entry.date = date.value;
@@ -346,7 +344,7 @@ EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& des
     const EntryInfo info = rule ? EntryInfo{} : ctx.fs->info(itemPath);
     if (!rule && !info.exists() && missing == MissingPath::Refuse)
         return out;
-    const Outcome<int> slot = store::slotFor(*ctx.fs, ctx.events, itemPath, destination);
+    const Outcome<int> slot = store::slotFor(*ctx.fs, itemPath, destination);
     if (slot.failure)
         out.failures.append(slot.failure);
 
@@ -371,7 +369,7 @@ EntryOutcome makeEntry(Context& ctx, const QString& itemPath, const QString& des
             entry.kind = BackupEntry::Kind::File;
             entry.suffix = path::suffix(itemPath);
             entry.size = info.size;
-            const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path, ctx.events);
+            const Outcome<QDateTime> date = store::itemDate(*ctx.fs, path);
             if (date.failure)
                 out.failures.append(date.failure);
             entry.date = date.value;

@@ -80,9 +80,9 @@ QByteArray listFileBytes(const QString& backupTo, int copies, const QStringList&
 // What a list file holds, read by the loader's rules.
 struct LoadedList {
     QString path;
-    bool read = false;   // false: the file could neither be created nor read, and nothing is taken from it
-    QString destination; // what its last "BackupTo:" names, else the destination the loader was given
-    int copies = 3;      // what its last "Backages:" gives, else the count the loader was given
+    bool read = false;      // false: the file could neither be created nor read, and nothing is taken from it
+    QString destination;    // what its last "BackupTo:" names, else the destination the loader was given
+    int copies = 3;         // what its last "Backages:" gives, else the count the loader was given
     QStringList exclusions; // its "Exclude:" patterns as written, in their order
     QList<BackupEntry> entries;
     QList<Failure> failures; // in the order they were met

@@ -17,7 +17,6 @@
 #include "core/store/ItemDate.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/OwnFileNames.h"
@@ -44,12 +43,11 @@ constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are saf
 // The date of the item as a walk that was made already gives it: of a folder
 // the newest time of what the walk could read (the copy and the report name
 // what it could not).
-Outcome<QDateTime> itemDateOf(const FileSystem& fs, EventPump* events, const QString& path, const EntryInfo& item,
-                              const TreeScan& tree)
+Outcome<QDateTime> itemDateOf(const FileSystem& fs, const QString& path, const EntryInfo& item, const TreeScan& tree)
 {
     if (store::holdsCopyMarks(path) || !item.isFolder())
-        return store::itemDate(fs, path, events);
-    return store::treeDate(fs, tree, events);
+        return store::itemDate(fs, path);
+    return store::treeDate(fs, tree);
 }
 
 // The time to give a file on the destination so that it reads back no later
@@ -204,7 +202,6 @@ BackupRun::ItemOutcome BackupRun::refuseItem(const QString& why, const QString& 
 {
     m_progress.appendLine(why);
     m_progress.appendLine(path);
-    m_progress.pause(kReadingPauseSeconds);
     ++m_failedItems;
     noteFailure(RunStatus::ItemFailed);
     return outcome;
@@ -251,8 +248,6 @@ struct BackupRun::BuiltCopy {
 BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bool isFolder, bool subFolders,
                                              const QString& presetCopy)
 {
-    const CancelRequest::Running running(m_cancel);
-    m_ctx.events->yield();
     // However the item ends, what changes afterwards is a change for the
     // next run.
     struct Settle {
@@ -343,13 +338,13 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
     }
     // One walk of the item serves its date, the test for changes, the space
     // it needs and the copy. A folder is dated by its whole tree, a rule's too.
-    plan.tree = scanTree(fs, plan.path, plan.isFolder, m_ctx.events, leaveOut(plan.preset));
+    plan.tree = scanTree(fs, plan.path, plan.isFolder, leaveOut(plan.preset));
     if (plan.isFolder && !plan.tree.failures.isEmpty() && plan.tree.failures.front().path == plan.path) {
         // Nothing of the folder can be read: there is nothing to copy.
         showFailure(Failure::at(ErrorSite::CopyFolder, 10, plan.tree.failures.front().error));
         return itemFailed();
     }
-    const Outcome<QDateTime> date = itemDateOf(fs, m_ctx.events, plan.path, plan.item, plan.tree);
+    const Outcome<QDateTime> date = itemDateOf(fs, plan.path, plan.item, plan.tree);
     showFailure(date.failure);
     plan.date = date.value;
     plan.traits = traitsOf(plan.storeFolder);
@@ -393,7 +388,7 @@ std::optional<ChangeTest> BackupRun::changeTest(const ItemPlan& plan, CopyListin
         return ChangeTest{true, false, QString(), {}};
     // The date copy 1 records, then copy 1 itself; when it cannot be read,
     // the store stays as it is.
-    const Outcome<QDateTime> copyDate = store::itemDate(fs, plan.copyPath, m_ctx.events);
+    const Outcome<QDateTime> copyDate = store::itemDate(fs, plan.copyPath);
     if (copyDate.failure) {
         showFailure(copyDate.failure);
         return std::nullopt;
@@ -401,12 +396,7 @@ std::optional<ChangeTest> BackupRun::changeTest(const ItemPlan& plan, CopyListin
     if (copyDate.value != plan.date)
         return ChangeTest{true, false, QString(), {}};
     return compareWithCopy(
-        fs, plan.tree, *first, plan.subFolders,
-        [this] {
-            m_ctx.events->yield();
-            return !m_cancel.isRequested();
-        },
-        copyOne);
+        fs, plan.tree, *first, plan.subFolders, [this] { return !m_cancel.isRequested(); }, copyOne);
 }
 
 std::optional<BaselineCopy> BackupRun::newestCopy(const ItemPlan& plan)
@@ -427,7 +417,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::buildCopy(const ItemPlan& plan,
     reportLeftOut(plan.tree);
     NewCopy& made = built.made;
     made.name = leftover::freeName(fs, plan.storeFolder, leftover::kNewCopy);
-    TreeCopy copier(fs, m_progress, m_ctx.events, &m_cancel, [this](const Failure& f) { showFailure(f); });
+    TreeCopy copier(fs, m_progress, &m_cancel, [this](const Failure& f) { showFailure(f); });
     copier.setLinksKept(plan.traits.symlinks);
     TreeCopy::Result& copy = built.copy;
     if (plan.isFolder) {
@@ -670,8 +660,6 @@ RunResult BackupRun::stopped()
 
 RunResult BackupRun::run(const BackupJob& job)
 {
-    const CancelRequest::Running running(m_cancel);
-    m_cancel.clear();
     // Read before the list, so that the clock has moved on by the first walk.
     m_moment = m_ctx.fs->changeMoment();
     m_destination = job.destination;
@@ -697,12 +685,8 @@ RunResult BackupRun::run(const BackupJob& job)
         return result();
     }
     for (const QString& text : lines.value) {
-        m_ctx.events->yield();
-        if (m_cancel.isRequested()) {
-            if (m_ctx.lock)
-                m_ctx.lock->setBusy(false);
+        if (m_cancel.isRequested())
             return stopped();
-        }
         if (runLine(text) == Next::End)
             return m_cancel.isRequested() && !m_destinationMissing ? stopped() : result();
         if (m_cancel.isRequested())
@@ -774,7 +758,7 @@ BackupRun::Next BackupRun::runItemLine(const QString& text)
         itemFailed();
         return Next::Go;
     }
-    const Outcome<int> slot = store::slotFor(*m_ctx.fs, m_ctx.events, text, m_destination);
+    const Outcome<int> slot = store::slotFor(*m_ctx.fs, text, m_destination);
     if (slot.failure) {
         showFailure(slot.failure);
         itemFailed();
@@ -790,8 +774,6 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
                         const QString& destination, int copies)
 {
     BackupRun run(ctx, progress, cancel);
-    const CancelRequest::Running running(cancel);
-    cancel.clear();
     run.setDestination(destination);
     run.setCopies(copies);
     if (!checkDestination(ctx, destination))
@@ -801,7 +783,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     const bool folder = rule || info.isFolder();
     int slot = 0;
     if (isUsableItemLine(path)) {
-        const Outcome<int> found = store::slotFor(*ctx.fs, ctx.events, path, destination);
+        const Outcome<int> found = store::slotFor(*ctx.fs, path, destination);
         if (found.failure) {
             showFailure(*ctx.dialogs, found.failure);
             return {RunStatus::ItemFailed, false};
@@ -817,24 +799,14 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     return run.result();
 }
 
-RunResult backupNow(Context& ctx, BackupList& list, ProgressReport& progress, CancelRequest& cancel,
-                    const std::function<void()>& afterRun)
+std::optional<BackupJob> backupNowJob(Context& ctx, BackupList& list)
 {
     if (list.entries.count() == 0) {
         showMessage(*ctx.dialogs, BackupRun::tr("لا يوجد تحديد في قائمة النسخ"));
-        return {};
+        return std::nullopt;
     }
-    if (ctx.lock)
-        ctx.lock->setBusy(true);
     showFailure(*ctx.dialogs, ListFile::save(ctx, list));
-    BackupRun run(ctx, progress, cancel);
-    const RunResult result = run.run({list.path, list.destination, list.copies});
-    if (afterRun)
-        afterRun();
-    if (ctx.lock)
-        ctx.lock->setBusy(false);
-    run.finishReport(true);
-    return result;
+    return BackupJob{list.path, list.destination, list.copies};
 }
 
 } // namespace harbex

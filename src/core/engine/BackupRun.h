@@ -204,10 +204,9 @@ private:
 RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& cancel, const QString& path,
                         const QString& destination, int copies);
 
-// "Backup now": saves the open list and runs it, with the main window locked;
-// afterRun (the restore lists' rebuild) runs before the window is unlocked.
-// A list without entries is refused with a message.
-RunResult backupNow(Context& ctx, BackupList& list, ProgressReport& progress, CancelRequest& cancel,
-                    const std::function<void()>& afterRun = {});
+// "Backup now", on the interface thread: saves the open list and gives the
+// run of it, which the window starts on a thread of its own. A list without
+// entries is refused with a message (no run).
+std::optional<BackupJob> backupNowJob(Context& ctx, BackupList& list);
 
 } // namespace harbex

@@ -4,7 +4,6 @@
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
 #include "core/settings/SettingsStore.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 
@@ -37,7 +36,6 @@ Outcome<std::optional<QString>> listDestination(Context& ctx, const QString& lis
     if (!lines.ok())
         return {std::nullopt, Failure::at(ErrorSite::ListDestination, 20, lines.error)};
     for (const QString& text : lines.value) {
-        ctx.events->yield();
         const ListLine line = classifyListLine(text);
         if (line.kind != ListLine::Kind::Destination)
             continue;

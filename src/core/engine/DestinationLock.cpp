@@ -4,7 +4,6 @@
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/Interaction.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 
@@ -43,8 +42,6 @@ DestinationLock::Status DestinationLock::take(const QString& folder, ErrorSite s
                                  "it to end: ")
                               + folder);
         while (!taken.ok() && taken.error.code == EWOULDBLOCK) {
-            if (m_ctx.events)
-                m_ctx.events->yield();
             if (m_cancel.isRequested())
                 return Status::Cancelled;
             taken = fs.lockExclusive(lockPath, kLockWaitStepMs);

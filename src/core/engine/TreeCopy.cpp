@@ -2,12 +2,12 @@
 
 #include "core/engine/TreeCopy.h"
 
+#include "core/engine/BesideTargets.h"
 #include "core/engine/ChangeTest.h"
 #include "core/engine/StoreChange.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Interaction.h"
 #include "core/store/StoreLayout.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
@@ -133,17 +133,20 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
         FsError::make(EAGAIN, TreeCopy::tr("The file kept changing while it was copied")).on(FsError::Side::Source)};
 }
 
-// One file of a folder copy into the store, as the interface thread hands it
-// to whoever stores it, and what came of it.
+// One file of a folder copy, as the job's thread hands it to whoever writes
+// it, and what came of it.
 struct FileTask {
     const TreeNode* node = nullptr;
     QString target;
-    QString stored;                     // the same file in the copy before, to share when unchanged ("" for none)
-    const BaselineCopy* copy = nullptr; // that copy
+    QString stored;  // into the store: the same file in the copy before, to share when unchanged ("" for none)
+    QString placeAt; // out of the store: where the file goes once it is written under target ("" for none)
+    const BaselineCopy* copy = nullptr; // into the store: the copy before
 };
 
 struct FileResult {
     const TreeNode* node = nullptr;
+    QString written; // where the file was written
+    QString placeAt;
     bool shared = false;
     FsError sharingRefused; // the destination refused the link: the file was copied
     CheckedCopy copied;
@@ -172,21 +175,39 @@ FileResult storeFile(FileSystem& fs, const FileTask& task, const ChunkCallback& 
     return result;
 }
 
-// How many threads store the files of a folder copy: a few copies at once
-// keep the kernel and the disk busy while one of them waits.
+// Writes one file of a stored copy under its temporary name beside its
+// target; it is renamed over the target once its batch is on the disk.
+FileResult writeBeside(FileSystem& fs, const FileTask& task, const ChunkCallback& onChunk)
+{
+    FileResult result;
+    result.node = task.node;
+    result.written = task.target;
+    result.placeAt = task.placeAt;
+    const FsError e = fs.copyFile(task.node->path, task.target, FileSystem::Replace::InPlace, onChunk);
+    if (e.code == ECANCELED)
+        result.copied = {CheckedCopy::Kind::Cancelled, e};
+    else if (e)
+        result.copied = {CheckedCopy::Kind::Failed, e};
+    return result;
+}
+
+} // namespace
+
 int fileWorkerCount()
 {
     const unsigned cores = std::thread::hardware_concurrency();
     return int(qBound(1u, cores, 4u));
 }
 
-// The threads that store the files of a folder copy. The interface thread
-// hands out the tasks and takes the results; it alone reports, shows
-// failures and gives the windows their turns. A stop drops the tasks not
-// begun and ends the copies under way at their next chunk.
+namespace {
+
+// The threads that store the files of a folder copy. The job's thread hands
+// out the tasks and takes the results; it alone reports and shows failures.
+// The workers read the job's cancel request themselves: a stop ends the
+// copies under way at their next chunk, and the tasks not begun are dropped.
 class FileWorkers {
 public:
-    FileWorkers(FileSystem& fs, int count) : m_fs(fs)
+    FileWorkers(FileSystem& fs, int count, const CancelRequest* cancel) : m_fs(fs), m_cancel(cancel)
     {
         for (int i = 0; i < count; ++i)
             m_threads.emplace_back([this] { work(); });
@@ -220,42 +241,54 @@ public:
         const std::lock_guard<std::mutex> hold(m_mutex);
         return m_pending;
     }
-    // The results ready by now, after waiting up to waitMs for the first.
-    std::vector<FileResult> take(int waitMs)
+    // The results ready by now, after waiting for the first one (or for the
+    // last task to be dropped).
+    std::vector<FileResult> take()
     {
         std::unique_lock<std::mutex> hold(m_mutex);
-        m_resultReady.wait_for(hold, std::chrono::milliseconds(waitMs),
-                               [this] { return !m_results.empty() || m_pending == 0; });
+        m_resultReady.wait(hold, [this] { return !m_results.empty() || m_pending == 0; });
         std::vector<FileResult> ready;
         ready.swap(m_results);
         m_pending -= int(ready.size());
         return ready;
     }
-    // Drops the tasks not begun; the copies under way end at their next chunk.
+    // Drops the tasks not begun; the copies under way run to their end.
     void stop()
     {
-        m_stop.store(true);
         const std::lock_guard<std::mutex> hold(m_mutex);
+        dropTasks();
+    }
+
+private:
+    bool stopRequested() const { return m_cancel && m_cancel->isRequested(); }
+    // Under the mutex.
+    void dropTasks()
+    {
         m_pending -= int(m_tasks.size());
         m_tasks.clear();
         m_resultReady.notify_all();
     }
 
-private:
     void work()
     {
-        const ChunkCallback onChunk = [this] { return !m_stop.load(); };
+        const ChunkCallback onChunk = [this] { return !stopRequested(); };
         for (;;) {
             FileTask task;
             {
                 std::unique_lock<std::mutex> hold(m_mutex);
                 m_taskReady.wait(hold, [this] { return m_closing || !m_tasks.empty(); });
-                if (m_tasks.empty())
-                    return;
+                if (!m_tasks.empty() && stopRequested())
+                    dropTasks();
+                if (m_tasks.empty()) {
+                    if (m_closing)
+                        return;
+                    continue;
+                }
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
             }
-            FileResult result = storeFile(m_fs, task, onChunk);
+            FileResult result =
+                task.placeAt.isEmpty() ? storeFile(m_fs, task, onChunk) : writeBeside(m_fs, task, onChunk);
             {
                 const std::lock_guard<std::mutex> hold(m_mutex);
                 m_results.push_back(std::move(result));
@@ -265,6 +298,7 @@ private:
     }
 
     FileSystem& m_fs;
+    const CancelRequest* m_cancel;
     mutable std::mutex m_mutex;
     std::condition_variable m_taskReady;
     std::condition_variable m_resultReady;
@@ -272,35 +306,31 @@ private:
     std::vector<FileResult> m_results;
     int m_pending = 0;
     bool m_closing = false;
-    std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
 };
 
-// How many files may be handed out and not yet stored, and how long the
-// interface thread waits for a result before it gives the windows a turn.
+// How many files may be handed out and not yet stored.
 constexpr int kFilesInFlight = 64;
-constexpr int kResultWaitMs = 10;
 
 // One walk of a tree copied into a target folder.
 struct TreeWriter {
     FileSystem& fs;
     ProgressReport& progress;
-    EventPump* events;
     const CancelRequest* cancel;
     const FailureSink& onFailure;
-    FileSystem::Replace replace;
     bool merge;         // an existing target folder is filled, not refused
     bool announceFiles; // each file is shown as the current step as it is copied
     ErrorSite site;
     bool backup = false;              // into the store: sources checked, a destination failure ends the walk
     PreviousCopy* previous = nullptr; // whose unchanged files are linked (backup only)
-    FileWorkers* workers = nullptr;   // store the files (backup only); null: this thread does
+    FileWorkers* workers = nullptr;   // write the files; null: this thread does
+    BesideTargets* beside = nullptr;  // out of the store: the files written beside their targets
     bool linksKept = true;            // the target keeps symbolic links
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
     // Files with several names in the tree: where the first name met was
     // written, by the file's identity; the later names become hard links to
-    // it once every file is stored.
+    // it once every file is in place.
     QHash<QPair<quint64, quint64>, QString> firstNames{};
     struct LaterName {
         const TreeNode* node;
@@ -308,17 +338,13 @@ struct TreeWriter {
         QString first;
     };
     QList<LaterName> laterNames{};
+    ProgressCount counted{};
 
     bool stopRequested() const { return cancel && cancel->isRequested(); }
 
-    // Between the chunks of a large file: the interface gets its turn, and a
-    // stop asked for there ends the copy of the file.
-    bool nextChunk() const
-    {
-        if (events)
-            events->yield();
-        return !stopRequested();
-    }
+    // Between the chunks of a large file: a stop asked for there ends the
+    // copy of the file.
+    bool nextChunk() const { return !stopRequested(); }
 
     // Whether the walk ended before its end: stopped, or the destination
     // can take no more.
@@ -370,12 +396,18 @@ struct TreeWriter {
     // directly in the root are copied.
     void run(const QString& target, const TreeScan& tree, bool subFolders)
     {
+        countTotal(tree, subFolders);
         QList<const TreeNode*> folders;
         walk(target, tree, subFolders, folders);
         settleFiles();
+        if (beside) {
+            if (!halted())
+                placeWritten(target);
+            beside->drop();
+        }
         if (halted())
             return;
-        storeLaterNames();
+        storeLaterNames(target);
         if (halted())
             return;
         // Folders get their own attributes, permission bits and time after
@@ -408,11 +440,11 @@ struct TreeWriter {
         return std::nullopt;
     }
 
-    // A hard link at to of the file written at first; a restore makes it
-    // beside its target and renames it over, like every file it writes.
+    // A hard link at to of the file at first; a restore makes it beside its
+    // target and renames it over, like every file it writes.
     FsError linkName(const QString& first, const QString& to)
     {
-        if (replace == FileSystem::Replace::InPlace)
+        if (backup)
             return fs.linkFile(first, to);
         const QString folder = path::parentPath(to);
         const QString temp = joinPath(folder, leftover::freeName(fs, folder, leftover::kAtomic));
@@ -427,8 +459,8 @@ struct TreeWriter {
     // Gives the later names of files with several names their link to the
     // first one; where that cannot be (the first failed, the source file
     // was replaced meanwhile, the destination has no hard links), the file is
-    // stored on its own.
-    void storeLaterNames()
+    // written on its own.
+    void storeLaterNames(const QString& target)
     {
         for (const LaterName& later : std::as_const(laterNames)) {
             if (stopRequested()) {
@@ -441,11 +473,14 @@ struct TreeWriter {
                 ++outcome.filesCopied;
                 continue;
             }
-            const QPair<quint64, quint64> id{later.node->info.device, later.node->info.inode};
-            firstNames.remove(id); // stored on its own: no first to link to
             copyFile(*later.node, later.to, true);
             if (halted())
                 return;
+        }
+        if (beside) {
+            if (!halted())
+                placeWritten(target);
+            beside->drop();
         }
     }
 
@@ -477,7 +512,7 @@ struct TreeWriter {
             progress.appendLine(TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: ") + node.path);
             return true;
         }
-        if (const FsError e = fs.copyLink(node.path, to)) {
+        if (const FsError e = beside ? beside->placeLink(node.path, to) : fs.copyLink(node.path, to)) {
             if (destinationFailed(e, 40))
                 return false;
             fileFailed(node, e);
@@ -519,8 +554,6 @@ struct TreeWriter {
                 copyFile(node, to);
                 if (halted())
                     return;
-                if (events)
-                    events->yield();
                 break;
             case EntryKind::Symlink:
                 if (!storeLink(node, to))
@@ -535,35 +568,64 @@ struct TreeWriter {
         }
     }
 
-    // Waits for the files handed out, taking their results and giving the
-    // windows their turns; a stop asked for meanwhile ends the copies under
-    // way. After a stop or a destination failure the rest is discarded.
+    // Waits for the files handed out, taking their results; a stop asked for
+    // meanwhile ends the copies under way. After a stop or a destination
+    // failure the rest is discarded.
     void settleFiles()
     {
         while (workers && workers->pending() > 0)
             takeResults();
     }
 
-    // Takes the results the workers have ready, after a short wait.
+    // Takes the results the workers have ready, waiting for the first.
     void takeResults()
     {
-        const std::vector<FileResult> ready = workers->take(kResultWaitMs);
+        const std::vector<FileResult> ready = workers->take();
         for (const FileResult& r : ready) {
             if (!halted())
                 took(r);
         }
-        if (events)
-            events->yield();
         if (!halted() && stopRequested())
             outcome.cancelled = true;
         if (halted())
             workers->stop();
     }
 
-    // What came of one file stored into the store.
+    // The files and bytes the copy is to write: the walk's files, of the
+    // root only without subFolders.
+    void countTotal(const TreeScan& tree, bool subFolders)
+    {
+        for (const TreeNode& node : tree.nodes) {
+            if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
+                continue;
+            ++counted.filesTotal;
+            counted.bytesTotal += node.info.size;
+        }
+    }
+
+    // Flushes the files written beside their targets and renames them over
+    // the targets.
+    void placeWritten(const QString& target)
+    {
+        settleFiles();
+        if (halted())
+            return;
+        const BesideTargets::Placed placed = beside->place(target);
+        for (const BesideTargets::Failed& f : placed.failed) {
+            fileFailed(*f.node, f.error);
+            showFailure(f.error, 35);
+        }
+        if (placed.cancelled)
+            outcome.cancelled = true;
+    }
+
+    // What came of one file written.
     void took(const FileResult& r)
     {
         const TreeNode& node = *r.node;
+        ++counted.files;
+        counted.bytes += node.info.size;
+        progress.count(counted);
         if (r.sharingRefused && !outcome.sharingRefused)
             outcome.sharingRefused = r.sharingRefused;
         if (r.shared) {
@@ -574,6 +636,8 @@ struct TreeWriter {
         switch (r.copied.kind) {
         case CheckedCopy::Kind::Copied:
             ++outcome.filesCopied;
+            if (beside)
+                beside->written(r.written, r.placeAt, &node);
             return;
         case CheckedCopy::Kind::Cancelled:
             outcome.cancelled = true;
@@ -592,35 +656,28 @@ struct TreeWriter {
         showFailure(r.copied.error, 30);
     }
 
-    // Stores one file, on the workers unless onThisThread.
+    // Writes one file, on the workers unless onThisThread.
     void copyFile(const TreeNode& node, const QString& to, bool onThisThread = false)
     {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
         const ChunkCallback onChunk = [this] { return nextChunk(); };
+        FileTask task{&node, to, QString(), QString()};
         if (backup) {
-            FileTask task{&node, to, previous ? previous->storedPathOf(node.relPath) : QString(),
-                          previous ? &previous->copy() : nullptr};
-            if (!workers || onThisThread) {
-                took(storeFile(fs, task, onChunk));
-                return;
-            }
+            task.stored = previous ? previous->storedPathOf(node.relPath) : QString();
+            task.copy = previous ? &previous->copy() : nullptr;
+        } else {
+            task = {&node, beside->tempFor(to), QString(), to};
+        }
+        if (!workers || onThisThread) {
+            took(backup ? storeFile(fs, task, onChunk) : writeBeside(fs, task, onChunk));
+        } else {
             workers->submit(std::move(task));
             while (!halted() && workers->pending() >= kFilesInFlight)
                 takeResults();
-            return;
         }
-        const FsError e = fs.copyFile(node.path, to, replace, onChunk);
-        if (e.ok()) {
-            ++outcome.filesCopied;
-            return;
-        }
-        if (e.code == ECANCELED) {
-            outcome.cancelled = true;
-            return;
-        }
-        fileFailed(node, e);
-        showFailure(e, 30);
+        if (beside && !halted() && beside->isFull())
+            placeWritten(path::parentPath(to));
     }
 };
 
@@ -642,11 +699,9 @@ qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, 
     return total;
 }
 
-TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
-                   FailureSink onFailure)
+TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest* cancel, FailureSink onFailure)
     : m_fs(fs),
       m_progress(progress),
-      m_events(events),
       m_cancel(cancel),
       m_onFailure(std::move(onFailure))
 {
@@ -656,11 +711,8 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
 {
     m_progress.show({tr("Backing:"), source, QString(), true});
     // A listed file that is a link is backed up as what it points to.
-    const CheckedCopy copied = copyChecked(m_fs, source, target, true, [this] {
-        if (m_events)
-            m_events->yield();
-        return !(m_cancel && m_cancel->isRequested());
-    });
+    const CheckedCopy copied =
+        copyChecked(m_fs, source, target, true, [this] { return !(m_cancel && m_cancel->isRequested()); });
     if (copied.kind == CheckedCopy::Kind::Copied)
         return {};
     FsError e = copied.error;
@@ -678,19 +730,18 @@ TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree,
         previous.emplace(m_fs, *shareWith);
     std::unique_ptr<FileWorkers> workers;
     if (const int count = fileWorkerCount(); count > 1)
-        workers = std::make_unique<FileWorkers>(m_fs, count);
+        workers = std::make_unique<FileWorkers>(m_fs, count, m_cancel);
     TreeWriter writer{m_fs,
                       m_progress,
-                      m_events,
                       m_cancel,
                       m_onFailure,
-                      FileSystem::Replace::InPlace,
                       false,
                       true,
                       ErrorSite::CopyFolder,
                       true,
                       previous ? &*previous : nullptr,
                       workers.get(),
+                      nullptr,
                       m_linksKept};
     writer.run(target, tree, subFolders);
     return writer.outcome;
@@ -717,20 +768,21 @@ bool TreeCopy::extractTo(const QString& source, const QString& target, bool quie
         m_progress.show({tr("Restoring: "), source, QString(), true});
     const EntryInfo info = m_fs.info(source);
     if (info.isFolder()) {
-        const TreeScan tree = scanTree(m_fs, source, true, m_events);
-        TreeWriter writer{m_fs,     m_progress,  m_events,
-                          m_cancel, m_onFailure, FileSystem::Replace::Atomically,
-                          true,     false,       ErrorSite::ExtractCopy,
-                          false};
+        const TreeScan tree = scanTree(m_fs, source, true);
+        // The files are written by the workers beside their targets, and
+        // renamed over them a batch at a time, once the batch is on the disk.
+        std::unique_ptr<FileWorkers> workers;
+        if (const int count = fileWorkerCount(); count > 1)
+            workers = std::make_unique<FileWorkers>(m_fs, count, m_cancel);
+        BesideTargets beside(m_fs, m_cancel);
+        TreeWriter writer{m_fs,  m_progress, m_cancel,      m_onFailure, true, false, ErrorSite::ExtractCopy,
+                          false, nullptr,    workers.get(), &beside};
         writer.run(target, tree, true);
         return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
             && writer.outcome.failedFolders.isEmpty();
     }
-    const FsError e = m_fs.copyFile(source, target, FileSystem::Replace::Atomically, [this] {
-        if (m_events)
-            m_events->yield();
-        return !(m_cancel && m_cancel->isRequested());
-    });
+    const FsError e = m_fs.copyFile(source, target, FileSystem::Replace::Atomically,
+                                    [this] { return !(m_cancel && m_cancel->isRequested()); });
     if (e.code == ECANCELED)
         return false; // the target stays as it was
     if (e) {

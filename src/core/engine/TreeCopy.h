@@ -11,7 +11,6 @@
 namespace harbex {
 
 class CancelRequest;
-class EventPump;
 class FileSystem;
 class ProgressReport;
 struct BaselineCopy;
@@ -32,6 +31,11 @@ bool isDestinationFailure(const FsError& error);
 // as their states tell.
 qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders,
                    const BaselineCopy* shareWith = nullptr);
+
+// How many threads write the files of a folder copy: a few copies at once
+// keep the kernel and the disk busy while one of them waits. With one, the
+// job's own thread writes them.
+int fileWorkerCount();
 
 // How often a file that changes while it is copied is copied again before the
 // copy counts it as failed.
@@ -57,8 +61,7 @@ public:
     };
 
     // The cancel request may be null: nothing then stops a copy.
-    TreeCopy(FileSystem& fs, ProgressReport& progress, EventPump* events, const CancelRequest* cancel,
-             FailureSink onFailure);
+    TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest* cancel, FailureSink onFailure);
 
     // Whether the destination keeps symbolic links (the probe's finding);
     // where it does not, a tree's links are skipped with a report line.
@@ -81,9 +84,9 @@ public:
     // once on a destination failure.
     //
     // The files are stored by a few worker threads, while this thread hands
-    // them out in the order of the walk, shows each as the current step,
-    // reports what came of it and keeps the interface alive; nothing but the
-    // file system is touched from the workers.
+    // them out in the order of the walk, shows each as the current step and
+    // reports what came of it; the workers touch nothing but the file system
+    // and read the cancel request themselves.
     //
     // With shareWith (the item's copy before, a folder in the same store),
     // each regular file that holds what the regular file at the same
@@ -112,13 +115,14 @@ public:
     // The same to the target path itself: a stored copy, or a file or folder
     // inside one, written there whatever its own name. A folder merges into
     // a folder at the target; a link at the target itself is followed, so the
-    // caller refuses one where it must not be written through.
+    // caller refuses one where it must not be written through. A folder's
+    // files are written by a few worker threads, and the disk is flushed once
+    // for each batch of them before they replace their targets.
     bool extractTo(const QString& source, const QString& target, bool quiet);
 
 private:
     FileSystem& m_fs;
     ProgressReport& m_progress;
-    EventPump* m_events;
     const CancelRequest* m_cancel;
     FailureSink m_onFailure;
     bool m_linksKept = true;

@@ -41,7 +41,7 @@ struct Side {
     TreeScan tree;
     QHash<QString, const TreeNode*> byPath;
 
-    explicit Side(const FileSystem& fs, const QString& root) : tree(scanTree(fs, root, true, nullptr))
+    explicit Side(const FileSystem& fs, const QString& root) : tree(scanTree(fs, root, true))
     {
         byPath.reserve(tree.nodes.size());
         for (const TreeNode& node : tree.nodes) {
@@ -217,7 +217,7 @@ Comparison compareCopies(const FileSystem& fs, const StoredCopy& a, const Stored
 Outcome<RestoreCounts> restoreCounts(const FileSystem& fs, const QString& stored, const QString& target)
 {
     Outcome<RestoreCounts> out;
-    const TreeScan tree = scanTree(fs, stored, true, nullptr);
+    const TreeScan tree = scanTree(fs, stored, true);
     if (!tree.failures.isEmpty()) {
         const TreeFailure& f = tree.failures.front();
         out.failure = Failure::at(ErrorSite::CompareTrees, 40, withPath(f.error, f.path));

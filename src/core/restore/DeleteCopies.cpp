@@ -62,10 +62,6 @@ DeleteResult CopyDeletion::removeAll(const QList<StoredCopy>& copies)
     result.status = Status::Done;
     if (copies.isEmpty())
         return result;
-    const CancelRequest::Running running(m_cancel);
-    m_cancel.clear();
-    if (m_ctx.lock)
-        m_ctx.lock->setBusy(true);
     DestinationLock storeLock(m_ctx, m_progress, m_cancel);
     const DestinationLock::Status held =
         storeLock.take(path::parentPath(copies.front().path), ErrorSite::DeleteCopy, 30,
@@ -77,8 +73,6 @@ DeleteResult CopyDeletion::removeAll(const QList<StoredCopy>& copies)
         result.status = Status::Stopped;
     }
     storeLock.release();
-    if (m_ctx.lock)
-        m_ctx.lock->setBusy(false);
     // The report was shown only for the wait: it closes again.
     if (storeLock.waited())
         m_progress.finish(false);

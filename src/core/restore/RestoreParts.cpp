@@ -353,7 +353,7 @@ private:
     BackupRun::ItemOutcome keepSafetyCopy(const QString& target)
     {
         const QString store = m_request.storeFolder;
-        const Outcome<int> slot = store::slotFor(m_fs, m_ctx.events, target, store);
+        const Outcome<int> slot = store::slotFor(m_fs, target, store);
         showFailure(*m_ctx.dialogs, slot.failure);
         if (slot.value < 0)
             return BackupRun::ItemOutcome::Refused;
@@ -378,7 +378,7 @@ private:
     bool writeParts()
     {
         const FailureSink onFailure = [this](const Failure& f) { showFailure(*m_ctx.dialogs, f); };
-        TreeCopy copier(m_fs, m_progress, m_ctx.events, &m_cancel, onFailure);
+        TreeCopy copier(m_fs, m_progress, &m_cancel, onFailure);
         bool written = true;
         for (const PartTarget& t : std::as_const(m_result.targets)) {
             if (m_cancel.isRequested())
@@ -498,8 +498,6 @@ QString PartsRestoreJob::questionText(const QString& place, const RestoreCounts&
 
 PartsResult PartsRestoreJob::run(const PartsRequest& request)
 {
-    const CancelRequest::Running running(m_cancel);
-    m_cancel.clear();
     return PartsRun(m_ctx, m_progress, m_cancel, request).run();
 }
 

@@ -130,7 +130,7 @@ SearchOutcome searchStore(const FileSystem& fs, const QString& storeFolder, cons
 {
     Search search(fs, pattern, onHit, cancel);
     SearchOutcome& out = search.outcome();
-    const Outcome<QList<StoredItem>> items = listStoredItems(fs, nullptr, storeFolder);
+    const Outcome<QList<StoredItem>> items = listStoredItems(fs, storeFolder);
     if (items.failure) {
         out.failures.append(items.failure);
         // A comment that could not be read leaves an item's folder unknown,

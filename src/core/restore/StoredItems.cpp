@@ -3,7 +3,6 @@
 #include "core/store/CommentFile.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/OwnFileNames.h"
@@ -63,7 +62,7 @@ struct CopyNames {
     Failure failure;
 };
 
-CopyNames copyNamesIn(const FileSystem& fs, EventPump* events, const QString& storeFolder, ErrorSite site)
+CopyNames copyNamesIn(const FileSystem& fs, const QString& storeFolder, ErrorSite site)
 {
     CopyNames out;
     const FsResult<QList<DirEntry>> entries = fs.list(storeFolder);
@@ -77,8 +76,6 @@ CopyNames copyNamesIn(const FileSystem& fs, EventPump* events, const QString& st
             out.names.append(e.name);
             out.folder.insert(e.name, isFolderEntry(fs, storeFolder, e));
         }
-        if (events)
-            events->yield();
     }
     path::sortIgnoringCase(out.names);
     return out;
@@ -118,10 +115,10 @@ bool isStoredCopyName(const QString& name)
     return store::isCopyName(name) && !wildcardMatch(name, kCommentFilePattern);
 }
 
-Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* events, const QString& storeFolder)
+Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, const QString& storeFolder)
 {
     Outcome<QList<StoredItem>> out;
-    const CopyNames copies = copyNamesIn(fs, events, storeFolder, ErrorSite::RestoreList);
+    const CopyNames copies = copyNamesIn(fs, storeFolder, ErrorSite::RestoreList);
     if (copies.failure) {
         out.failure = copies.failure;
         return out;
@@ -181,14 +178,11 @@ Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* even
                 item.location = folder;
             break;
         }
-        if (events)
-            events->yield();
     }
     return out;
 }
 
-Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, const QString& storeFolder,
-                                      const StoredItem& item)
+Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, const QString& storeFolder, const StoredItem& item)
 {
     Outcome<QList<StoredCopy>> out;
     // The names the item's copies can have: every number of its series, and
@@ -227,9 +221,9 @@ Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, c
         const EntryInfo self = fs.linkInfo(copy.path);
         copy.device = self.device;
         copy.inode = self.inode;
-        const Outcome<qint64> bytes = path::treeSize(fs, copy.path, true, events);
+        const Outcome<qint64> bytes = path::treeSize(fs, copy.path, true);
         copy.bytes = bytes.value;
-        const Outcome<QDateTime> date = store::copyDate(fs, copy.path, events);
+        const Outcome<QDateTime> date = store::copyDate(fs, copy.path);
         copy.date = date.value;
         copy.copied = copiedTime(fs, copy.path);
         if (!out.failure)

@@ -10,7 +10,6 @@
 
 namespace harbex {
 
-class EventPump;
 class FileSystem;
 
 // What a store folder holds, read back from the names of its entries and
@@ -76,15 +75,14 @@ bool isStoredCopyName(const QString& name);
 // older versions may have none). The pump gets a turn after each entry. A
 // store folder that cannot be listed gives no items and the failure; an
 // unreadable comment is the failure and the listing goes on.
-Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, EventPump* events, const QString& storeFolder);
+Outcome<QList<StoredItem>> listStoredItems(const FileSystem& fs, const QString& storeFolder);
 
 // The copies of an item as the store folder holds them now, in the order of
 // their names; of two copies whose names give the same key only the first is
 // listed. Each with its size and date. Only the item's own names are looked
 // at (every copy number of its series, and the names it was listed with),
 // so a click on an item costs the same in a store of any size.
-Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, EventPump* events, const QString& storeFolder,
-                                      const StoredItem& item);
+Outcome<QList<StoredCopy>> listCopies(const FileSystem& fs, const QString& storeFolder, const StoredItem& item);
 
 // When a copy was committed: the last-modified time of its comment file, as
 // a wall-clock reading in whole seconds; invalid when it has none.

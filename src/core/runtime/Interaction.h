@@ -77,8 +77,19 @@ struct ProgressStep {
     bool showReport = true; // the running report stays in view
 };
 
+// How far the part of a job that knows its total has come: the files and
+// bytes a walk found, and those done so far.
+struct ProgressCount {
+    qint64 files = 0;
+    qint64 filesTotal = 0;
+    qint64 bytes = 0;
+    qint64 bytesTotal = 0;
+};
+
 // The progress report of long jobs: the busy dialog (or the tray icon that
-// stands in for it), or standard output when there is no display.
+// stands in for it), or standard output when there is no display. Jobs run
+// on threads of their own and call it from there; every implementation takes
+// its calls from any thread, in the order one thread makes them.
 class ProgressReport {
 public:
     virtual ~ProgressReport() = default;
@@ -87,8 +98,12 @@ public:
     virtual void show(const ProgressStep& step) = 0;
     // Appends one line to the running report and brings it into view.
     virtual void appendLine(const QString& line) = 0;
-    // The end of a job: a "Done" line and a full bar, an optional pause, and
-    // the report closes unless the user asked to keep it.
+    // How far the current part of the job has come; a report without a bar
+    // has no use for it.
+    virtual void count(const ProgressCount& count) { Q_UNUSED(count); }
+    // The end of a job: a "Done" line and a full bar, and the report closes
+    // unless the user asked to keep it; with pause, only after a reading
+    // pause (kReadingPauseSeconds). The job goes on at once either way.
     virtual void finish(bool pause) = 0;
     // The end of a job that did not wholly go through: as finish, but the
     // closing line says what failed instead of "Done".
@@ -97,12 +112,9 @@ public:
         appendLine(closingLine);
         finish(pause);
     }
-    // Keeps the interface alive for a while, so the user can read the report;
-    // nothing happens where no one could read it.
-    virtual void pause(int seconds) = 0;
 };
 
-// How long a job pauses so a reason can be read before it goes on.
+// How long a finished report stays on screen so its last lines can be read.
 inline constexpr int kReadingPauseSeconds = 2;
 
 // Hands a file, a folder or a web address to the desktop, which opens it in
@@ -113,13 +125,6 @@ public:
     virtual ~DesktopLauncher() = default;
     virtual void openPath(const QString& path) = 0;
     virtual void openWebAddress(const QString& address) = 0;
-};
-
-// Locks and unlocks the main window around long work.
-class WindowLock {
-public:
-    virtual ~WindowLock() = default;
-    virtual void setBusy(bool busy) = 0;
 };
 
 } // namespace harbex

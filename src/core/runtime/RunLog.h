@@ -79,7 +79,7 @@ public:
     void appendLine(const QString& line) override;
     void finish(bool pause) override;
     void finishWithFailures(bool pause, const QString& closingLine) override;
-    void pause(int seconds) override { m_report.pause(seconds); }
+    void count(const ProgressCount& count) override { m_report.count(count); }
 
 private:
     ProgressReport& m_report;

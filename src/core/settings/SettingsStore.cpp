@@ -20,6 +20,7 @@ QtSettingsStore::~QtSettingsStore() = default;
 
 bool QtSettingsStore::read(const QString& key, std::optional<QString>* value) const
 {
+    const std::lock_guard<std::mutex> hold(m_mutex);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
         return false;
@@ -33,6 +34,7 @@ bool QtSettingsStore::read(const QString& key, std::optional<QString>* value) co
 
 bool QtSettingsStore::write(const QString& key, const QString& value)
 {
+    const std::lock_guard<std::mutex> hold(m_mutex);
     m_settings->setValue(key, value);
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QSettings;
@@ -24,6 +25,8 @@ public:
 };
 
 // QSettings in its native Unix form: $XDG_CONFIG_HOME/<company>/harbex.conf.
+// The settings file through QSettings. Jobs read settings from their own
+// threads, so every call holds the store's mutex.
 class QtSettingsStore : public SettingsStore {
 public:
     explicit QtSettingsStore(const QString& file);
@@ -32,6 +35,7 @@ public:
     bool write(const QString& key, const QString& value) override;
 
 private:
+    mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -125,14 +125,14 @@ std::optional<QString> commentFolder(const QString& line)
     return decodeLocation(line.mid(label + kLocationLabel.size()));
 }
 
-Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump* events)
+Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy)
 {
     const Outcome<QString> comment = readComment(fs, copy);
     if (const std::optional<QDateTime> recorded = commentDate(comment.value))
         return {*recorded, comment.failure};
     const EntryInfo info = fs.info(copy);
     if (info.isFolder()) {
-        Outcome<QDateTime> tree = folderDate(fs, copy, events);
+        Outcome<QDateTime> tree = folderDate(fs, copy);
         if (!tree.failure)
             tree.failure = comment.failure;
         return tree;
@@ -142,9 +142,9 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump
     return {dateMissing(), comment.failure};
 }
 
-Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events)
+Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder)
 {
-    const TreeScan scan = scanTree(fs, folder, true, events);
+    const TreeScan scan = scanTree(fs, folder, true);
     if (!scan.ok())
         return {dateZero(), Failure::at(ErrorSite::FolderDate, 10, scan.failures.front().error)};
     QDateTime newest = dateMissing();

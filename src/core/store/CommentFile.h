@@ -9,7 +9,6 @@
 
 namespace harbex {
 
-class EventPump;
 class FileSystem;
 
 namespace store {
@@ -32,9 +31,9 @@ Outcome<QString> readComment(const FileSystem& fs, const QString& copy);
 
 // The item date the comment records; without a comment, the copy's own date
 // (a folder copy's newest entry); dateMissing() when there is no copy.
-Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy, EventPump* events);
+Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy);
 // The newest last-modified time in a folder tree (files, folders and links).
-Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder, EventPump* events);
+Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder);
 // The folder the copy was made from, or "??" when the comment names none or
 // that folder no longer exists.
 Outcome<QString> recordedFolder(const FileSystem& fs, const QString& copy);

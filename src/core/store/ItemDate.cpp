@@ -24,7 +24,7 @@ bool datesTree(const EntryInfo& info)
 
 } // namespace
 
-Outcome<QDateTime> treeDate(const FileSystem&, const TreeScan& tree, EventPump*)
+Outcome<QDateTime> treeDate(const FileSystem&, const TreeScan& tree)
 {
     // Every entry of the tree counts with its own time, a folder whose name
     // looks like a stored copy as much as any other: it is the user's.
@@ -42,19 +42,19 @@ FsError treeFailure(const TreeScan& tree)
     return tree.failures.isEmpty() ? FsError{} : tree.failures.front().error;
 }
 
-Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path, EventPump* events)
+Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path)
 {
     const EntryInfo info = fs.info(path);
     if (!info.exists())
         return {dateMissing(), {}};
     if (holdsCopyMarks(path))
-        return copyDate(fs, path, events);
+        return copyDate(fs, path);
     if (!info.isFolder())
         return {wallClockFromEpoch(info.mtimeSec), {}};
-    const TreeScan tree = scanTree(fs, path, true, events);
+    const TreeScan tree = scanTree(fs, path, true);
     if (const FsError e = treeFailure(tree))
         return {dateZero(), Failure::at(ErrorSite::ItemDate, 30, e)};
-    return treeDate(fs, tree, events);
+    return treeDate(fs, tree);
 }
 
 } // namespace harbex::store

@@ -7,7 +7,6 @@
 
 namespace harbex {
 
-class EventPump;
 class FileSystem;
 struct TreeScan;
 
@@ -20,12 +19,12 @@ namespace store {
 // entries like any other. A stored copy's path gives its copy date; a missing
 // path dateMissing(); a walk that could not see everything dateZero() with
 // the failure.
-Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path, EventPump* events);
+Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path);
 
 // The same date from a walk of a whole folder tree that the caller made
 // already (links and special entries as the walk saw them): the newest time
 // of what the walk could read.
-Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree, EventPump* events);
+Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree);
 // The failure that keeps the tree from having a whole date: a folder that
 // could not be listed.
 FsError treeFailure(const TreeScan& tree);

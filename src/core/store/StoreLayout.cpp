@@ -1,7 +1,6 @@
 #include "core/store/StoreLayout.h"
 
 #include "core/store/CommentFile.h"
-#include "core/util/EventPump.h"
 #include "core/util/FileSystem.h"
 #include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
@@ -112,7 +111,7 @@ QMap<int, QList<int>> seriesOf(const FileSystem& fs, const QString& destination,
 
 } // namespace
 
-Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination)
+Outcome<int> slotFor(const FileSystem& fs, const QString& itemPath, const QString& destination)
 {
     // A rule is placed by the folder whose files it takes.
     const QString item = withoutRuleSuffix(itemPath);
@@ -122,8 +121,6 @@ Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& ite
     std::optional<QMap<int, QList<int>>> series;
     int firstFree = -1;
     for (int slot = 0; slot <= kMaxSlot; ++slot) {
-        if (events)
-            events->yield();
         QList<int> numbers;
         // A dangling link still holds the name.
         if (fs.linkInfo(copyPath(item, 1, slot, destination).value).exists()) {

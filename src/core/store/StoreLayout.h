@@ -7,7 +7,6 @@
 
 namespace harbex {
 
-class EventPump;
 class FileSystem;
 
 // The layout of the backup store: every stored copy of an item is a plain
@@ -51,10 +50,10 @@ bool holdsCopyMarks(const QString& name);
 // where nothing of the name (not even a dangling link) is stored. A slot
 // whose copy 1 was deleted still belongs to the folder its other copies
 // record, so series of two folders never mix. Rules are searched like files
-// and folders, by their folder. The event pump gets a turn before each slot.
+// and folders, by their folder.
 // -1 when all 100 slots belong to other folders; -1 with the failure when a
 // comment on the way could not be read (the slot cannot be told).
-Outcome<int> slotFor(const FileSystem& fs, EventPump* events, const QString& itemPath, const QString& destination);
+Outcome<int> slotFor(const FileSystem& fs, const QString& itemPath, const QString& destination);
 
 // The slot as stored in the list's SP column: at least two digits.
 QString slotText(int slot);

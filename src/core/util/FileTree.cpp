@@ -33,10 +33,10 @@ FsError requireFolder(const FileSystem& fs, const QString& folder)
 
 // Bytes of the regular files in a folder (with subFolders its whole tree);
 // links inside are not followed.
-FsResult<qint64> folderBytes(const FileSystem& fs, const QString& folder, bool subFolders, EventPump* events)
+FsResult<qint64> folderBytes(const FileSystem& fs, const QString& folder, bool subFolders)
 {
     FsResult<qint64> result;
-    const TreeScan scan = scanTree(fs, folder, subFolders, events);
+    const TreeScan scan = scanTree(fs, folder, subFolders);
     if (!scan.ok()) {
         result.error = firstFailure(scan);
         return result;
@@ -72,7 +72,7 @@ FsError removeTree(FileSystem& fs, const QString& pathIn)
         if (const FsError e = fs.setPermissions(path, self.mode | 0700))
             return e;
     }
-    const TreeScan level = scanTree(fs, path, false, nullptr);
+    const TreeScan level = scanTree(fs, path, false);
     if (!level.ok())
         return firstFailure(level);
     for (qsizetype i = 1; i < level.nodes.size(); ++i) {
@@ -84,27 +84,27 @@ FsError removeTree(FileSystem& fs, const QString& pathIn)
     return fs.removeEmptyFolder(path);
 }
 
-Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders, EventPump* events)
+Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders)
 {
     const EntryInfo info = fs.info(path);
     if (!info.exists())
         return {-1, {}};
     if (!info.isFolder())
         return {info.size, {}};
-    const FsResult<qint64> bytes = folderBytes(fs, path, subFolders, events);
+    const FsResult<qint64> bytes = folderBytes(fs, path, subFolders);
     if (!bytes.ok())
         return {0, Failure::at(ErrorSite::TreeSize, 20, bytes.error)};
     return {bytes.value, {}};
 }
 
-Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path, EventPump* events)
+Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path)
 {
     const EntryInfo info = fs.info(path);
     if (!info.exists())
         return {-1, {}};
     if (!info.isFolder())
         return {info.size, {}};
-    const FsResult<qint64> tree = folderBytes(fs, path, true, events);
+    const FsResult<qint64> tree = folderBytes(fs, path, true);
     if (!tree.ok())
         return {-1, Failure::at(ErrorSite::DisplaySize, 10, tree.error)};
     return {tree.value, {}};

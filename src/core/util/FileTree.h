@@ -6,7 +6,6 @@
 
 namespace harbex {
 
-class EventPump;
 class FileSystem;
 
 namespace path {
@@ -30,11 +29,11 @@ FsError makeFolderPath(FileSystem& fs, const QString& folder);
 // Bytes in a file, or in the regular files directly in a folder (with
 // subFolders: in its whole tree; links inside are not followed); -1 when
 // nothing exists there; 0 after a failure anywhere in the walk.
-Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders, EventPump* events);
+Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders);
 
 // The size a list shows for a path: the bytes of a file, or of a folder's
 // whole tree; -1 (nothing shown) for a missing path, and after a failure.
-Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path, EventPump* events);
+Outcome<qint64> displayedBytes(const FileSystem& fs, const QString& path);
 // The text a list shows for a byte count, such as "12.5MByte".
 QString sizeText(qint64 bytes);
 

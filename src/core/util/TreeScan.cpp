@@ -1,6 +1,5 @@
 #include "core/util/TreeScan.h"
 
-#include "core/util/EventPump.h"
 #include "core/util/ExcludePatterns.h"
 #include "core/util/PathBytes.h"
 
@@ -58,8 +57,7 @@ bool isCacheFolder(const FileSystem& fs, const QString& folder, const QList<DirE
 // Files the entries of a listed folder: those that are not folders go into
 // the scan at once, the sub-folders into the frame, in listing order; what
 // the exclusions match is only counted.
-void takeEntries(const QList<DirEntry>& entries, EventPump* events, const WalkExclusions& leaveOut, TreeScan& scan,
-                 Frame& frame)
+void takeEntries(const QList<DirEntry>& entries, const WalkExclusions& leaveOut, TreeScan& scan, Frame& frame)
 {
     for (const DirEntry& e : entries) {
         TreeNode node{joinPath(frame.path, e.name), joinPath(frame.relPath, e.name), e.info, frame.depth + 1};
@@ -73,15 +71,12 @@ void takeEntries(const QList<DirEntry>& entries, EventPump* events, const WalkEx
             continue;
         }
         scan.nodes.append(std::move(node));
-        if (events)
-            events->yield();
     }
 }
 
 } // namespace
 
-TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events,
-                  const WalkExclusions& leaveOut)
+TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut)
 {
     TreeScan scan;
     TreeNode top;
@@ -97,7 +92,7 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
     // lies) is listed but not entered, so no walk goes round for ever.
     QList<Frame> stack;
     stack.append(Frame{root, QString(), 0, top.info.device, top.info.inode, {}, 0});
-    takeEntries(entriesOf(fs.list(root), root, scan), events, leaveOut, scan, stack.back());
+    takeEntries(entriesOf(fs.list(root), root, scan), leaveOut, scan, stack.back());
     while (!stack.isEmpty()) {
         Frame& frame = stack.back();
         if (frame.next >= frame.folders.size()) {
@@ -107,8 +102,6 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
         TreeNode child = frame.folders.at(frame.next++);
         if (!subFolders) {
             scan.nodes.append(child);
-            if (events)
-                events->yield();
             continue;
         }
         bool repeats = false;
@@ -121,8 +114,6 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
         if (repeats) {
             scan.nodes.append(child);
             scan.failures.append({child.path, FsError::fromErrno(ELOOP)});
-            if (events)
-                events->yield();
             continue;
         }
         // A folder is listed before it goes into the scan: a cache folder is
@@ -134,11 +125,9 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, Ev
             continue;
         }
         scan.nodes.append(child);
-        if (events)
-            events->yield();
         const QList<DirEntry> entries = entriesOf(std::move(listing), child.path, scan);
         stack.append(Frame{child.path, child.relPath, child.depth, child.info.device, child.info.inode, {}, 0});
-        takeEntries(entries, events, leaveOut, scan, stack.back());
+        takeEntries(entries, leaveOut, scan, stack.back());
     }
     return scan;
 }

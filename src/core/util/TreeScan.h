@@ -7,7 +7,6 @@
 
 namespace harbex {
 
-class EventPump;
 class ExcludePatterns;
 
 struct TreeNode {
@@ -56,7 +55,6 @@ struct TreeScan {
 // missing root gives a single node of kind Missing. With subFolders false
 // only the root's own entries are listed (and no sub-folder is looked into
 // for a cache tag). The pump gets a turn after every entry.
-TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, EventPump* events,
-                  const WalkExclusions& leaveOut = {});
+TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {});
 
 } // namespace harbex

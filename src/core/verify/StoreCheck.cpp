@@ -36,8 +36,8 @@ bool sameFileData(const EntryInfo& a, const EntryInfo& b)
 
 void StoreCheck::compareSharing(const QString& first, const QString& second, int& shared, QStringList& unshared)
 {
-    const TreeScan one = scanTree(m_fs, first, true, nullptr);
-    const TreeScan two = scanTree(m_fs, second, true, nullptr);
+    const TreeScan one = scanTree(m_fs, first, true);
+    const TreeScan two = scanTree(m_fs, second, true);
     QHash<QString, const EntryInfo*> files;
     for (const TreeNode& node : one.nodes) {
         if (node.depth > 0 && node.info.isFile())

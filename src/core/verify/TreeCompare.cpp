@@ -142,8 +142,8 @@ TreeCompare::Result TreeCompare::compare(const QString& item, const QString& cop
         return result;
     }
 
-    const TreeScan source = scanTree(m_fs, item, subFolders, nullptr, m_options.leaveOut);
-    const TreeScan kept = scanTree(m_fs, copy, subFolders, nullptr);
+    const TreeScan source = scanTree(m_fs, item, subFolders, m_options.leaveOut);
+    const TreeScan kept = scanTree(m_fs, copy, subFolders);
     for (const TreeFailure& f : source.failures)
         result.differences.append(tr("%1: cannot be read: %2").arg(f.path, f.error.text));
     for (const TreeFailure& f : kept.failures)
@@ -173,9 +173,9 @@ TreeCompare::Result TreeCompare::compare(const QString& item, const QString& cop
     return result;
 }
 
-// Reads the pairs' bytes side by side on a few threads, while this thread
-// watches the cancel request (the workers read nothing but their own stop
-// flag). The differences keep the order of the pairs.
+// Reads the pairs' bytes side by side on a few threads, which read the job's
+// cancel request themselves: a stop ends the reads under way at their next
+// chunk. The differences keep the order of the pairs.
 void TreeCompare::compareContents(const QList<Pair>& pairs, Result& result) const
 {
     if (pairs.isEmpty())
@@ -186,16 +186,15 @@ void TreeCompare::compareContents(const QList<Pair>& pairs, Result& result) cons
         QString why;
     };
     std::vector<Outcome> outcomes(size_t(pairs.size()));
-    std::atomic<bool> stop{false};
     std::atomic<qsizetype> next{0};
     std::mutex mutex;
     std::condition_variable finished;
     int running = 0;
-    const ChunkCallback onChunk = [&stop] { return !stop.load(); };
+    const ChunkCallback onChunk = [this] { return !m_cancel.isRequested(); };
     auto work = [&] {
         for (;;) {
             const qsizetype i = next.fetch_add(1);
-            if (i >= pairs.size() || stop.load())
+            if (i >= pairs.size() || m_cancel.isRequested())
                 break;
             const FsResult<bool> same = m_fs.sameContent(pairs.at(i).item, pairs.at(i).copy, onChunk);
             Outcome& o = outcomes[size_t(i)];
@@ -217,11 +216,7 @@ void TreeCompare::compareContents(const QList<Pair>& pairs, Result& result) cons
         threads.emplace_back(work);
     {
         std::unique_lock<std::mutex> hold(mutex);
-        while (running > 0) {
-            finished.wait_for(hold, std::chrono::milliseconds(50));
-            if (m_cancel.isRequested())
-                stop.store(true);
-        }
+        finished.wait(hold, [&] { return running == 0; });
     }
     for (std::thread& t : threads)
         t.join();

@@ -49,7 +49,7 @@ void VerifyRun::verifyItem(const Item& listed, const QString& destination, bool 
         item.chop(2);
     item = path::withoutTrailingSeparator(item);
     m_progress.show({tr("Verifying"), item, destination, true});
-    const Outcome<int> slot = store::slotFor(fs, nullptr, line, destination);
+    const Outcome<int> slot = store::slotFor(fs, line, destination);
     if (slot.failure || slot.value < 0) {
         difference(tr("%1: its copies cannot be told apart in the store: %2")
                        .arg(item, slot.failure ? slot.failure.error.text : QString()));
@@ -116,7 +116,6 @@ void VerifyRun::verifyStore(const Store& store, bool quick)
 
 VerifyResult VerifyRun::run(const VerifyJob& job)
 {
-    const CancelRequest::Running running(m_cancel);
     m_result = {};
     const FsResult<QStringList> lines = readListLines(*m_ctx.fs, job.listPath);
     if (!lines.ok()) {

@@ -305,8 +305,7 @@ TEST_P(CleanFolderTest, KeepsExactlyWhatMayNotGo)
 
     RecordingReport report;
     report.labels.insert(scene.tmp.path(), QString());
-    CountingPump pump;
-    TempCleaner cleaner(scene.fs, report, &pump, scene.facts());
+    TempCleaner cleaner(scene.fs, report, scene.facts());
     const FsError error = cleaner.cleanFolder(scene.tmp.path());
 
     EXPECT_FALSE(error) << error.text.toStdString();
@@ -534,7 +533,7 @@ TEST(TempCleanerRun, MissingFolderIsPassedOverAndTheOthersAreCleaned)
     RecordingReport report;
     report.labels.insert(scene.tmp.path(), QStringLiteral("tmp"));
     report.labels.insert(thumbnails, QStringLiteral("thumbnails"));
-    TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+    TempCleaner cleaner(scene.fs, report, scene.facts());
     const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}, {thumbnails, false, {}}});
 
     EXPECT_EQ(report.lines,
@@ -562,7 +561,7 @@ TEST(TempCleanerRun, AsRootSharedFoldersAreLeftAlone)
     report.labels.insert(own.tmp.path(), QStringLiteral("own"));
     CleanerFacts facts = own.facts();
     facts.userId = 0;
-    TempCleaner cleaner(own.fs, report, nullptr, std::move(facts));
+    TempCleaner cleaner(own.fs, report, std::move(facts));
     cleaner.run({{shared.tmp.path(), true, {}}, {own.tmp.path(), false, {}}});
 
     EXPECT_EQ(report.lines,
@@ -592,7 +591,7 @@ TEST(TempCleanerRun, FolderThatCannotBeListedIsReportedAndTheRunGoesOn)
     report.labels.insert(first.tmp.path(), QStringLiteral("first"));
     report.labels.insert(second.tmp.path(), QStringLiteral("second"));
     report.labels.insert(notAFolder, QStringLiteral("plain-file"));
-    TempCleaner cleaner(second.fs, report, nullptr, second.facts());
+    TempCleaner cleaner(second.fs, report, second.facts());
     const CleanerOutcome outcome =
         cleaner.run({{first.tmp.path(), false, {}}, {notAFolder, false, {}}, {second.tmp.path(), false, {}}});
 
@@ -615,39 +614,11 @@ TEST(TempCleanerRun, RefusedFolderNameIsPassedOverUntouched)
     scene.settle();
     RecordingReport report;
     report.labels.insert(scene.tmp.path(), QStringLiteral("tmp"));
-    TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+    TempCleaner cleaner(scene.fs, report, scene.facts());
     cleaner.run({{scene.tmp.path(), false, QStringLiteral("not an absolute path")}});
 
     EXPECT_EQ(report.lines, QStringList{QStringLiteral("passed over tmp: not an absolute path")});
     EXPECT_EQ(treeOf(scene.tmp.path()), QStringList{"old.tmp"});
-}
-
-TEST(TempCleanerRun, MessageLoopGetsATurnAfterEveryEntry)
-{
-    Scene scene;
-    for (int i = 0; i < 20; ++i)
-        scene.file(QStringLiteral("top%1.tmp").arg(i));
-    for (int d = 0; d < 5; ++d) {
-        for (int i = 0; i < 4; ++i)
-            scene.file(QStringLiteral("dir%1/sub/f%2").arg(d).arg(i));
-    }
-    scene.settle();
-
-    RecordingReport report;
-    CountingPump pump;
-    std::unique_ptr<TempCleaner> cleaner;
-    int lastDeleted = 0;
-    int mostBetweenTurns = 0;
-    pump.onTurn = [&](int) {
-        mostBetweenTurns = std::max(mostBetweenTurns, cleaner->outcome().deleted - lastDeleted);
-        lastDeleted = cleaner->outcome().deleted;
-    };
-    cleaner = std::make_unique<TempCleaner>(scene.fs, report, &pump, scene.facts());
-    cleaner->run({{scene.tmp.path(), false, {}}});
-
-    EXPECT_EQ(cleaner->outcome().deleted, 20 + 5 * (2 + 4));
-    EXPECT_LE(mostBetweenTurns, 1);
-    EXPECT_TRUE(treeOf(scene.tmp.path()).isEmpty());
 }
 
 TEST(TempCleanerRun, EntryChangedAfterTheWalkStays)
@@ -670,7 +641,7 @@ TEST(TempCleanerRun, EntryChangedAfterTheWalkStays)
     };
     RecordingReport report;
     report.labels.insert(scene.tmp.path(), QString());
-    TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+    TempCleaner cleaner(scene.fs, report, scene.facts());
     cleaner.cleanFolder(scene.tmp.path());
 
     ASSERT_EQ(treeOf(scene.tmp.path()).size(), 1);
@@ -704,7 +675,7 @@ TEST(TempCleanerRun, FolderReplacedByALinkAfterTheWalkIsNotFollowed)
     };
     RecordingReport report;
     report.labels.insert(scene.tmp.path(), QString());
-    TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+    TempCleaner cleaner(scene.fs, report, scene.facts());
     cleaner.cleanFolder(scene.tmp.path());
 
     EXPECT_EQ(report.lines, (QStringList{"deleting a.tmp", "folder kept sub: in use"}));
@@ -726,7 +697,7 @@ TEST(TempCleanerRun, EntriesOfAnotherUserStayWhateverThePermissions)
     report.labels.insert(scene.tmp.path(), QString());
     CleanerFacts facts = scene.facts();
     facts.userId = scene.me + 1;
-    TempCleaner cleaner(fs, report, nullptr, std::move(facts));
+    TempCleaner cleaner(fs, report, std::move(facts));
     const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}});
 
     EXPECT_EQ(report.sorted(),
@@ -748,7 +719,7 @@ TEST(TempCleanerRun, OnlyTheSystemsRefusalsSpoilTheOutcome)
     const QString locked = scene.tmp.path("locked.tmp");
     RecordingReport report;
     {
-        TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+        TempCleaner cleaner(scene.fs, report, scene.facts());
         const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}});
         EXPECT_TRUE(outcome.ok());
         EXPECT_EQ(outcome.deleted, 1);
@@ -760,7 +731,7 @@ TEST(TempCleanerRun, OnlyTheSystemsRefusalsSpoilTheOutcome)
     scene.fs.failWhen = [locked](const char* op, const QString& path) {
         return QByteArray(op) == "removeFile" && path == locked ? FsError::fromErrno(EPERM) : FsError{};
     };
-    TempCleaner cleaner(scene.fs, report, nullptr, scene.facts());
+    TempCleaner cleaner(scene.fs, report, scene.facts());
     const CleanerOutcome outcome = cleaner.run({{scene.tmp.path(), false, {}}});
     EXPECT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.kept, 2);

@@ -127,10 +127,8 @@ TEST_F(ListEditingTest, ACancelStopsSeveralFilesBetweenTwoFilesAndKeepsWhatWasAd
     const QString b = dir.file("b.txt");
     const QString c = dir.file("c.txt");
     chooseFiles({a, b, c});
-    t.pump.onTurn = [this](int turn) {
-        if (turn == 1)
-            t.cancel.request(CancelRequest::Cause::ProgressClosed);
-    };
+    // "Close" while the first file is shown.
+    t.progress.onLine = [this](const QString&) { t.cancel.request(CancelRequest::Cause::ProgressClosed); };
     const EditOutcome out = editor().addFiles();
     expectClean(out);
     EXPECT_EQ(paths(), QStringList({c}));

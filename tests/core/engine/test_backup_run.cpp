@@ -8,6 +8,7 @@
 #include "core/engine/TreeCopy.h"
 #include "core/restore/DeleteCopies.h"
 #include "core/restore/StoredItems.h"
+#include "core/store/CommentFile.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
 #include "core/util/PathBytes.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,9 +352,9 @@ protected:
             ASSERT_TRUE(QFile::remove(inStore("Site«0001».hxc")));
             return;
         }
-        const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+        const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, store()).value;
         ASSERT_EQ(items.size(), 1);
-        const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
+        const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, store(), items.at(0)).value;
         ASSERT_EQ(copies.size(), 3);
         const restore::DeleteResult r =
             restore::CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items.at(0), &copies.at(0), false);
@@ -559,20 +561,22 @@ TEST_F(BackupRunTest, StopAskedForDuringTheSlotSearchIsKept)
 {
     const QString first = src.file("first.txt", "1", day(1));
     const QString second = src.file("second.txt", "2", day(1));
-    int turnsAfterDone = -1;
-    t.progress.onLine = [&](const QString& line) {
-        if (line == QStringLiteral("\tDone.") && turnsAfterDone < 0)
-            turnsAfterDone = 0;
-    };
-    t.pump.onTurn = [&](int) {
-        // The first turn after the first item is the run's own; the second
-        // is inside the slot search of the next item.
-        if (turnsAfterDone >= 0 && ++turnsAfterDone == 2)
+    bool firstDone = false;
+    t.progress.onLine = [&](const QString& line) { firstDone = firstDone || line == QStringLiteral("\tDone."); };
+    // The slot search of the second item looks at the comments of the
+    // store's copies of that name: "Close" comes while it does.
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        if (firstDone && std::strcmp(op, "readFile") == 0 && path.endsWith(QStringLiteral(".hxc")))
             t.cancel.request(CancelRequest::Cause::ProgressClosed);
+        return FsError{};
     };
+    src.file(inStore("second«0001».txt"), "from elsewhere", day(1));
+    ASSERT_FALSE(
+        store::writeComment(t.fs, inStore("second«0001».txt"), store::commentLine(day(1), src.path("elsewhere"))));
     runList({first, second});
+    t.fs.failWhen = {};
     EXPECT_TRUE(src.exists(inStore("first«0001».txt")));
-    EXPECT_FALSE(src.exists(inStore("second«0001».txt")));
+    EXPECT_FALSE(src.exists(inStore("second«0101».txt"))); // its slot was found, and the stop kept
 }
 
 TEST_F(BackupRunTest, NameTooLongForTheFileSystemFailsItsItemOnly)
@@ -624,25 +628,27 @@ TEST_F(BackupRunTest, OnePathFromTheCommandLineByItsKind)
     EXPECT_EQ(src.names(inStore("Rule«0001»")), (QStringList{"top.txt"})); // a rule: the top files
 }
 
-TEST_F(BackupRunTest, BackupNowSavesTheListLocksTheWindowAndRuns)
+TEST_F(BackupRunTest, BackupNowSavesTheListAndGivesItsRun)
 {
     BackupList& list = t.list;
-    backupNow(t.ctx, list, t.progress, t.cancel);
+    EXPECT_FALSE(backupNowJob(t.ctx, list));
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages[0].text, QStringLiteral("لا يوجد تحديد في قائمة النسخ"));
-    EXPECT_TRUE(t.lock.calls.isEmpty());
 
     const QString file = src.file("a.txt", "a", day(1));
     list.path = src.path("list.hxl");
     EXPECT_TRUE(addToList(t.ctx, list, file).isEmpty());
     list.changed = true;
-    int refreshed = 0;
-    backupNow(t.ctx, list, t.progress, t.cancel, [&] { ++refreshed; });
+    const std::optional<BackupJob> job = backupNowJob(t.ctx, list);
+    ASSERT_TRUE(job);
     EXPECT_TRUE(src.read("list.hxl").endsWith(pathToBytes(file) + "\r\n")); // saved before the run
+    EXPECT_EQ(job->listPath, list.path);
+    EXPECT_EQ(job->destination, list.destination);
+    EXPECT_EQ(job->copies, list.copies);
+    result = BackupRun(t.ctx, t.progress, t.cancel).run(*job);
     EXPECT_EQ(readStore("a«0001».txt"), "a");
-    EXPECT_EQ(t.lock.calls, (QList<bool>{true, false}));
-    EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(t.progress.finishes, 2); // the run's own end, then the command's
+    EXPECT_EQ(t.progress.finishes, 1); // the run ends its report once
+    EXPECT_EQ(t.progress.pauses, QList<bool>{true});
 }
 
 } // namespace

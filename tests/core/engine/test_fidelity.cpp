@@ -176,7 +176,7 @@ TEST_F(Fidelity, StoredCopyAndItsRestoreHoldWhatRsyncHolds)
     EXPECT_LE(qint64(sparse.st_blocks) * 512, qint64(statOf(src.path("Docs/sparse.img")).st_blocks) * 512 + (1 << 20));
 
     TestDir restored;
-    TreeCopy copier(t.fs, t.progress, nullptr, nullptr, {});
+    TreeCopy copier(t.fs, t.progress, nullptr, {});
     ASSERT_TRUE(copier.extractCopy(copy(1), restored.path(), true));
     EXPECT_EQ(rsyncChanges(src.path("Docs"), restored.path("Docs")), QByteArray());
     EXPECT_TRUE(sameFile(restored.path("Docs/hard1.txt"), restored.path("Docs/sub/hard2.txt")));

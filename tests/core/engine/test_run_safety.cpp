@@ -369,14 +369,17 @@ TEST_F(RunSafety, SecondRunWaitsForTheLockThenRunsAndClearsLeftovers)
     ASSERT_TRUE(other.ok());
     int turnsWaiting = 0;
     bool copiedWhileHeld = false;
-    t.pump.onTurn = [&](int) {
-        if (!other.value || !reportedPart(QStringLiteral("waiting for it to end")))
-            return;
+    // The run tries for the lock again every few hundred milliseconds.
+    t.fs.failWhen = [&](const char* op, const QString&) {
+        if (std::strcmp(op, "lock") != 0 || !other.value || !reportedPart(QStringLiteral("waiting for it to end")))
+            return FsError{};
         copiedWhileHeld = copiedWhileHeld || src.exists(inStore("a«0001».txt"));
         if (++turnsWaiting == 3)
             other.value.reset(); // the other run ends
+        return FsError{};
     };
     runList({file});
+    t.fs.failWhen = {};
     EXPECT_EQ(
         t.progress.lines.front(),
         QStringLiteral("Another backup run, restore or deletion is using this destination; waiting for it to end: ")
@@ -393,11 +396,14 @@ TEST_F(RunSafety, CancelWhileWaitingForTheLockEndsTheRunCleanly)
     const QString file = src.file("a.txt", "v1", ThreeItems::day(1));
     FsResult<std::unique_ptr<HeldLock>> other = t.fs.lockExclusive(inStore(".harbex-lock"), 0);
     ASSERT_TRUE(other.ok());
-    t.pump.onTurn = [&](int turn) {
-        if (turn == 4)
+    int tries = 0;
+    t.fs.failWhen = [&](const char* op, const QString&) {
+        if (std::strcmp(op, "lock") == 0 && ++tries == 3)
             t.cancel.request(CancelRequest::Cause::ProgressClosed);
+        return FsError{};
     };
     runList({file});
+    t.fs.failWhen = {};
     EXPECT_TRUE(reportedPart(QStringLiteral("waiting for it to end")));
     EXPECT_FALSE(src.exists(inStore("a«0001».txt")));
     EXPECT_EQ(t.progress.closings,
@@ -597,7 +603,7 @@ TEST(TreeWalk, RefusesAFolderThatRepeatsOneOnItsPath)
     LoopingFileSystem fs;
     fs.outer = d.path("top/a");
     fs.inner = d.path("top/a/b");
-    const TreeScan scan = scanTree(fs, d.path("top"), true, nullptr);
+    const TreeScan scan = scanTree(fs, d.path("top"), true);
     ASSERT_EQ(scan.failures.size(), 1);
     EXPECT_EQ(scan.failures[0].path, d.path("top/a/b/loop"));
     EXPECT_EQ(scan.failures[0].error.code, ELOOP);
@@ -614,7 +620,7 @@ TEST(TreeWalk, DeepTreeNeedsNoDeepStack)
     for (int i = 0; i < 400; ++i)
         rel += QStringLiteral("/d");
     d.file(rel + QStringLiteral("/leaf.txt"), "x");
-    const TreeScan scan = scanTree(test::FailingFileSystem{}, d.path("deep"), true, nullptr);
+    const TreeScan scan = scanTree(test::FailingFileSystem{}, d.path("deep"), true);
     EXPECT_TRUE(scan.ok());
     EXPECT_EQ(scan.nodes.size(), 402);
     EXPECT_EQ(scan.nodes.back().relPath, rel.mid(5) + QStringLiteral("/leaf.txt"));
@@ -737,27 +743,20 @@ TEST_F(RunSafety, EveryFailureGoesIntoTheReportAndTheClosingLineCounts)
     EXPECT_EQ(t.progress.closings.back(), QStringLiteral("Done"));
 }
 
-// "Exit" while a copy is being made: the job stops, its temporary copy goes,
-// and only then may the program end.
+// "Exit" while a copy is being made: the job stops, and its temporary copy is
+// gone by the time it returns (the program ends only then).
 TEST_F(RunSafety, ExitDuringACopyRemovesTheTemporaryCopyBeforeTheJobEnds)
 {
     for (int i = 0; i < 5; ++i)
         src.file(QStringLiteral("Docs/%1.txt").arg(i), "x", ThreeItems::day(1));
     src.touch("Docs", ThreeItems::day(1));
     t.progress.onLine = [&](const QString& line) {
-        if (line.startsWith(QStringLiteral("Backing:: ")) && t.cancel.jobRunning())
+        if (line.startsWith(QStringLiteral("Backing:: ")))
             t.cancel.request(CancelRequest::Cause::ProgramExit);
     };
-    int idle = 0;
-    StoreSnapshot whenIdle;
-    t.cancel.whenIdle = [&] {
-        ++idle;
-        whenIdle = snapshot();
-    };
     runList({src.path("Docs") + QStringLiteral("/")});
-    EXPECT_EQ(idle, 1);
-    EXPECT_TRUE(whenIdle.isEmpty()); // no temporary copy left when the program may end
-    EXPECT_FALSE(t.cancel.jobRunning());
+    EXPECT_TRUE(reportedPart(QStringLiteral("Backing:: ")));
+    EXPECT_TRUE(snapshot().isEmpty()); // no temporary copy left when the program may end
 }
 
 // The restore branch's safety copy: a preset copy path, nothing renumbered,

@@ -340,7 +340,7 @@ TEST_F(SharedFiles, SpaceNeededCountsOnlyTheFilesNotShared)
     writeSite(1);
     runList({site()});
     writeSite(12); // "generation 12": one byte more than "generation 1"
-    const TreeScan tree = scanTree(t.fs, src.path("Site"), true, nullptr);
+    const TreeScan tree = scanTree(t.fs, src.path("Site"), true);
     const qint64 all = bytesToCopy(t.fs, tree, true);
     EXPECT_EQ(all,
               qint64(QByteArray("the same in every generation").size() + QByteArray("deep and unchanged").size()
@@ -442,9 +442,9 @@ TEST_F(SharedFiles, LinksSurviveTheRenumberingAndTheDeletionOfTheOldest)
         EXPECT_TRUE(sameFile(copyOf("Site", 1) + "/stays.txt", copyOf("Site", n) + "/stays.txt")) << n;
 
     // The oldest deleted from the restore lists: the others keep the file.
-    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, store()).value;
     ASSERT_EQ(items.size(), 1);
-    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
+    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, store(), items.at(0)).value;
     ASSERT_EQ(copies.size(), 5);
     const restore::DeleteResult deleted =
         restore::CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items.at(0), &copies.at(4), false);
@@ -467,9 +467,9 @@ TEST_F(SharedFiles, RestoredFilesAreIndependentOfTheStore)
     const StoreSnapshot before = test::snapshotTree(store());
     QMap<QString, QByteArray> generations[2] = {generationState(copyOf("Site", 1)), generationState(copyOf("Site", 2))};
 
-    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, store()).value;
     ASSERT_EQ(items.size(), 1);
-    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
+    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, store(), items.at(0)).value;
     ASSERT_EQ(copies.size(), 2);
     const restore::RestoreResult restored =
         restore::RestoreJob(t.ctx, t.progress, t.cancel)
@@ -536,9 +536,9 @@ TEST_P(LinkedTarget, RestoreNeverWritesThroughALinkIntoTheStore)
         chosen.paths = {target};
         t.dialogs.fileAnswers.push_back(chosen);
     }
-    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, store()).value;
     ASSERT_EQ(items.size(), 1);
-    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
+    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, store(), items.at(0)).value;
     const restore::RestoreResult r = restore::RestoreJob(t.ctx, t.progress, t.cancel)
                                          .run({store(), &items.at(0), &copies.at(1), copies, GetParam().typedName});
     EXPECT_EQ(r.status, restore::RestoreResult::Status::Failed);
@@ -637,12 +637,10 @@ TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
     std::atomic<int> chunks{0};
     int chunksAtStop = -1;
     t.fs.betweenChunks = [&](const QString& from) {
-        if (from == big)
-            ++chunks;
-    };
-    t.pump.onTurn = [&](int) {
-        if (chunksAtStop < 0 && chunks.load() > 0) {
-            chunksAtStop = chunks.load();
+        if (from != big)
+            return;
+        if (++chunks == 1) {
+            chunksAtStop = 1;
             t.cancel.request(GetParam().cause);
         }
     };
@@ -682,25 +680,21 @@ TEST_F(SharedFiles, RestoreStoppedWithinALargeFileLeavesTheTarget)
     ASSERT_FALSE(store::writeComment(t.fs, mine, store::commentLine(day(2), docs)));
     src.file("docs/large.bin", "mine now", day(2));
 
-    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, &t.pump, store()).value;
+    const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, store()).value;
     ASSERT_EQ(items.size(), 1);
-    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, &t.pump, store(), items.at(0)).value;
+    const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, store(), items.at(0)).value;
     ASSERT_EQ(copies.size(), 2);
-    int turnAtStop = 0;
-    t.progress.onLine = [&](const QString& line) {
-        if (line.contains(large))
-            t.pump.onTurn = [&](int turn) {
-                if (!turnAtStop) {
-                    turnAtStop = turn; // the first chunk's turn
-                    t.cancel.request(CancelRequest::Cause::ProgressClosed);
-                }
-            };
+    // "Close" once the first chunk of the large file is written.
+    int chunks = 0;
+    t.fs.betweenChunks = [&](const QString& from) {
+        if (from == large && ++chunks == 1)
+            t.cancel.request(CancelRequest::Cause::ProgressClosed);
     };
     const restore::RestoreResult r =
         restore::RestoreJob(t.ctx, t.progress, t.cancel).run({store(), &items.at(0), &copies.at(0), copies, false});
+    t.fs.betweenChunks = {};
     EXPECT_EQ(r.status, restore::RestoreResult::Status::Cancelled);
-    ASSERT_GT(turnAtStop, 0);
-    EXPECT_LE(t.pump.turns - turnAtStop, 2);
+    EXPECT_LE(chunks, 2); // of 512: stopped at the next chunk
     EXPECT_TRUE(r.safetyCopy.isEmpty());
     EXPECT_EQ(src.read("docs/large.bin"), "mine now");
     EXPECT_EQ(src.names("docs"), QStringList{"large.bin"}); // no temporary file beside it

@@ -17,7 +17,7 @@ protected:
     TestContext t;
     TestDir src;
     QList<Failure> failures;
-    TreeCopy copier{t.fs, t.progress, &t.pump, &t.cancel, [this](const Failure& f) { failures.append(f); }};
+    TreeCopy copier{t.fs, t.progress, &t.cancel, [this](const Failure& f) { failures.append(f); }};
 
     QString inStore(const QString& name) const { return t.list.destination + QLatin1Char('/') + name; }
 };

@@ -1,11 +1,14 @@
 #include "StoreBuilder.h"
 #include "TableCases.h"
 
+#include "core/engine/BesideTargets.h"
 #include "core/restore/RestoreCopy.h"
 #include "core/store/CommentFile.h"
 #include "core/util/PathNames.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -85,8 +88,6 @@ TEST_F(RestoreTest, ToAnAbsentTargetNeitherAsksNorKeepsASafetyCopy)
     EXPECT_TRUE(r.safetyCopy.isEmpty());
     EXPECT_EQ(store.names(), before);
     EXPECT_EQ(t.progress.finishes, 1);
-    EXPECT_TRUE(t.lock.calls.contains(true));
-    EXPECT_EQ(t.lock.calls.last(), false);
 }
 
 struct SafetyCase {
@@ -354,39 +355,63 @@ TEST_F(RestoreTest, AFileThatFailsKeepsItsOldContent)
     EXPECT_TRUE(t.dialogs.texts().join("\n").contains("in procedure Extract of Class Module CPackage"));
 }
 
-// A cancel in the middle leaves every file either as it was or as stored.
-TEST_F(RestoreTest, ACancelledRestoreLeavesNoTornFile)
+// The files of a restored folder are written beside their targets and renamed
+// over them once their batch is on the disk; a large batch shares its renames
+// among a few threads. A stop or a failed rename in the middle leaves every
+// file either as it was or as stored, and nothing beside them.
+struct BatchCase {
+    const char* name;
+    int files;
+    int stopAtRename; // 0: no stop
+    int failEvery;    // the rename of every n-th file fails; 0: none
+};
+
+class RestoreBatch : public RestoreTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(RestoreBatch, LeavesNoTornFileAndNothingBeside)
 {
+    const BatchCase& c = GetParam();
     QList<std::pair<QString, QByteArray>> files;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < c.files; ++i)
         files.append({QStringLiteral("f%1.txt").arg(i), "stored " + QByteArray::number(i)});
     store.folderCopy("Site«0001»", files, day(1), docs);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < c.files; ++i)
         src.file(docs + QStringLiteral("/Site/f%1.txt").arg(i), "old " + QByteArray::number(i), day(1));
-    src.touch(docs + "/Site", day(1));
-    t.progress.onLine = [&](const QString& line) {
-        if (line.startsWith("Restoring: : " + store.inStore("Site«0001»")))
-            t.pump.onTurn = [&](int) {
-                int stored = 0;
-                for (int i = 0; i < 20; ++i)
-                    stored += src.read(docs + QStringLiteral("/Site/f%1.txt").arg(i)).startsWith("stored");
-                if (stored >= 5)
-                    t.cancel.request(CancelRequest::Cause::ProgressClosed);
-            };
+    src.touch(docs + "/Site", day(1)); // dated like copy 1: no safety copy
+    std::atomic<int> renamed{0};
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        if (qstrcmp(op, "rename") != 0 || !path.startsWith(docs + "/Site/"))
+            return FsError{};
+        const int n = ++renamed;
+        if (n == c.stopAtRename)
+            t.cancel.request(CancelRequest::Cause::ProgressClosed);
+        return c.failEvery && n % c.failEvery == 0 ? FsError::fromErrno(EACCES) : FsError{};
     };
     const RestoreResult r = restore("N01", false, "Site");
-    EXPECT_EQ(r.status, Status::Cancelled);
+    t.fs.failWhen = {};
+    EXPECT_EQ(r.status, c.stopAtRename ? Status::Cancelled : c.failEvery ? Status::Failed : Status::Restored);
     int restored = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < c.files; ++i) {
         const QByteArray now = src.read(docs + QStringLiteral("/Site/f%1.txt").arg(i));
         const bool whole = now == "old " + QByteArray::number(i) || now == "stored " + QByteArray::number(i);
         EXPECT_TRUE(whole) << i << ": " << now.constData();
         restored += now.startsWith("stored");
     }
-    EXPECT_GT(restored, 0);
-    EXPECT_LT(restored, 20);
-    EXPECT_EQ(src.names("docs/Site").size(), 20); // no temporary file left beside them
+    if (c.stopAtRename) {
+        EXPECT_GE(restored, c.stopAtRename - 1);
+        EXPECT_LT(restored, c.files);
+    } else {
+        EXPECT_EQ(restored, c.files - (c.failEvery ? c.files / c.failEvery : 0));
+    }
+    EXPECT_EQ(src.names("docs/Site").size(), c.files); // no temporary file left beside them
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreBatch,
+                         ::testing::Values(BatchCase{"StoppedInASmallBatch", 20, 5, 0},
+                                           BatchCase{"StoppedInALargeBatch", 600, 100, 0},
+                                           BatchCase{"FailedRenamesInALargeBatch", 600, 0, 50},
+                                           BatchCase{"SeveralBatches", BesideTargets::kBatchFiles + 10, 0, 0}),
+                         test::CaseName());
 
 } // namespace
 } // namespace harbex

@@ -1,8 +1,9 @@
 // A restore killed at any moment leaves no torn file: a child process
 // restores a large file over the user's own and is killed with SIGKILL at a
-// chosen turn of its work; the target is then either the user's file or the
-// stored copy, whole, and once it is the stored copy the safety copy of the
-// user's file is complete in the store.
+// chosen turn of its work (an operation on the file system, or the step
+// between two chunks of a file copy); the target is then either the user's
+// file or the stored copy, whole, and once it is the stored copy the safety
+// copy of the user's file is complete in the store.
 
 #include "StoreBuilder.h"
 
@@ -38,10 +39,10 @@ QByteArray content(char fill)
 
 // Tells the parent of every turn through a pipe; at the chosen turn it waits
 // for the end that the parent brings.
-class ReportingPump : public EventPump {
+class TurnReporter {
 public:
-    ReportingPump(int fd, int stopAt) : m_fd(fd), m_stopAt(stopAt) {}
-    void yield() override
+    TurnReporter(int fd, int stopAt) : m_fd(fd), m_stopAt(stopAt) {}
+    void turn()
     {
         const char turn = 't';
         if (::write(m_fd, &turn, 1) != 1)
@@ -50,6 +51,16 @@ public:
             for (;;)
                 ::pause();
         }
+    }
+    // Every operation of the scene's file system, and every step between
+    // two chunks of a copy, is a turn.
+    void watch(test::FailingFileSystem& fs)
+    {
+        fs.failWhen = [this](const char*, const QString&) {
+            turn();
+            return FsError{};
+        };
+        fs.betweenChunks = [this](const QString&) { turn(); };
     }
 
 private:
@@ -94,8 +105,8 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(fds[0]);
-            ReportingPump pump(fds[1], stopAt);
-            s.t.ctx.events = &pump;
+            TurnReporter reporter(fds[1], stopAt);
+            reporter.watch(s.t.fs);
             RestoreRequest request{s.store.store(), &items[0], &copies[0], copies, false};
             const auto status = RestoreJob(s.t.ctx, s.t.progress, s.t.cancel).run(request).status;
             ::_exit(status == restore::RestoreResult::Status::Restored ? 0 : 1);

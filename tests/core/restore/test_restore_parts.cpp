@@ -349,11 +349,14 @@ TEST_F(PartsTest, WaitsForTheStoresLockAndCanBeStopped)
 {
     FsResult<std::unique_ptr<HeldLock>> other = t.fs.lockExclusive(store.inStore(".harbex-lock"), 0);
     ASSERT_TRUE(other.ok());
-    t.pump.onTurn = [&](int) {
-        if (!t.progress.lines.filter("waiting for it to end").isEmpty())
+    // The restore tries for the lock again every few hundred milliseconds.
+    t.fs.failWhen = [&](const char* op, const QString&) {
+        if (qstrcmp(op, "lock") == 0 && !t.progress.lines.filter("waiting for it to end").isEmpty())
             t.cancel.request(CancelRequest::Cause::ProgressClosed);
+        return FsError{};
     };
     const PartsResult r = restoreParts({"sub/c.txt"});
+    t.fs.failWhen = {};
     EXPECT_EQ(r.status, Status::Cancelled);
     EXPECT_FALSE(src.exists(site + "/sub/c.txt"));
 }

@@ -67,6 +67,16 @@ protected:
     }
 
     bool reportedWaiting() const { return t.progress.lines.contains(kWaiting + store.store()); }
+    // Runs turn before every try for the store's lock: a job that waits for
+    // it tries again every few hundred milliseconds.
+    void beforeEachLockTry(std::function<void()> turn)
+    {
+        t.fs.failWhen = [this, turn](const char* op, const QString& path) {
+            if (qstrcmp(op, "lock") == 0 && path == lockPath())
+                turn();
+            return FsError{};
+        };
+    }
 
     // Copy 2 of the listed ones: restored to where it came from, or deleted.
     // Both say yes to their question.
@@ -117,21 +127,21 @@ TEST_P(EachJob, WaitsForTheLockThenWorks)
     ASSERT_TRUE(other.ok());
     int turnsWaiting = 0;
     bool workedWhileHeld = false;
-    t.pump.onTurn = [&](int) {
+    beforeEachLockTry([&] {
         if (!other.value || !reportedWaiting())
             return;
         workedWhileHeld = workedWhileHeld || worked(job);
         if (++turnsWaiting == 3)
             other.value.reset(); // the run ends
-    };
+    });
     EXPECT_EQ(run(job), done(job));
-    EXPECT_GE(turnsWaiting, 3);
+    t.fs.failWhen = nullptr;
+    EXPECT_EQ(turnsWaiting, 3);
     EXPECT_FALSE(workedWhileHeld);
     EXPECT_TRUE(worked(job));
     EXPECT_EQ(t.progress.lines.count(kWaiting + store.store()), 1);
     EXPECT_EQ(t.progress.finishes, 1);
     EXPECT_TRUE(lockIsFree());
-    EXPECT_EQ(t.lock.calls.last(), false); // the main window is unlocked again
 }
 
 // "Close" while the job waits: it stops, and nothing changed.
@@ -142,11 +152,12 @@ TEST_P(EachJob, StopWhileWaitingChangesNothing)
     const QStringList before = store.names();
     FsResult<std::unique_ptr<HeldLock>> other = t.fs.lockExclusive(lockPath(), 0);
     ASSERT_TRUE(other.ok());
-    t.pump.onTurn = [&](int) {
+    beforeEachLockTry([&] {
         if (reportedWaiting())
             t.cancel.request(CancelRequest::Cause::ProgressClosed);
-    };
+    });
     const int status = run(job);
+    t.fs.failWhen = nullptr;
     EXPECT_EQ(status, job == Job::Delete ? int(DeleteResult::Status::Stopped) : int(RestoreResult::Status::Cancelled));
     EXPECT_EQ(store.names(), before);
     EXPECT_EQ(src.read(target()), "mine");
@@ -164,12 +175,12 @@ TEST_P(EachJob, CopyRenumberedWhileWaitingIsLeftAlone)
     threeCopies();
     FsResult<std::unique_ptr<HeldLock>> other = t.fs.lockExclusive(lockPath(), 0);
     ASSERT_TRUE(other.ok());
-    t.pump.onTurn = [&](int) {
+    beforeEachLockTry([&] {
         if (other.value && reportedWaiting()) {
             renumberAsARunWould();
             other.value.reset();
         }
-    };
+    });
     const QString expected = job == Job::Delete
         ? QStringLiteral(
             "The stored copy changed since the lists were made, so it was not deleted; look at the "
@@ -178,6 +189,7 @@ TEST_P(EachJob, CopyRenumberedWhileWaitingIsLeftAlone)
             "The stored copy changed since the lists were made, so nothing was restored; look at the "
             "lists again:");
     const int status = run(job);
+    t.fs.failWhen = nullptr;
     if (job == Job::Delete) {
         EXPECT_EQ(status, int(DeleteResult::Status::Done));
     } else {
@@ -254,14 +266,15 @@ TEST_F(StoreLock, DeletionWaitsForAnotherProcess)
     ASSERT_FALSE(lockIsFree());
 
     bool deletedWhileHeld = false;
-    t.pump.onTurn = [&](int) {
+    beforeEachLockTry([&] {
         if (!reportedWaiting())
             return;
         deletedWhileHeld = deletedWhileHeld || (holder.state() == QProcess::Running && !src.exists(copyPath(2)));
         if (holder.state() == QProcess::Running)
             holder.closeWriteChannel(); // cat ends, and flock with it
-    };
+    });
     const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[0], &copies[1], true);
+    t.fs.failWhen = nullptr;
     if (holder.state() != QProcess::NotRunning) {
         holder.kill();
         holder.waitForFinished(10000);

@@ -140,13 +140,15 @@ TEST_F(RunLogTest, ReportAndMessagesGoIntoTheLogAndOnward)
     report.show({QStringLiteral("Backing"), QStringLiteral("/home/me/a.txt"), QString(), true});
     EXPECT_EQ(dialogs.message(MessageBoxRequest::yesNo(QStringLiteral("Go on?"), MsgAnswer::No)), MsgAnswer::No);
     report.appendLine(QStringLiteral("\tDone."));
+    report.count({1, 2, 10, 20});
     report.finish(true);
-    report.pause(2);
 
     EXPECT_EQ(read(), "Backing: /home/me/a.txt - \nGo on?\n\tDone.\nDone\n"); // the closing line too
     EXPECT_EQ(t.progress.lines, (QStringList{QStringLiteral("Backing: /home/me/a.txt - "), QStringLiteral("\tDone.")}));
     EXPECT_EQ(t.progress.finishes, 1);
-    EXPECT_EQ(t.progress.pauses, 1);
+    EXPECT_EQ(t.progress.pauses, QList<bool>{true});
+    ASSERT_EQ(t.progress.counts.size(), 1); // counts go on to the report, not into the log
+    EXPECT_EQ(t.progress.counts[0].bytesTotal, 20);
     EXPECT_EQ(t.dialogs.texts(), QStringList{QStringLiteral("Go on?")});
 }
 

@@ -24,7 +24,7 @@ namespace {
 // The item's date; a failure on the way fails the test.
 QDateTime date(TestContext& t, const QString& path)
 {
-    const Outcome<QDateTime> d = store::itemDate(t.fs, path, &t.pump);
+    const Outcome<QDateTime> d = store::itemDate(t.fs, path);
     EXPECT_TRUE(d.ok()) << errorBoxText(d.failure).toStdString();
     return d.value;
 }
@@ -44,7 +44,7 @@ TEST(ItemDate, MissingPathAndFailedWalkHaveTheirOwnDates)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EIO) : FsError{};
     };
-    const Outcome<QDateTime> failed = store::itemDate(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    const Outcome<QDateTime> failed = store::itemDate(t.fs, d.path(QStringLiteral("tree")));
     EXPECT_EQ(failed.value, dateZero());
     EXPECT_TRUE(errorBoxText(failed.failure).endsWith(QStringLiteral("in procedure PathDate of Module MFileDosShell")));
 }

@@ -231,11 +231,11 @@ QString comment(TestContext& t, const QString& copy)
 }
 QDateTime copyDate(TestContext& t, const QString& copy)
 {
-    return checked(store::copyDate(t.fs, copy, &t.pump));
+    return checked(store::copyDate(t.fs, copy));
 }
 QDateTime folderDate(TestContext& t, const QString& folder)
 {
-    return checked(store::folderDate(t.fs, folder, &t.pump));
+    return checked(store::folderDate(t.fs, folder));
 }
 QString recorded(TestContext& t, const QString& copy)
 {
@@ -286,7 +286,7 @@ TEST(CommentFile, UnreadableCommentIsEmptyAndTheDatesFallBack)
     EXPECT_EQ(unread.value, QString());
     EXPECT_TRUE(
         errorBoxText(unread.failure).endsWith(QStringLiteral("in procedure PackageComment of Class Module CPackage")));
-    const Outcome<QDateTime> date = store::copyDate(t.fs, package, &t.pump);
+    const Outcome<QDateTime> date = store::copyDate(t.fs, package);
     EXPECT_EQ(date.value, own);
     EXPECT_TRUE(date.failure);
     const Outcome<QString> folder = store::recordedFolder(t.fs, package);
@@ -382,7 +382,7 @@ TEST(FolderDate, FailedWalkIsTheZeroDateWithItsFailure)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EIO) : FsError{};
     };
-    const Outcome<QDateTime> date = store::folderDate(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    const Outcome<QDateTime> date = store::folderDate(t.fs, d.path(QStringLiteral("tree")));
     EXPECT_EQ(date.value, dateZero());
     EXPECT_TRUE(
         errorBoxText(date.failure).endsWith(QStringLiteral("in procedure FolderDate of Class Module CPackage")));
@@ -438,9 +438,20 @@ protected:
     QString item(const QString& rel) { return d.file(rel, "item"); }
     int slot(const QString& item)
     {
-        const Outcome<int> found = store::slotFor(t.fs, &t.pump, item, t.list.destination);
+        const Outcome<int> found = store::slotFor(t.fs, item, t.list.destination);
         EXPECT_TRUE(found.ok()) << errorBoxText(found.failure).toStdString();
         return found.value;
+    }
+    // Counts the comments the slot search reads: one for each slot it tries
+    // that holds a copy.
+    int commentsRead = 0;
+    void countCommentsRead()
+    {
+        t.fs.failWhen = [this](const char* op, const QString& path) {
+            if (qstrcmp(op, "readFile") == 0 && path.endsWith(QLatin1String(".hxc")))
+                ++commentsRead;
+            return FsError{};
+        };
     }
 };
 
@@ -452,10 +463,10 @@ TEST_F(SlotSearch, SameNameFromTwoFoldersKeepsTwoSlots)
     storeCopy(first, 0, d.path(QStringLiteral("reports")));
     EXPECT_EQ(slot(second), 1);
     storeCopy(second, 1, d.path(QStringLiteral("old")));
-    const int turnsBefore = t.pump.turns;
+    countCommentsRead();
     EXPECT_EQ(slot(first), 0);
     EXPECT_EQ(slot(second), 1);
-    EXPECT_EQ(t.pump.turns - turnsBefore, 3); // one turn before each slot tried
+    EXPECT_EQ(commentsRead, 3); // one for each slot tried
 }
 
 TEST_F(SlotSearch, FolderIdentityCountsLetterCase)
@@ -519,7 +530,7 @@ TEST_F(SlotSearch, UnreadableCommentStopsTheSearch)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "readFile") == 0 && path == comment ? FsError::fromErrno(EIO) : FsError{};
     };
-    const Outcome<int> found = store::slotFor(t.fs, &t.pump, theItem, t.list.destination);
+    const Outcome<int> found = store::slotFor(t.fs, theItem, t.list.destination);
     EXPECT_EQ(found.value, -1);
     EXPECT_EQ(found.failure.error.code, EIO);
 }
@@ -529,9 +540,9 @@ TEST_F(SlotSearch, HundredTakenSlotsRefuseTheItem)
     const QString other = item(QStringLiteral("other/May.doc"));
     for (int slot = 0; slot <= store::kMaxSlot; ++slot)
         storeCopy(other, slot, d.path(QStringLiteral("other")));
-    const int turnsBefore = t.pump.turns;
+    countCommentsRead();
     EXPECT_EQ(slot(item(QStringLiteral("new/May.doc"))), -1);
-    EXPECT_EQ(t.pump.turns - turnsBefore, 100);
+    EXPECT_EQ(commentsRead, 100);
 }
 
 } // namespace

@@ -158,9 +158,9 @@ TEST(TreeSize, CountsBeyondTwoGibibytes)
     TestDir d;
     const qint64 big = 3LL * 1024 * 1024 * 1024 + 7;
     makeSparseFile(d.path(QStringLiteral("big.img")), big);
-    EXPECT_EQ(path::treeSize(t.fs, d.path(QStringLiteral("big.img")), false, &t.pump).value, big);
-    EXPECT_EQ(path::treeSize(t.fs, d.path(), false, &t.pump).value, big);
-    const Outcome<qint64> shown = path::displayedBytes(t.fs, d.path(QStringLiteral("big.img")), &t.pump);
+    EXPECT_EQ(path::treeSize(t.fs, d.path(QStringLiteral("big.img")), false).value, big);
+    EXPECT_EQ(path::treeSize(t.fs, d.path(), false).value, big);
+    const Outcome<qint64> shown = path::displayedBytes(t.fs, d.path(QStringLiteral("big.img")));
     EXPECT_EQ(path::sizeText(shown.value), QStringLiteral("3072.0MByte"));
     EXPECT_TRUE(shown.ok());
 }
@@ -178,24 +178,23 @@ TEST(TreeSize, CountsOwnFilesOrTheWholeTreeAndNeverFollowsLinks)
     d.link(QStringLiteral("tree/sub/to-outside"), outside.path());
     const QString tree = d.path(QStringLiteral("tree"));
 
-    EXPECT_EQ(path::treeSize(t.fs, tree, false, &t.pump).value, 100);
-    EXPECT_EQ(path::treeSize(t.fs, tree, true, &t.pump).value, 123);
-    EXPECT_EQ(path::treeSize(t.fs, tree + QStringLiteral("/"), true, &t.pump).value, 123);
-    EXPECT_EQ(path::displayedBytes(t.fs, tree, &t.pump).value, 123);
-    EXPECT_GT(t.pump.turns, 0);
+    EXPECT_EQ(path::treeSize(t.fs, tree, false).value, 100);
+    EXPECT_EQ(path::treeSize(t.fs, tree, true).value, 123);
+    EXPECT_EQ(path::treeSize(t.fs, tree + QStringLiteral("/"), true).value, 123);
+    EXPECT_EQ(path::displayedBytes(t.fs, tree).value, 123);
 }
 
 TEST(TreeSize, MissingPathIsMinusOneAndNoFailure)
 {
     TestContext t;
     TestDir d;
-    const Outcome<qint64> missing = path::treeSize(t.fs, d.path(QStringLiteral("nothing")), true, &t.pump);
+    const Outcome<qint64> missing = path::treeSize(t.fs, d.path(QStringLiteral("nothing")), true);
     EXPECT_EQ(missing.value, -1);
     EXPECT_TRUE(missing.ok());
-    const Outcome<qint64> none = path::displayedBytes(t.fs, d.path(QStringLiteral("nothing")), &t.pump);
+    const Outcome<qint64> none = path::displayedBytes(t.fs, d.path(QStringLiteral("nothing")));
     EXPECT_EQ(none.value, -1);
     EXPECT_TRUE(none.ok());
-    EXPECT_EQ(path::displayedBytes(t.fs, d.file(QStringLiteral("empty")), &t.pump).value, 0);
+    EXPECT_EQ(path::displayedBytes(t.fs, d.file(QStringLiteral("empty"))).value, 0);
 }
 
 TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
@@ -208,14 +207,14 @@ TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "list") == 0 && path == sub ? FsError::fromErrno(EACCES) : FsError{};
     };
-    const Outcome<qint64> size = path::treeSize(t.fs, d.path(QStringLiteral("tree")), true, &t.pump);
+    const Outcome<qint64> size = path::treeSize(t.fs, d.path(QStringLiteral("tree")), true);
     EXPECT_EQ(size.value, 0);
     ASSERT_TRUE(size.failure);
     const QString text = errorBoxText(size.failure);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Error %1 in line ").arg(EACCES))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("in procedure PathSize of Module MFileDosShell")));
     EXPECT_TRUE(text.contains(FsError::fromErrno(EACCES).text));
-    const Outcome<qint64> shown = path::displayedBytes(t.fs, d.path(QStringLiteral("tree")), &t.pump);
+    const Outcome<qint64> shown = path::displayedBytes(t.fs, d.path(QStringLiteral("tree")));
     EXPECT_EQ(shown.value, -1);
     EXPECT_TRUE(errorBoxText(shown.failure).endsWith(QStringLiteral("in procedure CPathSize of Module MFileDosShell")));
 }

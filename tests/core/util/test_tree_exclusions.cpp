@@ -39,7 +39,7 @@ TEST(TreeExclusions, TheWalkLeavesOutWhatThePatternsMatchAndCountsIt)
     dir.file("src/build");     // a file: not matched by a folder pattern
     const ExcludePatterns patterns(QStringList{QStringLiteral("*.tmp"), QStringLiteral("build/")});
     PosixFileSystem fs;
-    const TreeScan scan = scanTree(fs, dir.path(), true, nullptr, {&patterns, false});
+    const TreeScan scan = scanTree(fs, dir.path(), true, {&patterns, false});
     EXPECT_EQ(walked(scan), (QStringList{"keep.txt", "src", "src/build", "sub", "sub/keep.c"}));
     EXPECT_EQ(scan.excluded, 3);
     EXPECT_EQ(scan.cacheFolders, 0);
@@ -54,7 +54,7 @@ TEST(TreeExclusions, TheRootIsNeverLeftOut)
     dir.file("build/a.o");
     const ExcludePatterns patterns(QStringList{QStringLiteral("build/")});
     PosixFileSystem fs;
-    const TreeScan scan = scanTree(fs, dir.path("build"), true, nullptr, {&patterns, true});
+    const TreeScan scan = scanTree(fs, dir.path("build"), true, {&patterns, true});
     EXPECT_EQ(walked(scan), (QStringList{"CACHEDIR.TAG", "a.o"}));
     EXPECT_EQ(scan.excluded + scan.cacheFolders, 0);
 }
@@ -76,7 +76,7 @@ TEST_P(CacheFolders, AreLeftOutWholeWhenTagged)
     dir.file("cache/data/blob");
     dir.file(QStringLiteral("cache/") + QString::fromUtf8(c.entry), c.content);
     PosixFileSystem fs;
-    const TreeScan scan = scanTree(fs, dir.path(), true, nullptr, {nullptr, true});
+    const TreeScan scan = scanTree(fs, dir.path(), true, {nullptr, true});
     if (c.left) {
         EXPECT_EQ(walked(scan), QStringList{"keep.txt"});
         EXPECT_EQ(scan.cacheFolders, 1);
@@ -85,7 +85,7 @@ TEST_P(CacheFolders, AreLeftOutWholeWhenTagged)
         EXPECT_EQ(scan.cacheFolders, 0);
     }
     // With the setting off nothing is left out.
-    const TreeScan all = scanTree(fs, dir.path(), true, nullptr, {nullptr, false});
+    const TreeScan all = scanTree(fs, dir.path(), true, {nullptr, false});
     EXPECT_TRUE(walked(all).contains(QStringLiteral("cache/data/blob")));
     EXPECT_EQ(all.cacheFolders, 0);
 }
@@ -117,7 +117,7 @@ TEST(TreeExclusions, OnlyARegularTagCounts)
     dir.file("link/blob");
     dir.link("link/CACHEDIR.TAG", tag);
     PosixFileSystem fs;
-    const TreeScan scan = scanTree(fs, dir.path(), true, nullptr, {nullptr, true});
+    const TreeScan scan = scanTree(fs, dir.path(), true, {nullptr, true});
     EXPECT_TRUE(walked(scan).contains(QStringLiteral("pipe/blob")));
     EXPECT_TRUE(walked(scan).contains(QStringLiteral("link/blob")));
     EXPECT_EQ(scan.cacheFolders, 0);
@@ -135,7 +135,7 @@ TEST(TreeExclusions, AnUnreadableTagKeepsTheFolder)
         return qstrcmp(op, "readFile") == 0 && path.endsWith(QLatin1String("CACHEDIR.TAG")) ? FsError::fromErrno(EACCES)
                                                                                             : FsError{};
     };
-    const TreeScan scan = scanTree(t.fs, dir.path(), true, nullptr, {nullptr, true});
+    const TreeScan scan = scanTree(t.fs, dir.path(), true, {nullptr, true});
     EXPECT_TRUE(walked(scan).contains(QStringLiteral("cache/blob")));
     EXPECT_EQ(scan.cacheFolders, 0);
 }

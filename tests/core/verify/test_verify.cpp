@@ -216,14 +216,17 @@ TEST_F(VerifyFixture, TheStoreIsReadOnlyOnceNoOtherJobHoldsIt)
     // Another job works on the store; the verify waits, then reads it.
     auto held = t.fs.lockExclusive(inStore(QStringLiteral(".harbex-lock")), 0);
     ASSERT_TRUE(held.ok());
-    const int before = t.pump.turns;
-    t.pump.onTurn = [&](int turn) {
-        if (turn == before + 3)
+    // The verify tries for the lock again every few hundred milliseconds.
+    int tries = 0;
+    t.fs.failWhen = [&](const char* op, const QString&) {
+        if (qstrcmp(op, "lock") == 0 && ++tries == 3)
             held.value.reset();
+        return FsError{};
     };
     const VerifyResult r = verify();
+    t.fs.failWhen = {};
     EXPECT_EQ(r.status, RunStatus::Ok);
-    EXPECT_GE(t.pump.turns, before + 3);
+    EXPECT_GE(tries, 3);
     EXPECT_TRUE(t.progress.lines.first().startsWith(QStringLiteral("Another backup run")));
 }
 
