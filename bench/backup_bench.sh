@@ -3,7 +3,8 @@
 # one generated tree (about 1 GiB in 10,000 files, 100 folders of 100):
 #  - a first backup against `cp -a` of the same tree followed by `sync -f` (a
 #    backup that says "Done" is on disk, so the anchor flushes too);
-#  - a run with nothing changed against `rsync -a` with nothing to do;
+#  - a run with nothing changed (every entry compared with copy 1) against
+#    `rsync -a` with nothing to do;
 #  - a run with one file of the tree changed (a new generation, whose other
 #    files are shared with the one before) against `rsync -a --link-dest` of
 #    the previous mirror into a new folder, followed by `sync -f` (Harbex

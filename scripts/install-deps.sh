@@ -20,6 +20,9 @@ test_packages=(
     clang libclang-rt-14-dev
     rsync
     time
+    acl
+    exfat-fuse exfatprogs fuse3
+    util-linux mount
     systemd faketime diffutils
 )
 

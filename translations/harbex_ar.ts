@@ -136,10 +136,6 @@
         <translation>Backing: </translation>
     </message>
     <message>
-        <source>	Some files could not be copied; the next run copies the item again.</source>
-        <translation>	Some files could not be copied; the next run copies the item again.</translation>
-    </message>
-    <message>
         <source>	Done.</source>
         <translation>	Done.</translation>
     </message>
@@ -172,10 +168,6 @@
         <translation>	The copies could not be renumbered, nor put back; the next run puts them back.</translation>
     </message>
     <message>
-        <source>	The item is dated in the second of its copy or later; the next run looks at it again.</source>
-        <translation>	The item is dated in the second of its copy or later; the next run looks at it again.</translation>
-    </message>
-    <message>
         <source>Not everything was backed up: %1 items and %2 files failed</source>
         <translation>Not everything was backed up: %1 items and %2 files failed</translation>
     </message>
@@ -184,12 +176,32 @@
         <translation>The destination of the list is not an absolute path and is not used: </translation>
     </message>
     <message>
-        <source>The copies count is not a number from 1 to 99 and is not used: </source>
-        <translation>The copies count is not a number from 1 to 99 and is not used: </translation>
-    </message>
-    <message>
         <source>	This destination cannot share unchanged files between copies, so they are copied whole: </source>
         <translation>	This destination cannot share unchanged files between copies, so they are copied whole: </translation>
+    </message>
+    <message>
+        <source>	Some files could not be copied; the copy holds all the others.</source>
+        <translation>	Some files could not be copied; the copy holds all the others.</translation>
+    </message>
+    <message>
+        <source>	The destination %1 could not be tried out (%2); it is taken to keep everything a copy holds.</source>
+        <translation>	The destination %1 could not be tried out (%2); it is taken to keep everything a copy holds.</translation>
+    </message>
+    <message>
+        <source>	The destination %1 cannot keep %2: its copies lack them, and the test for changes leaves them out.</source>
+        <translation>	The destination %1 cannot keep %2: its copies lack them, and the test for changes leaves them out.</translation>
+    </message>
+    <message>
+        <source>The run was stopped before its end; the copy it was making was removed.</source>
+        <translation>The run was stopped before its end; the copy it was making was removed.</translation>
+    </message>
+    <message>
+        <source>The copies count %1 is not a number from 1 to 20; %2 copies are kept.</source>
+        <translation>The copies count %1 is not a number from 1 to 20; %2 copies are kept.</translation>
+    </message>
+    <message>
+        <source>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</source>
+        <translation>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</translation>
     </message>
     <message>
         <source>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</source>
@@ -307,6 +319,53 @@
     <message>
         <source>The destination cannot be locked, so two runs at once are not kept apart: </source>
         <translation>The destination cannot be locked, so two runs at once are not kept apart: </translation>
+    </message>
+</context>
+<context>
+    <name>DestinationProbe</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1 µs</source>
+        <translation>%1 µs</translation>
+    </message>
+    <message>
+        <source>hard links</source>
+        <translation>hard links</translation>
+    </message>
+    <message>
+        <source>symbolic links</source>
+        <translation>symbolic links</translation>
+    </message>
+    <message>
+        <source>permissions</source>
+        <translation>permissions</translation>
+    </message>
+    <message>
+        <source>owners and groups</source>
+        <translation>owners and groups</translation>
+    </message>
+    <message>
+        <source>extended attributes</source>
+        <translation>extended attributes</translation>
+    </message>
+    <message>
+        <source>access control lists</source>
+        <translation>access control lists</translation>
+    </message>
+    <message>
+        <source>modification times</source>
+        <translation>modification times</translation>
+    </message>
+    <message>
+        <source>modification times finer than %1</source>
+        <translation>modification times finer than %1</translation>
     </message>
 </context>
 <context>
@@ -475,6 +534,10 @@
         <source>Not a regular file (a pipe, socket or device)</source>
         <translation>Not a regular file (a pipe, socket or device)</translation>
     </message>
+    <message>
+        <source>The destination cannot hold the extended attribute %1 of this size</source>
+        <translation>The destination cannot hold the extended attribute %1 of this size</translation>
+    </message>
 </context>
 <context>
     <name>Program</name>
@@ -501,6 +564,10 @@
     <message>
         <source>Ended with exit status %1</source>
         <translation>انتهى برمز الخروج %1</translation>
+    </message>
+    <message>
+        <source>The path after /B is empty: give a list, a file or a folder, or nothing for the default list.</source>
+        <translation>The path after /B is empty: give a list, a file or a folder, or nothing for the default list.</translation>
     </message>
 </context>
 <context>
@@ -867,6 +934,10 @@
     <message>
         <source>Not a regular file (a pipe, socket or device)</source>
         <translation>Not a regular file (a pipe, socket or device)</translation>
+    </message>
+    <message>
+        <source>	Skipped, the destination cannot keep symbolic links: </source>
+        <translation>	Skipped, the destination cannot keep symbolic links: </translation>
     </message>
 </context>
 <context>

@@ -101,8 +101,9 @@ const char kUsage[] =
     "  --version                      show the version\n"
     "\n"
     "Exit status: 0 the job went through (/V: no difference), 1 some item or\n"
-    "file failed (/V: some difference) or the run was stopped (SIGINT, SIGTERM,\n"
-    "SIGHUP), 2 the command line or the list could not be used.\n";
+    "file failed (/V: some difference) or the run was stopped (Close, Cancel or\n"
+    "Exit, SIGINT, SIGTERM, SIGHUP), 2 the command line or the list could not\n"
+    "be used.\n";
 
 void printTo(FILE* stream, const QByteArray& bytes)
 {
@@ -387,6 +388,15 @@ StartResult Program::openRestoreView(const CommandLine& line)
 // job; the program ends once it has ended.
 StartResult Program::startBackup(const CommandLine& line)
 {
+    if (line.isBackupOfNothing()) {
+        failStart(Failure::at(
+            ErrorSite::ProgramStart, 160,
+            FsError::make(EINVAL,
+                          QCoreApplication::translate("Program",
+                                                      "The path after /B is empty: give a list, a file or a "
+                                                      "folder, or nothing for the default list."))));
+        return {false, m_status};
+    }
     Context& ctx = m_ctx;
     ProgressReport& report = *m_progress;
     CancelRequest& cancel = m_jobs.cancel();

@@ -16,16 +16,26 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace harbex {
 namespace {
+
+mode_t statMode(const QString& path)
+{
+    struct stat st {};
+    ::stat(pathToBytes(path).constData(), &st);
+    return st.st_mode & 07777;
+}
 
 using test::headlessEnvironment;
 using test::ProcessRun;
@@ -86,6 +96,18 @@ TEST_F(ProgramTest, MissingListAfterBackupSwitchIsError4008)
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains("Error 4008 in line 150\nPath not found\nin procedure Main of Module MHarbex"))
         << r.err.constData();
+}
+
+// "/B" followed by an empty path names nothing to back up: a command-line
+// error, not a run of the default list.
+TEST_F(ProgramTest, BackupOfAnEmptyPathIsACommandLineError)
+{
+    for (const QString& empty : {QString(), QStringLiteral("\"\"")}) {
+        const ProcessRun r = harbex({QStringLiteral("/B"), empty});
+        EXPECT_EQ(r.status, 2) << r.out.constData();
+        EXPECT_TRUE(r.err.contains("The path after /B is empty")) << r.err.constData();
+        EXPECT_FALSE(r.out.contains("Done"));
+    }
 }
 
 TEST_F(ProgramTest, InteractiveStartWithoutADisplayEndsWithAHint)
@@ -532,6 +554,63 @@ TEST_F(ProgramTest, UnattendedReportTellsEveryFailureAndEndsWithItsCount)
     const ProcessRun clean = harbex({QStringLiteral("/B"), src.path("one.hxl")});
     EXPECT_EQ(clean.status, 0);
     EXPECT_TRUE(clean.out.endsWith("\tDone.\nDone\n")) << clean.out.constData();
+}
+
+// A file that the user running the backup cannot read (the program runs as
+// nobody, the file is root's alone), over five runs with another file
+// changing each time, then a run with nothing changed: one new generation
+// per change, every older one intact, status 1 at every run with the file
+// named, and the item's real date in every comment.
+TEST_F(ProgramTest, UnreadableFileOverFiveRunsCostsNoHistory)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the program as another user";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    ASSERT_FALSE(setpriv.isEmpty()) << "setpriv is missing: install the Debian package util-linux";
+    QDir().mkpath(store());
+    const QString keep = src.file("Docs/keep.txt", "v0", makeDate(2024, 3, 1));
+    writeList(src.path("docs.hxl"), store(), {src.path("Docs") + QStringLiteral("/")});
+    // Everything is nobody's but the unreadable file, and the folders on the
+    // way are open to nobody.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chown"),
+                                {QStringLiteral("-R"), QStringLiteral("65534:65534"), home.path(), src.path()}),
+              0);
+    for (QString folder = src.path(); folder.size() > 1; folder = QFileInfo(folder).path())
+        ::chmod(pathToBytes(folder).constData(), statMode(folder) | 0755);
+    const QString secret = src.file("Docs/secret.txt", "root's alone", makeDate(2024, 3, 1));
+    ::chmod(pathToBytes(secret).constData(), 0600);
+    auto runAsNobody = [&] {
+        return runProgram(setpriv,
+                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                           QStringLiteral("--clear-groups"), QStringLiteral(HARBEX_EXECUTABLE), QStringLiteral("/B"),
+                           src.path("docs.hxl")},
+                          environment());
+    };
+    const QByteArray failedLine = "\tFailed: " + pathToBytes(secret) + " - " + ::strerror(EACCES) + "\n";
+    auto copyOf = [&](int n) { return store() + QStringLiteral("/Docs«00%1»").arg(n, 2, 10, QLatin1Char('0')); };
+    for (int g = 1; g <= 5; ++g) {
+        SCOPED_TRACE("run " + std::to_string(g));
+        src.file(keep, "v" + QByteArray::number(g), makeDate(2024, 3, 1 + g));
+        src.touch("Docs", makeDate(2024, 3, 1 + g));
+        const ProcessRun r = runAsNobody();
+        EXPECT_EQ(r.status, 1) << r.out.constData() << r.err.constData();
+        EXPECT_TRUE(r.out.contains(failedLine)) << r.out.constData();
+        EXPECT_FALSE(src.exists(copyOf(qMin(g, 3) + 1)));
+        for (int n = 1; n <= qMin(g, 3); ++n) {
+            EXPECT_EQ(src.read(copyOf(n) + "/keep.txt"), "v" + QByteArray::number(g - n + 1));
+            EXPECT_FALSE(src.exists(copyOf(n) + "/secret.txt"));
+            EXPECT_TRUE(src.read(copyOf(n) + ".hxc")
+                            .startsWith("Backed Files Date Last Modified:0" + QByteArray::number(g - n + 2)
+                                        + "/03/2024-00:00:00+"))
+                << src.read(copyOf(n) + ".hxc").constData();
+        }
+    }
+    const ProcessRun unchanged = runAsNobody();
+    EXPECT_EQ(unchanged.status, 1);
+    EXPECT_TRUE(unchanged.out.contains("No change since last backup for the path:")) << unchanged.out.constData();
+    EXPECT_TRUE(unchanged.out.contains(failedLine));
+    EXPECT_EQ(src.read(copyOf(1) + "/keep.txt"), "v5");
+    EXPECT_FALSE(src.exists(copyOf(4)));
 }
 
 } // namespace

@@ -390,12 +390,12 @@ TEST(MainWindowLoad, ACopiesCountTheBarRefusesIsReportedAndLeavesTheLabel)
 {
     MainWindowHarness h;
     h.main().open(h.t.list);
-    h.files.file(h.t.list.path, h.listOf(h.t.list.destination, {}, 40));
+    h.files.file(h.t.list.path, h.listOf(h.t.list.destination, {}, 1)); // a list may keep 1, the bar offers 2 to 20
     h.main().loadList(h.t.list.path);
     ASSERT_EQ(h.t.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.t.dialogs.messages.front().text.endsWith(QStringLiteral("in procedure GetList of Module MHarbex")));
     EXPECT_EQ(h.strip().copiesLabel()->text(), QStringLiteral("3"));
-    EXPECT_EQ(h.t.list.copies, 40); // the list keeps what it says
+    EXPECT_EQ(h.t.list.copies, 1); // the list keeps what it says
 }
 
 struct DriveCase {

@@ -101,6 +101,18 @@ FsResult<QList<DirEntry>> FailingFileSystem::list(const QString& folder) const
     return PosixFileSystem::list(folder);
 }
 
+FsResult<QList<DirEntry>> FailingFileSystem::listNames(const QString& folder) const
+{
+    if (const FsError e = check("list", folder))
+        return FsResult<QList<DirEntry>>{{}, e};
+    return PosixFileSystem::listNames(folder);
+}
+
+bool FailingFileSystem::tracksStatusChanges(const QString& path) const
+{
+    return statusTracked ? *statusTracked : PosixFileSystem::tracksStatusChanges(path);
+}
+
 FsError FailingFileSystem::makeFolder(const QString& path)
 {
     HARBEX_FAILING("makeFolder", path)
@@ -168,6 +180,50 @@ FsError FailingFileSystem::setPermissions(const QString& path, quint32 mode)
 {
     HARBEX_FAILING("setPermissions", path)
     return PosixFileSystem::setPermissions(path, mode);
+}
+
+FsError FailingFileSystem::makeLink(const QByteArray& text, const QString& at)
+{
+    HARBEX_FAILING("makeLink", at)
+    return PosixFileSystem::makeLink(text, at);
+}
+
+FsResult<QByteArray> FailingFileSystem::readLink(const QString& path) const
+{
+    if (const FsError e = check("readLink", path))
+        return FsResult<QByteArray>{{}, e};
+    return PosixFileSystem::readLink(path);
+}
+
+FsError FailingFileSystem::copyAttributes(const QString& from, const QString& to, const EntryInfo& state)
+{
+    HARBEX_FAILING("copyAttributes", to)
+    return PosixFileSystem::copyAttributes(from, to, state);
+}
+
+FsError FailingFileSystem::setOwner(const QString& path, quint32 owner, quint32 group)
+{
+    HARBEX_FAILING("setOwner", path)
+    return PosixFileSystem::setOwner(path, owner, group);
+}
+
+FsResult<QList<ExtendedAttribute>> FailingFileSystem::extendedAttributes(const QString& path) const
+{
+    if (const FsError e = check("extendedAttributes", path))
+        return FsResult<QList<ExtendedAttribute>>{{}, e};
+    return PosixFileSystem::extendedAttributes(path);
+}
+
+FsError FailingFileSystem::setExtendedAttribute(const QString& path, const QByteArray& name, const QByteArray& value)
+{
+    HARBEX_FAILING("setExtendedAttribute", path)
+    return PosixFileSystem::setExtendedAttribute(path, name, value);
+}
+
+FsError FailingFileSystem::checkReadable(const QString& path) const
+{
+    HARBEX_FAILING("checkReadable", path)
+    return PosixFileSystem::checkReadable(path);
 }
 
 FsResult<QByteArray> FailingFileSystem::readFile(const QString& path, qint64 maxBytes) const

@@ -76,8 +76,11 @@ public:
 // The file-system service with chosen operations made to fail. The hook sees
 // the operation's name ("copyFile", "list", "writeFile", "rename",
 // "makeFolder", "removeFile", "removeEmptyFolder", "readFile", "setModified",
-// "setPermissions", "copyLink", "linkFile", "lock", "syncVolume",
-// "sameContent" (with either path); "rename" for either kind of rename) and its first path; a non-zero error fails the
+// "setPermissions", "copyLink", "linkFile", "lock", "syncVolume", "makeLink",
+// "readLink", "copyAttributes", "setOwner", "extendedAttributes",
+// "setExtendedAttribute", "checkReadable", "sameContent" (with either path);
+// "rename" for either kind of rename) and its first path (for
+// "copyAttributes" the entry it writes to); a non-zero error fails the
 // operation. betweenChunks runs between the chunks of every file copy, with
 // the source's path. A folder copy stores its files on worker threads, so the
 // hooks may run on any thread: they run one at a time, and may call the file
@@ -86,8 +89,13 @@ class FailingFileSystem : public PosixFileSystem {
 public:
     std::function<FsError(const char* op, const QString& path)> failWhen;
     std::function<void(const QString& from)> betweenChunks;
+    // Set: whether every file system is taken to track status changes (as a
+    // FUSE or network file system, which is not, is taken).
+    std::optional<bool> statusTracked;
 
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
+    FsResult<QList<DirEntry>> listNames(const QString& folder) const override; // "list" to the hook
+    bool tracksStatusChanges(const QString& path) const override;
     FsError makeFolder(const QString& path) override;
     FsError removeFile(const QString& path) override;
     FsError removeEmptyFolder(const QString& path) override;
@@ -98,6 +106,13 @@ public:
     FsError linkFile(const QString& from, const QString& to) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
+    FsError makeLink(const QByteArray& text, const QString& at) override;
+    FsResult<QByteArray> readLink(const QString& path) const override;
+    FsError copyAttributes(const QString& from, const QString& to, const EntryInfo& state) override;
+    FsError setOwner(const QString& path, quint32 owner, quint32 group) override;
+    FsResult<QList<ExtendedAttribute>> extendedAttributes(const QString& path) const override;
+    FsError setExtendedAttribute(const QString& path, const QByteArray& name, const QByteArray& value) override;
+    FsError checkReadable(const QString& path) const override;
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;
     FsResult<bool> sameContent(const QString& a, const QString& b, const ChunkCallback& onChunk) const override;

@@ -47,9 +47,10 @@ FsResult<QStringList> readListLines(const FileSystem& fs, const QString& path);
 // The same lines from the file's bytes.
 QStringList splitListLines(const QByteArray& data);
 
-// The copies counts a list may ask for.
+// The copies counts a list may ask for: the store numbers its copies 1 to
+// 20 (from 21 on they are the safety copies of restores).
 inline constexpr int kMinListCopies = 1;
-inline constexpr int kMaxListCopies = 99;
+inline constexpr int kMaxListCopies = 20;
 
 // The copies count a "Backages:" value gives: the number rounded to a whole
 // number (a half to the even neighbour); nullopt for no number, or one

@@ -2,8 +2,10 @@
 
 #include "core/document/BackupList.h"
 #include "core/document/ListFile.h"
+#include "core/engine/ChangeTest.h"
 #include "core/engine/Destination.h"
 #include "core/engine/DestinationLock.h"
+#include "core/engine/DestinationProbe.h"
 #include "core/engine/StoreChange.h"
 #include "core/engine/TreeCopy.h"
 #include "core/runtime/CancelRequest.h"
@@ -24,6 +26,9 @@
 #include "core/util/TreeScan.h"
 
 #include <QHash>
+#include <QLocale>
+
+#include <future>
 
 #include <cerrno>
 #include <optional>
@@ -35,14 +40,26 @@ namespace {
 constexpr qint64 kSpaceReserve = qint64(50) << 20;
 constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are safety copies
 
-// The date of the item as a walk that was made already gives it.
+// The date of the item as a walk that was made already gives it: of a folder
+// the newest time of what the walk could read (the copy and the report name
+// what it could not).
 Outcome<QDateTime> itemDateOf(const FileSystem& fs, const QString& path, const EntryInfo& item, const TreeScan& tree)
 {
     if (store::holdsCopyMarks(path) || !item.isFolder())
         return store::itemDate(fs, path);
-    if (store::treeFailure(tree))
-        return {dateZero(), {}}; // the copy shows what could not be read
     return store::treeDate(fs, tree);
+}
+
+// The time to give a file on the destination so that it reads back no later
+// than the moment: one step earlier where the destination rounds its times
+// up (or keeps none).
+FileTime storedNoLaterThan(const FileTime& t, const StoreTraits& traits)
+{
+    if (traits.timeStepNs > 0 && !traits.timesRoundUp)
+        return t;
+    const qint64 step = traits.timeStepNs > 0 ? traits.timeStepNs : qint64(2'000'000'000);
+    const qint64 ns = t.sec * 1'000'000'000 + t.nsec - step;
+    return {ns / 1'000'000'000, qint32(ns % 1'000'000'000)};
 }
 
 QString commentName(const QString& name)
@@ -50,9 +67,11 @@ QString commentName(const QString& name)
     return name + kCommentSuffix;
 }
 
+} // namespace
+
 // A new copy under its temporary name, with its comment beside it.
 struct NewCopy {
-    FileSystem& fs;
+    FileSystem* fs;
     QString folder;
     QString name;
 
@@ -60,8 +79,8 @@ struct NewCopy {
     QString comment() const { return joinPath(folder, commentName(name)); }
     void drop()
     {
-        path::removeTree(fs, path());
-        path::removeTree(fs, comment());
+        path::removeTree(*fs, path());
+        path::removeTree(*fs, comment());
     }
 };
 
@@ -129,8 +148,6 @@ private:
     StoreChange& m_change;
     QHash<QString, bool> m_there;
 };
-
-} // namespace
 
 BackupRun::BackupRun(Context& ctx, ProgressReport& progress, CancelRequest& cancel)
     : m_ctx(ctx),
@@ -204,15 +221,64 @@ BackupRun::ItemOutcome BackupRun::itemFailed(int files)
     return ItemOutcome::Failed;
 }
 
+// One item on its way into the store: what the checks found, and what the
+// walk, the test for changes and the probe of its destination gave.
+struct BackupRun::ItemPlan {
+    QString path; // the item; a rule's folder
+    int slot = 0;
+    bool isFolder = false;
+    bool subFolders = false;
+    bool preset = false; // into a copy path the caller chose, whether or not the item changed
+    EntryInfo item;
+    QString copyPath; // copy 1, or the preset path
+    QString storeFolder;
+    StoreTraits traits;
+    FileTime readAt; // just before the walk: when the new copy's item was read
+    TreeScan tree;
+    QDateTime date;                       // the item's own date, as the comment records it
+    std::optional<BaselineCopy> previous; // the newest stored copy, whose unchanged files the new one shares
+};
+
+// The new copy under its temporary name, and what its making found.
+struct BackupRun::BuiltCopy {
+    NewCopy made;
+    TreeCopy::Result copy;
+};
+
 BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bool isFolder, bool subFolders,
                                              const QString& presetCopy)
 {
-    FileSystem& fs = *m_ctx.fs;
+    // However the item ends, what changes afterwards is a change for the
+    // next run.
+    struct Settle {
+        BackupRun& run;
+        ~Settle() { run.settleMoment(); }
+    } settle{*this};
+    ItemPlan plan;
+    plan.slot = slot;
+    plan.isFolder = isFolder;
+    plan.subFolders = subFolders;
+    if (const std::optional<ItemOutcome> refused = checkItem(pathIn, presetCopy, plan))
+        return *refused;
+    const std::optional<ItemOutcome> settled = planCopy(plan);
+    // What the walk left out, for the window to show with the item.
+    if (plan.isFolder && !plan.preset && !plan.tree.nodes.isEmpty())
+        m_leftOut.insert(pathIn, {plan.tree.excluded, plan.tree.cacheFolders});
+    if (settled)
+        return *settled;
+    BuiltCopy built{NewCopy{m_ctx.fs, plan.storeFolder, QString()}, {}};
+    if (const std::optional<ItemOutcome> failed = buildCopy(plan, built))
+        return *failed;
+    return commitCopy(plan, built);
+}
 
+std::optional<BackupRun::ItemOutcome> BackupRun::checkItem(const QString& pathIn, const QString& presetCopy,
+                                                           ItemPlan& plan)
+{
+    FileSystem& fs = *m_ctx.fs;
     if (!isUsableItemLine(pathIn) || !isUsableItemLine(presetCopy))
         return refuseLine(pathIn);
-    QString itemPath = pathIn;
-    itemPath = withoutRuleSuffix(itemPath); // a rule is backed up as its folder
+    plan.path = withoutRuleSuffix(pathIn); // a rule is backed up as its folder
     if (!destinationThere())
         return ItemOutcome::Failed;
     switch (holdDestination()) {
@@ -224,10 +290,11 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         return itemFailed();
     }
 
-    const EntryInfo item = fs.info(itemPath);
-    if (!item.exists())
+    const QString& itemPath = plan.path;
+    plan.item = fs.info(itemPath);
+    if (!plan.item.exists())
         return refuseItem(tr("تأكد من توفر المجلد التالي"), itemPath, ItemOutcome::Missing);
-    if (!item.isFile() && !item.isFolder())
+    if (!plan.item.isFile() && !plan.item.isFolder())
         return refuseItem(tr("Not a file or folder (a pipe, socket or device), not backed up:"), itemPath,
                           ItemOutcome::Refused);
     const QString canonicalItem = fs.canonicalPath(itemPath);
@@ -235,82 +302,131 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     if (path::isSameOrInside(itemPath, m_destination) || path::isSameOrInside(m_destination, itemPath)
         || path::isSameOrInside(canonicalItem, canonicalStore) || path::isSameOrInside(canonicalStore, canonicalItem))
         return refuseItem(tr("لا يمكن نسخ المسار التالي إلى المجلد المحدد"), itemPath, ItemOutcome::Refused);
-    if (slot < 0)
+    if (plan.slot < 0)
         return refuseItem(tr("All 100 location slots of this name belong to other folders; "
                              "rename the item to back it up:"),
                           itemPath, ItemOutcome::Refused);
 
-    const bool preset = !presetCopy.isEmpty();
-    QString copyPath = presetCopy;
-    if (!preset) {
-        const Outcome<QString> named = store::copyPath(itemPath, 1, slot, m_destination);
+    plan.preset = !presetCopy.isEmpty();
+    plan.copyPath = presetCopy;
+    if (!plan.preset) {
+        const Outcome<QString> named = store::copyPath(itemPath, 1, plan.slot, m_destination);
         showFailure(named.failure);
-        copyPath = named.value;
+        plan.copyPath = named.value;
     }
-    if (copyPath.isEmpty())
+    if (plan.copyPath.isEmpty())
         return itemFailed();
-    copyPath = path::withoutTrailingSeparator(copyPath);
-    const QString storeFolder = path::parentPath(copyPath);
-    if (pathToBytes(path::fileName(store::commentPathOf(copyPath))).size() > fs.maxNameLength(storeFolder))
+    plan.copyPath = path::withoutTrailingSeparator(plan.copyPath);
+    plan.storeFolder = path::parentPath(plan.copyPath);
+    if (pathToBytes(path::fileName(store::commentPathOf(plan.copyPath))).size() > fs.maxNameLength(plan.storeFolder))
         return refuseItem(tr("The name of the copy is too long for the destination's file system:"), itemPath,
                           ItemOutcome::Failed);
+    return std::nullopt;
+}
 
-    // The second the copy begins: an item dated in it or later may change
-    // again within the same second, after its files were read.
-    const qint64 copyStart = QDateTime::currentSecsSinceEpoch();
-    // One walk of the item serves its date, the space it needs and the copy.
-    // A folder is dated by its whole tree, a rule's too.
-    const TreeScan tree = scanTree(fs, itemPath, isFolder, leaveOut(preset));
-    if (isFolder && !preset)
-        m_leftOut.insert(pathIn, {tree.excluded, tree.cacheFolders});
-    const Outcome<QDateTime> itemDate = itemDateOf(fs, itemPath, item, tree);
-    showFailure(itemDate.failure);
-    // A folder shares the files that did not change with copy 1 of its slot,
-    // as it stands before the renumbering (which keeps every stored file as
-    // it is).
-    QString shareFrom;
-    if (isFolder && sharesUnchangedFiles()) {
-        const QString previous = store::copyPath(itemPath, 1, slot, storeFolder).value;
-        if (!previous.isEmpty())
-            shareFrom = path::withoutTrailingSeparator(previous);
+std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
+{
+    FileSystem& fs = *m_ctx.fs;
+    startProbe(plan.storeFolder);
+    // A moment before the walk: a file whose status changes after it, while
+    // or after it is read, is a change the next run sees.
+    plan.readAt = momentBeforeWalk();
+    // While the item is walked, copy 1 is listed for the test for changes.
+    // Where the item's file system tracks status changes and copy 1's moment
+    // is known, its names and kinds are enough (ChangeTest.h).
+    std::optional<CopyListing> copyOne;
+    if (!plan.preset && plan.isFolder && fs.linkInfo(plan.copyPath).isFolder()) {
+        const bool namesOnly =
+            fs.tracksStatusChanges(plan.path) && fs.linkInfo(store::commentPathOf(plan.copyPath)).isFile();
+        copyOne.emplace(fs, plan.copyPath, plan.subFolders, namesOnly);
     }
-    bool replaceInPlace = preset;
-    if (!preset) {
-        // What copy 1 records decides whether the item changed and whether
-        // copy 1 is to be replaced; when it cannot be read, the store stays
-        // as it is.
-        const Outcome<QDateTime> copyDate = store::itemDate(fs, copyPath);
-        if (copyDate.failure) {
-            showFailure(copyDate.failure);
-            return itemFailed();
-        }
-        if (copyDate.value == itemDate.value) {
-            m_progress.appendLine(tr("No change since last backup for the path:"));
-            m_progress.appendLine(itemPath);
-            reportLeftOut(tree);
-            return ItemOutcome::Unchanged;
-        }
-        // What the copy will write: the files it shares take no new space.
-        showFailure(
-            path::freeSpace(fs, m_destination, kSpaceReserve + bytesToCopy(fs, tree, subFolders, shareFrom)).failure);
-        const Outcome<bool> incomplete = store::isIncompleteCopy(fs, copyPath);
-        if (incomplete.failure) {
-            showFailure(incomplete.failure);
-            return itemFailed();
-        }
-        replaceInPlace = incomplete.value && fs.linkInfo(copyPath).exists();
+    // One walk of the item serves its date, the test for changes, the space
+    // it needs and the copy. A folder is dated by its whole tree, a rule's too.
+    plan.tree = scanTree(fs, plan.path, plan.isFolder, leaveOut(plan.preset));
+    if (plan.isFolder && !plan.tree.failures.isEmpty() && plan.tree.failures.front().path == plan.path) {
+        // Nothing of the folder can be read: there is nothing to copy.
+        showFailure(Failure::at(ErrorSite::CopyFolder, 10, plan.tree.failures.front().error));
+        return itemFailed();
     }
+    const Outcome<QDateTime> date = itemDateOf(fs, plan.path, plan.item, plan.tree);
+    showFailure(date.failure);
+    plan.date = date.value;
+    plan.traits = traitsOf(plan.storeFolder);
+    if (plan.preset)
+        return std::nullopt;
 
-    m_progress.appendLine(tr("Backing: ") + itemPath);
-    reportLeftOut(tree);
+    const std::optional<ChangeTest> test = changeTest(plan, copyOne ? &*copyOne : nullptr);
+    copyOne.reset();
+    if (!test)
+        return itemFailed();
+    if (test->stopped)
+        return ItemOutcome::Cancelled;
+    if (!test->changed) {
+        m_progress.appendLine(tr("No change since last backup for the path:"));
+        m_progress.appendLine(plan.path);
+        reportLeftOut(plan.tree);
+        // What cannot be read stays out of every copy: said again at every run.
+        for (const ChangeTest::Unreadable& u : test->unreadable)
+            m_progress.appendLine(TreeCopy::tr("\tFailed: ") + u.path + QStringLiteral(" - ") + u.error.text);
+        if (!test->unreadable.isEmpty())
+            itemFailed(int(test->unreadable.size()));
+        return ItemOutcome::Unchanged;
+    }
+    // A folder shares its unchanged files with the newest stored copy of its
+    // slot, as it stands before the renumbering (which keeps every stored
+    // file as it is).
+    if (plan.isFolder && plan.traits.hardLinks && sharesUnchangedFiles())
+        plan.previous = newestCopy(plan);
+    // What the copy will write: the files it shares take no new space.
+    const qint64 needed =
+        kSpaceReserve + bytesToCopy(fs, plan.tree, plan.subFolders, plan.previous ? &*plan.previous : nullptr);
+    showFailure(path::freeSpace(fs, m_destination, needed).failure);
+    return std::nullopt;
+}
 
-    // Build the new copy under its temporary name.
-    NewCopy made{fs, storeFolder, leftover::freeName(fs, storeFolder, leftover::kNewCopy)};
+std::optional<ChangeTest> BackupRun::changeTest(const ItemPlan& plan, CopyListing* copyOne)
+{
+    FileSystem& fs = *m_ctx.fs;
+    const std::optional<BaselineCopy> first = baselineAt(fs, plan.copyPath, plan.traits);
+    if (!first)
+        return ChangeTest{true, false, QString(), {}};
+    // The date copy 1 records, then copy 1 itself; when it cannot be read,
+    // the store stays as it is.
+    const Outcome<QDateTime> copyDate = store::itemDate(fs, plan.copyPath);
+    if (copyDate.failure) {
+        showFailure(copyDate.failure);
+        return std::nullopt;
+    }
+    if (copyDate.value != plan.date)
+        return ChangeTest{true, false, QString(), {}};
+    return compareWithCopy(
+        fs, plan.tree, *first, plan.subFolders, [this] { return !m_cancel.isRequested(); }, copyOne);
+}
+
+std::optional<BaselineCopy> BackupRun::newestCopy(const ItemPlan& plan)
+{
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const QString path = store::copyPath(plan.path, n, plan.slot, m_destination).value;
+        if (!m_ctx.fs->linkInfo(path).isFolder())
+            continue;
+        return baselineAt(*m_ctx.fs, path, plan.traits);
+    }
+    return std::nullopt;
+}
+
+std::optional<BackupRun::ItemOutcome> BackupRun::buildCopy(const ItemPlan& plan, BuiltCopy& built)
+{
+    FileSystem& fs = *m_ctx.fs;
+    m_progress.appendLine(tr("Backing: ") + plan.path);
+    reportLeftOut(plan.tree);
+    NewCopy& made = built.made;
+    made.name = leftover::freeName(fs, plan.storeFolder, leftover::kNewCopy);
     TreeCopy copier(fs, m_progress, &m_cancel, [this](const Failure& f) { showFailure(f); });
-    TreeCopy::Result copy;
-    if (isFolder) {
-        copy = copier.copyTree(made.path(), tree, subFolders, shareFrom);
-    } else if (const Failure f = copier.copyFile(made.path(), itemPath)) {
+    copier.setLinksKept(plan.traits.symlinks);
+    TreeCopy::Result& copy = built.copy;
+    if (plan.isFolder) {
+        copy = copier.copyTree(made.path(), plan.tree, plan.subFolders, plan.previous ? &*plan.previous : nullptr);
+    } else if (const Failure f = copier.copyFile(made.path(), plan.path)) {
         if (f.error.code == ECANCELED && m_cancel.isRequested()) {
             copy.cancelled = true; // stopped between two chunks
         } else {
@@ -318,18 +434,13 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
             if (isDestinationFailure(f.error))
                 copy.destinationFailure = f.error;
             else
-                copy.failedFiles.append(itemPath);
+                copy.failedFiles.append(plan.path);
         }
     } else {
         copy.filesCopied = 1;
     }
-    if (copy.sharingRefused && !m_sharingRefused.contains(storeFolder)) {
-        // Once per run and destination: the files were copied instead.
-        m_sharingRefused.insert(storeFolder);
-        m_progress.appendLine(tr("\tThis destination cannot share unchanged files between copies, so they are "
-                                 "copied whole: ")
-                              + storeFolder + QStringLiteral(" - ") + copy.sharingRefused.text);
-    }
+    if (copy.sharingRefused)
+        reportSharingRefused(plan.storeFolder, copy.sharingRefused.text);
     if (copy.cancelled) {
         made.drop();
         return ItemOutcome::Cancelled;
@@ -342,50 +453,46 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         return itemFailed();
     }
     const bool nothingMade = !fs.linkInfo(made.path()).exists();
-    if (nothingMade || (!isFolder && !copy.failedFiles.isEmpty())) {
+    if (nothingMade || (!plan.isFolder && !copy.failedFiles.isEmpty())) {
         made.drop();
         return itemFailed(int(copy.failedFiles.size()));
     }
 
-    // A copy that lacks some files is kept, but its comment records a date
-    // that no item has, so the next run copies the item again and replaces
-    // this copy in place. A whole copy of an item dated in the second the copy
-    // began or later records another such date: the item may have changed
-    // again within that second, so the next run copies it again, as a
-    // generation of its own.
-    const bool complete = copy.complete();
-    const bool datedDuringCopy = itemDate.value >= wallClockFromEpoch(copyStart);
-    const QDateTime recorded = !complete ? dateMissing() : datedDuringCopy ? store::lookAgainDate() : itemDate.value;
+    // The comment records the item's own date, and its own time is the
+    // moment the item was read (as the destination keeps it, no later): a
+    // later status change of a source file is a change for the next run.
     if (const FsError e =
-            store::writeComment(fs, made.path(), store::commentLine(recorded, path::parentPath(itemPath)))) {
+            store::writeComment(fs, made.path(), store::commentLine(plan.date, path::parentPath(plan.path)))) {
         made.drop();
         showFailure(Failure::at(ErrorSite::BackupItem, 40, e));
         return itemFailed();
     }
-
-    // The new copy is whole: now the store changes, all or nothing.
-    StoreChange change(fs, storeFolder);
-    ChangePlanner plan(fs, storeFolder, change);
-    const QString firstName = path::fileName(copyPath);
-    if (replaceInPlace) {
-        plan.putAside(firstName);
-    } else {
-        // More copies than numbers below the safety copies would renumber
-        // into them; no count keeps fewer than one copy.
-        const int copies = qBound(1, m_copies, kMaxCopies);
-        auto nameOf = [&](int n) { return path::fileName(store::copyPath(itemPath, n, slot, m_destination).value); };
-        plan.putAside(nameOf(copies));
-        for (int n = copies - 1; n >= 1; --n) {
-            if (plan.there(nameOf(n)))
-                plan.move(nameOf(n), nameOf(n + 1));
-        }
+    const FileTime read = storedNoLaterThan(plan.readAt, plan.traits);
+    if (const FsError e = fs.setModified(made.comment(), read.sec, read.nsec)) {
+        made.drop();
+        showFailure(Failure::at(ErrorSite::BackupItem, 50, e));
+        return itemFailed();
     }
-    plan.bringIn(made, firstName);
+    return std::nullopt;
+}
+
+BackupRun::ItemOutcome BackupRun::commitCopy(const ItemPlan& plan, BuiltCopy& built)
+{
+    // The new copy is whole: now the store changes, all or nothing.
+    FileSystem& fs = *m_ctx.fs;
+    StoreChange change(fs, plan.storeFolder);
+    ChangePlanner planner(fs, plan.storeFolder, change);
+    const QString firstName = path::fileName(plan.copyPath);
+    if (plan.preset)
+        planner.putAside(firstName); // replaced in one step
+    else
+        shiftGenerations(planner, plan);
+    planner.bringIn(built.made, firstName);
     const StoreChange::Applied applied = change.apply();
     if (applied.error) {
         showFailure(Failure::at(ErrorSite::ShiftGenerations, 30, applied.error));
         if (applied.storeAsBefore) {
-            made.drop();
+            built.made.drop();
             m_progress.appendLine(tr("\tThe copies could not be renumbered; the store is as it was."));
         } else {
             m_progress.appendLine(
@@ -397,17 +504,111 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     if (const FsError e = change.finish())
         showFailure(Failure::at(ErrorSite::ShiftGenerations, 40, e)); // only leftovers stay, for the next run
 
-    if (!complete) {
-        m_progress.appendLine(tr("\tSome files could not be copied; the next run copies the item again."));
+    // A copy that lacks some files is a generation like any other: the
+    // report named what failed, and the run says so at its end.
+    const TreeCopy::Result& copy = built.copy;
+    if (!copy.complete()) {
+        m_progress.appendLine(tr("\tSome files could not be copied; the copy holds all the others."));
         itemFailed(int(copy.failedFiles.size()));
-    } else if (datedDuringCopy) {
-        m_progress.appendLine(
-            tr("\tThe item is dated in the second of its copy or later; the next run looks at "
-               "it again."));
-    }
-    if (complete && !m_cancel.isRequested())
+    } else if (!m_cancel.isRequested()) {
         m_progress.appendLine(tr("\tDone."));
+    }
     return ItemOutcome::Copied;
+}
+
+// Makes room for the new copy 1: the copies below the first free number move
+// up by one; only when every number up to the count is taken does the copy
+// with the count's number go. Copies above the count stay as they are.
+void BackupRun::shiftGenerations(ChangePlanner& planner, const ItemPlan& plan) const
+{
+    // More copies than numbers below the safety copies would renumber into
+    // them; no count keeps fewer than one copy.
+    const int copies = qBound(1, m_copies, kMaxCopies);
+    auto nameOf = [&](int n) { return path::fileName(store::copyPath(plan.path, n, plan.slot, m_destination).value); };
+    int firstFree = 0;
+    for (int n = 1; n <= copies && firstFree == 0; ++n) {
+        if (!planner.there(nameOf(n)))
+            firstFree = n;
+    }
+    if (firstFree == 0) {
+        planner.putAside(nameOf(copies));
+        firstFree = copies;
+    }
+    for (int n = firstFree - 1; n >= 1; --n)
+        planner.move(nameOf(n), nameOf(n + 1));
+}
+
+void BackupRun::startProbe(const QString& storeFolder)
+{
+    if (m_traits.contains(storeFolder) || m_probes.contains(storeFolder))
+        return;
+    // The probe touches nothing but the file system, so it runs beside the
+    // walk of the item.
+    FileSystem* fs = m_ctx.fs;
+    m_probes.insert(storeFolder, std::async(std::launch::async, [fs, storeFolder] {
+                                     return probeDestination(*fs, storeFolder);
+                                 }).share());
+}
+
+const StoreTraits& BackupRun::traitsOf(const QString& storeFolder)
+{
+    const auto known = m_traits.constFind(storeFolder);
+    if (known != m_traits.constEnd())
+        return *known;
+    FileSystem& fs = *m_ctx.fs;
+    startProbe(storeFolder);
+    const ProbeOutcome probe = m_probes.take(storeFolder).get();
+    if (probe.failure) {
+        m_progress.appendLine(tr("\tThe destination %1 could not be tried out (%2); it is taken to keep "
+                                 "everything a copy holds.")
+                                  .arg(storeFolder, probe.failure.text));
+    } else if (const QStringList lacking = lackingText(probe.traits, fs.givesFilesAway()); !lacking.isEmpty()) {
+        // Once per run and destination.
+        m_progress.appendLine(tr("\tThe destination %1 cannot keep %2: its copies lack them, and the test "
+                                 "for changes leaves them out.")
+                                  .arg(storeFolder, QLocale().createSeparatedList(lacking)));
+    }
+    if (!probe.traits.hardLinks && sharesUnchangedFiles())
+        reportSharingRefused(storeFolder, probe.linkError.text);
+    return *m_traits.insert(storeFolder, probe.traits);
+}
+
+void BackupRun::reportSharingRefused(const QString& storeFolder, const QString& why)
+{
+    if (m_sharingRefused.contains(storeFolder))
+        return;
+    // Once per run and destination: the files are copied instead.
+    m_sharingRefused.insert(storeFolder);
+    if (why.isEmpty())
+        m_progress.appendLine(tr("\tThis destination cannot share unchanged files between copies, so they are "
+                                 "copied whole: ")
+                              + storeFolder);
+    else
+        m_progress.appendLine(tr("\tThis destination cannot share unchanged files between copies, so they are "
+                                 "copied whole: ")
+                              + storeFolder + QStringLiteral(" - ") + why);
+}
+
+FileTime BackupRun::momentBeforeWalk()
+{
+    // One moment serves the walks of a second: a file whose status changes
+    // after it is seen as changed by the next run, also when a walk of this
+    // run saw the change already (a change while the run went on).
+    constexpr qint64 kServesSeconds = 1;
+    const FileTime now = m_ctx.fs->changeMoment();
+    if (!m_moment || now.sec - m_moment->sec > kServesSeconds)
+        m_moment = now;
+    return *m_moment;
+}
+
+void BackupRun::settleMoment()
+{
+    // Whatever changes once the item is done is stamped later than the
+    // moment its copy records (the clock that stamps changes ticks in steps
+    // of a few milliseconds; after a walk of any size it has, as a rule,
+    // moved on already).
+    if (m_moment)
+        m_ctx.fs->waitUntilStampedAfter(*m_moment);
 }
 
 bool BackupRun::sharesUnchangedFiles()
@@ -437,6 +638,8 @@ void BackupRun::reportLeftOut(const TreeScan& tree)
 
 QString BackupRun::closingLine() const
 {
+    if (m_stopped)
+        return tr("The run was stopped before its end; the copy it was making was removed.");
     if (m_failedItems == 0 && m_status == RunStatus::Ok)
         return QStringLiteral("Done");
     return tr("Not everything was backed up: %1 items and %2 files failed").arg(m_failedItems).arg(m_failedFiles);
@@ -451,10 +654,25 @@ void BackupRun::finishReport(bool pause)
         m_progress.finishWithFailures(pause, closing);
 }
 
+RunResult BackupRun::stopped()
+{
+    m_stopped = true;
+    noteFailure(RunStatus::ItemFailed);
+    finishReport(false);
+    return result();
+}
+
 RunResult BackupRun::run(const BackupJob& job)
 {
+    // Read before the list, so that the clock has moved on by the first walk.
+    m_moment = m_ctx.fs->changeMoment();
     m_destination = job.destination;
     m_copies = job.copies;
+    if (m_copies < kMinListCopies || m_copies > kMaxListCopies) {
+        m_copies = qBound(kMinListCopies, m_copies, kMaxListCopies);
+        m_progress.appendLine(
+            tr("The copies count %1 is not a number from 1 to 20; %2 copies are kept.").arg(job.copies).arg(m_copies));
+    }
     m_exclusions = ExcludePatterns();
     FileSystem& fs = *m_ctx.fs;
     if (!fs.info(job.listPath).exists()) {
@@ -472,78 +690,88 @@ RunResult BackupRun::run(const BackupJob& job)
     }
     for (const QString& text : lines.value) {
         if (m_cancel.isRequested())
-            return result();
-        const ListLine line = classifyListLine(text);
-        switch (line.kind) {
-        case ListLine::Kind::Destination: {
-            const std::optional<QString> destination = destinationFrom(line.value);
-            if (!destination) {
-                // A relative destination would depend on where the program
-                // was started: the run stops rather than guess.
-                showFailure(Failure::at(ErrorSite::BackupRun, 40,
-                                        FsError::make(EINVAL,
-                                                      tr("The destination of the list is not an absolute "
-                                                         "path and is not used: ")
-                                                          + line.value)));
-                noteFailure(RunStatus::Unusable);
-                return result();
-            }
-            m_destination = *destination;
-            if (!destinationThere())
-                return result();
-            break;
-        }
-        case ListLine::Kind::Copies:
-            if (const std::optional<int> copies = copiesFrom(line.value))
-                m_copies = *copies;
-            else
-                m_progress.appendLine(tr("The copies count is not a number from 1 to 99 and is not used: ")
-                                      + line.value);
-            break;
-        case ListLine::Kind::Exclude:
-            // Applies to the items below it.
-            if (!line.value.isEmpty() && !m_exclusions.add(line.value))
-                m_progress.appendLine(tr("This exclusion is not a usable pattern and is not used: ") + line.value);
-            break;
-        case ListLine::Kind::Item: {
-            if (!isUsableItemLine(text)) {
-                refuseLine(text);
-                break;
-            }
-            const QChar last = text.back();
-            const bool folder = last == kSep || last == QLatin1Char('*');
-            const bool subFolders = last == kSep;
-            // The slot search reads the store: under the lock.
-            if (!destinationThere())
-                return result();
-            const Hold hold = holdDestination();
-            if (hold == Hold::Cancelled)
-                return result();
-            if (hold == Hold::Failed) {
-                itemFailed();
-                break;
-            }
-            const Outcome<int> slot = store::slotFor(fs, text, m_destination);
-            if (slot.failure) {
-                showFailure(slot.failure);
-                itemFailed();
-                break;
-            }
-            // A stop asked for during the slot search is kept.
-            if (!m_cancel.isRequested())
-                backUpItem(text, slot.value, folder, subFolders);
-            if (m_destinationMissing)
-                return result();
-            break;
-        }
-        case ListLine::Kind::Empty:
-            break;
-        }
+            return stopped();
+        if (runLine(text) == Next::End)
+            return m_cancel.isRequested() && !m_destinationMissing ? stopped() : result();
         if (m_cancel.isRequested())
-            return result();
+            return stopped();
     }
     finishReport(true);
     return result();
+}
+
+// One line of the list: a header line changes the destination or the count
+// for the lines below it, an item line is backed up.
+BackupRun::Next BackupRun::runLine(const QString& text)
+{
+    const ListLine line = classifyListLine(text);
+    switch (line.kind) {
+    case ListLine::Kind::Destination: {
+        const std::optional<QString> destination = destinationFrom(line.value);
+        if (!destination) {
+            // A relative destination would depend on where the program was
+            // started: the run stops rather than guess.
+            showFailure(Failure::at(
+                ErrorSite::BackupRun, 40,
+                FsError::make(
+                    EINVAL, tr("The destination of the list is not an absolute path and is not used: ") + line.value)));
+            noteFailure(RunStatus::Unusable);
+            return Next::End;
+        }
+        m_destination = *destination;
+        return destinationThere() ? Next::Go : Next::End;
+    }
+    case ListLine::Kind::Copies:
+        if (const std::optional<int> copies = copiesFrom(line.value))
+            m_copies = *copies;
+        else
+            m_progress.appendLine(
+                tr("The copies count of the line \"%1\" is not a number from 1 to 20; the count stays %2.")
+                    .arg(visibleLine(text))
+                    .arg(m_copies));
+        return Next::Go;
+    case ListLine::Kind::Exclude:
+        // Applies to the items below it.
+        if (!line.value.isEmpty() && !m_exclusions.add(line.value))
+            m_progress.appendLine(tr("This exclusion is not a usable pattern and is not used: ") + line.value);
+        return Next::Go;
+    case ListLine::Kind::Item:
+        return runItemLine(text);
+    case ListLine::Kind::Empty:
+        break;
+    }
+    return Next::Go;
+}
+
+BackupRun::Next BackupRun::runItemLine(const QString& text)
+{
+    if (!isUsableItemLine(text)) {
+        refuseLine(text);
+        return Next::Go;
+    }
+    const QChar last = text.back();
+    const bool folder = last == kSep || last == QLatin1Char('*');
+    const bool subFolders = last == kSep;
+    // The slot search reads the store: under the lock.
+    if (!destinationThere())
+        return Next::End;
+    const Hold hold = holdDestination();
+    if (hold == Hold::Cancelled)
+        return Next::End;
+    if (hold == Hold::Failed) {
+        itemFailed();
+        return Next::Go;
+    }
+    const Outcome<int> slot = store::slotFor(*m_ctx.fs, text, m_destination);
+    if (slot.failure) {
+        showFailure(slot.failure);
+        itemFailed();
+        return Next::Go;
+    }
+    // A stop asked for during the slot search is kept.
+    if (!m_cancel.isRequested())
+        backUpItem(text, slot.value, folder, subFolders);
+    return m_destinationMissing ? Next::End : Next::Go;
 }
 
 RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& cancel, const QString& path,
@@ -567,10 +795,10 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
         slot = found.value;
     }
     if (cancel.isRequested())
-        return run.result();
+        return run.stopped();
     run.backUpItem(path, slot, folder, folder && !rule);
     if (cancel.isRequested())
-        return run.result();
+        return run.stopped();
     run.finishReport(true);
     return run.result();
 }

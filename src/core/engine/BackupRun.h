@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/document/BackupEntry.h"
+#include "core/engine/ChangeTest.h"
 #include "core/engine/DestinationLock.h"
+#include "core/engine/DestinationProbe.h"
 #include "core/runtime/RunStatus.h"
 #include "core/util/ExcludePatterns.h"
 #include "core/util/Failure.h"
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -20,6 +23,7 @@ namespace harbex {
 struct BackupList;
 struct Context;
 class CancelRequest;
+class ChangePlanner;
 class FileSystem;
 class ProgressReport;
 struct TreeScan;
@@ -43,8 +47,9 @@ struct RunResult {
     QHash<QString, LeftOutCounts> leftOut;
 };
 
-// A backup run: each item that changed is copied afresh as copy 1, the older
-// copies are renumbered and the oldest dropped.
+// A backup run: each item that changed since its copy 1 is copied afresh as
+// the new copy 1, the older copies are renumbered and, when every number up
+// to the count is taken, the oldest dropped.
 //
 // One run works on a destination at a time: it holds the destination's lock
 // (DestinationLock) for as long as it works there, and a second run, a
@@ -60,18 +65,28 @@ struct RunResult {
 // failed rename undoes the ones made; a kill at any point leaves the old
 // store or the new one, plus leftovers the next run removes. A copy the
 // destination cannot take (no space, quota, read-only, I/O) is discarded and
-// nothing else changes. A copy that lacks some files is kept but marked, so
-// the next run copies the item again, and then replaces it in place rather
-// than pushing an older copy out. A copy whose item is dated in the second
-// the copy began or later is marked too, so that a change within that second
-// is never missed.
+// nothing else changes. A copy that lacks some files (unreadable, vanished,
+// changing while copied) is a generation like any other: the report names
+// what failed and the run ends with status 1. Its comment records the item's
+// own date, and the comment's own time the moment the item was read.
 //
-// A new copy of a folder shares with copy 1 of its slot the files that did
-// not change since (hard links; TreeCopy::copyTree), unless the setting
-// ShareUnchangedFiles is off. Nothing Harbex does afterwards writes into a
-// stored file, and the renumbering only renames, so every generation keeps
-// what it holds. A destination that refuses hard links gets copies, and the
-// report says so once per run.
+// An item changed when its date differs from the date its copy 1 records, or
+// when it differs from copy 1 itself (compareWithCopy): a file's size, time,
+// permissions and owner, as far as the destination keeps them, a status
+// change since copy 1's item was read, entries added, removed or changed in
+// kind, the text of links. Each destination is tried out once per run
+// (probeDestination), and what it cannot keep is named once in the report.
+//
+// A new copy of a folder shares with the newest copy of its slot the files
+// that did not change since (hard links; TreeCopy::copyTree), unless the
+// setting ShareUnchangedFiles is off. Nothing Harbex does afterwards writes
+// into a stored file, and the renumbering only renames, so every generation
+// keeps what it holds. A destination that refuses hard links gets copies,
+// and the report says so once per run.
+//
+// A run that is stopped (the busy dialog closed, "Cancel" or "Exit" in the
+// tray menu, a signal) removes the copy it was making and ends with status 1
+// and a closing line that says so.
 class BackupRun {
     Q_DECLARE_TR_FUNCTIONS(BackupRun)
 
@@ -95,11 +110,14 @@ public:
     ItemOutcome backUpItem(const QString& path, int slot, bool isFolder, bool subFolders,
                            const QString& presetCopy = QString());
 
-    // The run's closing line: "Done" when everything went through, otherwise
-    // how many items and files failed.
+    // The run's closing line: "Done" when everything went through, that the
+    // run was stopped, or how many items and files failed.
     QString closingLine() const;
     // Ends the progress report with the closing line.
     void finishReport(bool pause);
+    // Ends a run that was asked to stop: status 1, and the closing line says
+    // so.
+    RunResult stopped();
     int failedItems() const { return m_failedItems; }
     int failedFiles() const { return m_failedFiles; }
 
@@ -113,7 +131,38 @@ public:
 
 private:
     enum class Hold { Held, Cancelled, Failed };
+    enum class Next { Go, End };
+    struct ItemPlan;
+    struct BuiltCopy;
 
+    // The steps of backUpItem, each ending the item with its outcome or
+    // handing it on (nullopt): the checks of the item and its copy's name;
+    // the walk, the test for changes and the space check; the new copy under
+    // its temporary name; the change of the store.
+    std::optional<ItemOutcome> checkItem(const QString& path, const QString& presetCopy, ItemPlan& plan);
+    std::optional<ItemOutcome> planCopy(ItemPlan& plan);
+    std::optional<ItemOutcome> buildCopy(const ItemPlan& plan, BuiltCopy& built);
+    ItemOutcome commitCopy(const ItemPlan& plan, BuiltCopy& built);
+    // Whether the item differs from its copy 1; nullopt when copy 1 cannot
+    // be read.
+    std::optional<ChangeTest> changeTest(const ItemPlan& plan, CopyListing* copyOne);
+    std::optional<BaselineCopy> newestCopy(const ItemPlan& plan);
+    void shiftGenerations(ChangePlanner& planner, const ItemPlan& plan) const;
+    // The moment the next walk reads its item after: status changes later
+    // than it are changes for the next run.
+    FileTime momentBeforeWalk();
+    // Waits, when needed, until a change made from now on is stamped later
+    // than that moment.
+    void settleMoment();
+    // What the store folder keeps, tried out once per run: the trial starts
+    // in the background, and the traits wait for it (reporting what the
+    // folder lacks, once).
+    void startProbe(const QString& storeFolder);
+    const StoreTraits& traitsOf(const QString& storeFolder);
+    void reportSharingRefused(const QString& storeFolder, const QString& why);
+
+    Next runLine(const QString& text);
+    Next runItemLine(const QString& text);
     ItemOutcome refuseItem(const QString& why, const QString& path, ItemOutcome outcome);
     ItemOutcome refuseLine(const QString& line);
     ItemOutcome itemFailed(int files = 0);
@@ -143,11 +192,15 @@ private:
     int m_failedFiles = 0;
     DestinationLock m_lock;
     QString m_heldByCaller;
+    bool m_stopped = false;
+    std::optional<FileTime> m_moment;
     std::optional<bool> m_shareUnchanged;
     std::optional<bool> m_leaveOutCaches;
-    ExcludePatterns m_exclusions;   // the "Exclude:" lines above the current item
-    QSet<QString> m_sharingRefused; // store folders whose refusal of hard links was reported
-    QHash<QString, LeftOutCounts> m_leftOut;
+    ExcludePatterns m_exclusions;                              // the "Exclude:" lines above the current item
+    QSet<QString> m_sharingRefused;                            // store folders whose refusal of hard links was reported
+    QHash<QString, StoreTraits> m_traits;                      // store folders tried out in this run
+    QHash<QString, std::shared_future<ProbeOutcome>> m_probes; // trials under way
+    QHash<QString, LeftOutCounts> m_leftOut;                   // what each folder item's walk left out
 };
 
 // Backs up one path given on the command line to the destination: a file as

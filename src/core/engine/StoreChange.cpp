@@ -15,7 +15,8 @@ namespace leftover {
 
 bool isLeftover(const QString& name)
 {
-    return name.startsWith(kNewCopy) || name.startsWith(kOldCopy) || name.startsWith(kPlan) || name.startsWith(kAtomic);
+    return name.startsWith(kNewCopy) || name.startsWith(kOldCopy) || name.startsWith(kPlan) || name.startsWith(kAtomic)
+        || name.startsWith(kProbe);
 }
 
 QString freeName(const FileSystem& fs, const QString& folder, const QString& prefix)
@@ -38,7 +39,7 @@ bool mayClear(const QString& name, LeftoverOwners owners)
 {
     if (owners == LeftoverOwners::Any)
         return true;
-    for (const QString& prefix : {leftover::kNewCopy, leftover::kOldCopy, leftover::kPlan}) {
+    for (const QString& prefix : {leftover::kNewCopy, leftover::kOldCopy, leftover::kPlan, leftover::kProbe}) {
         if (!name.startsWith(prefix))
             continue;
         bool ok = false;

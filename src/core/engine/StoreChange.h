@@ -18,6 +18,7 @@ inline const QString kNewCopy = QStringLiteral(".harbex-new-");  // a copy being
 inline const QString kOldCopy = QStringLiteral(".harbex-old-");  // a copy put aside, deleted once a change is final
 inline const QString kPlan = QStringLiteral(".harbex-plan-");    // the renames of a change under way
 inline const QString kAtomic = QStringLiteral(".harbex-tmp-");   // a file being written beside its target
+inline const QString kProbe = QStringLiteral(".harbex-probe-");  // what a run tries the destination out with
 inline const QString kLockFile = QStringLiteral(".harbex-lock"); // the run's lock: never a leftover
 
 // Whether a name in the destination is one of those leftovers.

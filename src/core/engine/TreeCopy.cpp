@@ -3,6 +3,8 @@
 #include "core/engine/TreeCopy.h"
 
 #include "core/engine/BesideTargets.h"
+#include "core/engine/ChangeTest.h"
+#include "core/engine/StoreChange.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Interaction.h"
 #include "core/store/StoreLayout.h"
@@ -50,20 +52,12 @@ bool sameState(const EntryInfo& a, const EntryInfo& b)
         && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec && a.device == b.device && a.inode == b.inode;
 }
 
-// Whether a stored file holds what the source file holds now, as far as its
-// state tells: the same size, last-modified time, permission bits, owner and
-// group.
-bool sameStoredState(const EntryInfo& source, const EntryInfo& stored)
-{
-    return source.isFile() && stored.isFile() && source.size == stored.size && source.mtimeSec == stored.mtimeSec
-        && source.mtimeNsec == stored.mtimeNsec && source.mode == stored.mode && source.owner == stored.owner
-        && source.group == stored.group;
-}
-
 // The copy before of an item, whose unchanged files a new copy shares.
 class PreviousCopy {
 public:
-    PreviousCopy(const FileSystem& fs, QString root) : m_fs(fs), m_root(std::move(root)) {}
+    PreviousCopy(const FileSystem& fs, const BaselineCopy& copy) : m_fs(fs), m_copy(copy), m_root(copy.path) {}
+
+    const BaselineCopy& copy() const { return m_copy; }
 
     // The path the file at the relative path has in the copy, when its
     // folder is one the copy really holds; "" otherwise.
@@ -97,6 +91,7 @@ private:
     }
 
     const FileSystem& m_fs;
+    const BaselineCopy& m_copy;
     QString m_root;
     QHash<QString, bool> m_folders; // relative paths: a real folder of the copy?
 };
@@ -145,6 +140,7 @@ struct FileTask {
     QString target;
     QString stored;  // into the store: the same file in the copy before, to share when unchanged ("" for none)
     QString placeAt; // out of the store: where the file goes once it is written under target ("" for none)
+    const BaselineCopy* copy = nullptr; // into the store: the copy before
 };
 
 struct FileResult {
@@ -163,7 +159,10 @@ FileResult storeFile(FileSystem& fs, const FileTask& task, const ChunkCallback& 
 {
     FileResult result;
     result.node = task.node;
-    if (!task.stored.isEmpty() && sameStoredState(fs.linkInfo(task.node->path), fs.linkInfo(task.stored))) {
+    if (!task.stored.isEmpty() && task.copy && task.node->info.isFile()
+        && sameEntry(fs, task.node->path, fs.linkInfo(task.node->path), task.stored, fs.linkInfo(task.stored),
+                     *task.copy, onChunk)
+        && sameAttributes(fs, task.node->path, task.stored, *task.copy)) {
         const FsError e = fs.linkFile(task.stored, task.target);
         if (!e) {
             result.shared = true;
@@ -326,8 +325,19 @@ struct TreeWriter {
     PreviousCopy* previous = nullptr; // whose unchanged files are linked (backup only)
     FileWorkers* workers = nullptr;   // write the files; null: this thread does
     BesideTargets* beside = nullptr;  // out of the store: the files written beside their targets
+    bool linksKept = true;            // the target keeps symbolic links
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
+    // Files with several names in the tree: where the first name met was
+    // written, by the file's identity; the later names become hard links to
+    // it once every file is in place.
+    QHash<QPair<quint64, quint64>, QString> firstNames{};
+    struct LaterName {
+        const TreeNode* node;
+        QString to;
+        QString first;
+    };
+    QList<LaterName> laterNames{};
     ProgressCount counted{};
 
     bool stopRequested() const { return cancel && cancel->isRequested(); }
@@ -397,16 +407,117 @@ struct TreeWriter {
         }
         if (halted())
             return;
-        // Folders get their own permission bits and time after their contents,
-        // deepest first, so that writing into them is over and the time stays.
+        storeLaterNames(target);
+        if (halted())
+            return;
+        // Folders get their own attributes, permission bits and time after
+        // their contents, deepest first, so that writing into them is over
+        // and the time stays.
         for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
             const TreeNode& node = **it;
             const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            if (destinationFailed(fs.setPermissions(to, node.info.mode), 50))
+            const FsError e = fs.copyAttributes(node.path, to, node.info);
+            if (!e || !backup)
+                continue; // a restore's folder keeps what it could get
+            if (destinationFailed(e, 50))
                 return;
-            if (destinationFailed(fs.setModified(to, node.info.mtimeSec, node.info.mtimeNsec), 60))
+            outcome.failedFolders.append(node.path);
+            showFailure(e, 50);
+        }
+    }
+
+    // The name under which the first name of a file with several names in
+    // the tree was written, when this node is a later one; the first is noted.
+    std::optional<QString> firstNameOf(const TreeNode& node, const QString& to)
+    {
+        if (node.info.links < 2)
+            return std::nullopt;
+        const QPair<quint64, quint64> id{node.info.device, node.info.inode};
+        const auto it = firstNames.constFind(id);
+        if (it != firstNames.constEnd())
+            return *it;
+        firstNames.insert(id, to);
+        return std::nullopt;
+    }
+
+    // A hard link at to of the file at first; a restore makes it beside its
+    // target and renames it over, like every file it writes.
+    FsError linkName(const QString& first, const QString& to)
+    {
+        if (backup)
+            return fs.linkFile(first, to);
+        const QString folder = path::parentPath(to);
+        const QString temp = joinPath(folder, leftover::freeName(fs, folder, leftover::kAtomic));
+        if (const FsError e = fs.linkFile(first, temp))
+            return e;
+        const FsError e = fs.rename(temp, to);
+        if (e)
+            fs.removeFile(temp);
+        return e;
+    }
+
+    // Gives the later names of files with several names their link to the
+    // first one; where that cannot be (the first failed, the source file
+    // was replaced meanwhile, the destination has no hard links), the file is
+    // written on its own.
+    void storeLaterNames(const QString& target)
+    {
+        for (const LaterName& later : std::as_const(laterNames)) {
+            if (stopRequested()) {
+                outcome.cancelled = true;
+                return;
+            }
+            const EntryInfo now = backup ? fs.linkInfo(later.node->path) : later.node->info;
+            const bool sameFile = now.device == later.node->info.device && now.inode == later.node->info.inode;
+            if (sameFile && fs.linkInfo(later.first).isFile() && !linkName(later.first, later.to)) {
+                ++outcome.filesCopied;
+                continue;
+            }
+            copyFile(*later.node, later.to, true);
+            if (halted())
                 return;
         }
+        if (beside) {
+            if (!halted())
+                placeWritten(target);
+            beside->drop();
+        }
+    }
+
+    // Makes the folder of a node, noting it for its attributes; false when
+    // the walk must end (the destination failed, or the root could not be
+    // made).
+    bool storeFolder(const TreeNode& node, const QString& to, QList<const TreeNode*>& folders)
+    {
+        const FsError e = makeFolder(to, node.depth);
+        if (!e) {
+            folders.append(&node);
+            return true;
+        }
+        if (destinationFailed(e, 20))
+            return false;
+        outcome.failedFolders.append(node.path);
+        showFailure(e, 20);
+        if (node.depth == 0)
+            return false;
+        failedFolders.insert(node.relPath);
+        return true;
+    }
+
+    // Stores a link as a link: never followed, so no loop and nothing from
+    // outside the tree. false when the walk must end.
+    bool storeLink(const TreeNode& node, const QString& to)
+    {
+        if (!linksKept) {
+            progress.appendLine(TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: ") + node.path);
+            return true;
+        }
+        if (const FsError e = beside ? beside->placeLink(node.path, to) : fs.copyLink(node.path, to)) {
+            if (destinationFailed(e, 40))
+                return false;
+            fileFailed(node, e);
+        }
+        return true;
     }
 
     // Makes the folders and links of the tree and stores or hands out its
@@ -428,38 +539,25 @@ struct TreeWriter {
             case EntryKind::Folder:
                 if (node.depth > 0 && !subFolders)
                     break;
-                if (const FsError e = makeFolder(to, node.depth)) {
-                    if (destinationFailed(e, 20))
-                        return;
-                    if (node.depth == 0) {
-                        outcome.failedFolders.append(node.path);
-                        showFailure(e, 20);
-                        return;
-                    }
-                    failedFolders.insert(node.relPath);
-                    outcome.failedFolders.append(node.path);
-                    showFailure(e, 20);
-                } else {
-                    folders.append(&node);
-                }
+                if (!storeFolder(node, to, folders))
+                    return;
                 break;
             case EntryKind::File:
                 if (stopRequested()) {
                     outcome.cancelled = true;
                     return;
                 }
+                if (const std::optional<QString> first = firstNameOf(node, to)) {
+                    laterNames.append({&node, to, *first});
+                    break;
+                }
                 copyFile(node, to);
                 if (halted())
                     return;
                 break;
             case EntryKind::Symlink:
-                // Links are stored as links: never followed, so no loop and
-                // nothing from outside the tree.
-                if (const FsError e = beside ? beside->placeLink(node.path, to) : fs.copyLink(node.path, to)) {
-                    if (destinationFailed(e, 40))
-                        return;
-                    fileFailed(node, e);
-                }
+                if (!storeLink(node, to))
+                    return;
                 break;
             case EntryKind::Special:
                 progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
@@ -558,17 +656,20 @@ struct TreeWriter {
         showFailure(r.copied.error, 30);
     }
 
-    void copyFile(const TreeNode& node, const QString& to)
+    // Writes one file, on the workers unless onThisThread.
+    void copyFile(const TreeNode& node, const QString& to, bool onThisThread = false)
     {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
         const ChunkCallback onChunk = [this] { return nextChunk(); };
         FileTask task{&node, to, QString(), QString()};
-        if (backup)
+        if (backup) {
             task.stored = previous ? previous->storedPathOf(node.relPath) : QString();
-        else
+            task.copy = previous ? &previous->copy() : nullptr;
+        } else {
             task = {&node, beside->tempFor(to), QString(), to};
-        if (!workers) {
+        }
+        if (!workers || onThisThread) {
             took(backup ? storeFile(fs, task, onChunk) : writeBeside(fs, task, onChunk));
         } else {
             workers->submit(std::move(task));
@@ -582,17 +683,17 @@ struct TreeWriter {
 
 } // namespace
 
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom)
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const BaselineCopy* shareWith)
 {
     std::optional<PreviousCopy> previous;
-    if (!shareFrom.isEmpty())
-        previous.emplace(fs, shareFrom);
+    if (shareWith)
+        previous.emplace(fs, *shareWith);
     qint64 total = 0;
     for (const TreeNode& node : tree.nodes) {
         if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
             continue;
         const QString stored = previous ? previous->storedPathOf(node.relPath) : QString();
-        if (stored.isEmpty() || !sameStoredState(node.info, fs.linkInfo(stored)))
+        if (stored.isEmpty() || !sameState(node.info, fs.linkInfo(stored), previous->copy()))
             total += node.info.size;
     }
     return total;
@@ -622,11 +723,11 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
 }
 
 TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders,
-                                    const QString& shareFrom)
+                                    const BaselineCopy* shareWith)
 {
     std::optional<PreviousCopy> previous;
-    if (!shareFrom.isEmpty())
-        previous.emplace(m_fs, shareFrom);
+    if (shareWith)
+        previous.emplace(m_fs, *shareWith);
     std::unique_ptr<FileWorkers> workers;
     if (const int count = fileWorkerCount(); count > 1)
         workers = std::make_unique<FileWorkers>(m_fs, count, m_cancel);
@@ -639,7 +740,9 @@ TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree,
                       ErrorSite::CopyFolder,
                       true,
                       previous ? &*previous : nullptr,
-                      workers.get()};
+                      workers.get(),
+                      nullptr,
+                      m_linksKept};
     writer.run(target, tree, subFolders);
     return writer.outcome;
 }

@@ -13,6 +13,7 @@ namespace harbex {
 class CancelRequest;
 class FileSystem;
 class ProgressReport;
+struct BaselineCopy;
 struct TreeScan;
 
 // Where a copy's failures go as they happen (the common error box, as a rule).
@@ -26,9 +27,10 @@ bool isDestinationFailure(const FsError& error);
 
 // The bytes a copy of the tree a walk saw will write: its files (with
 // subFolders its whole tree, otherwise the files directly in its root), less
-// those it will share with the copy before at shareFrom (see
-// TreeCopy::copyTree).
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
+// those it will share with the copy before (see TreeCopy::copyTree), as far
+// as their states tell.
+qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders,
+                   const BaselineCopy* shareWith = nullptr);
 
 // How many threads write the files of a folder copy: a few copies at once
 // keep the kernel and the disk busy while one of them waits. With one, the
@@ -61,6 +63,10 @@ public:
     // The cancel request may be null: nothing then stops a copy.
     TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest* cancel, FailureSink onFailure);
 
+    // Whether the destination keeps symbolic links (the probe's finding);
+    // where it does not, a tree's links are skipped with a report line.
+    void setLinksKept(bool kept) { m_linksKept = kept; }
+
     // Copies one file into the store, showing it as the current step. The
     // source's size, times and identity are compared before and after: a file
     // that changed meanwhile is copied again (kCopyAttempts in all), and
@@ -68,30 +74,39 @@ public:
     // two chunks stops the copy (ECANCELED), its partial target removed.
     Failure copyFile(const QString& target, const QString& source);
     // Copies the tree a walk saw into the target folder: with subFolders its
-    // whole tree, otherwise the files directly in its root. Links are stored
-    // as links; special files are skipped with a report line. Folders keep
-    // their own times. Each file is checked against changes as copyFile does.
-    // Stops on a cancel (between files, and between the chunks of a large
-    // file), and at once on a destination failure.
+    // whole tree, otherwise the files directly in its root. Files, links and
+    // folders keep what FileSystem::copyFile keeps (owner, extended
+    // attributes, permissions, times, holes); files that are hard links of
+    // each other in the tree are stored as hard links of each other. Links
+    // are stored as links; special files are skipped with a report line.
+    // Each file is checked against changes as copyFile does. Stops on a
+    // cancel (between files, and between the chunks of a large file), and at
+    // once on a destination failure.
     //
     // The files are stored by a few worker threads, while this thread hands
     // them out in the order of the walk, shows each as the current step and
     // reports what came of it; the workers touch nothing but the file system
     // and read the cancel request themselves.
     //
-    // With shareFrom (the item's copy before, a folder in the same store),
-    // each regular file whose size, last-modified time to the nanosecond,
-    // permission bits, owner and group equal those of the regular file at the
-    // same relative path there is not copied again: the new copy gets a hard
-    // link to that stored file. Only real folders of that copy are looked
-    // into, never through a link. Where the link cannot be made, the file is
-    // copied; a refusal of the destination (refusesHardLinks) is noted in the
-    // result.
-    Result copyTree(const QString& target, const TreeScan& tree, bool subFolders, const QString& shareFrom = QString());
+    // With shareWith (the item's copy before, a folder in the same store),
+    // each regular file that holds what the regular file at the same
+    // relative path there holds (sameEntry and sameAttributes: what the
+    // destination keeps of its state is the same, and its status did not
+    // change since that copy's item was read, or its bytes are the stored
+    // ones) is not copied again: the new copy gets a hard link to that
+    // stored file. Only real folders of that copy are
+    // looked into, never through a link. Where the link cannot be made, the
+    // file is copied; a refusal of the destination (refusesHardLinks) is
+    // noted in the result.
+    Result copyTree(const QString& target, const TreeScan& tree, bool subFolders,
+                    const BaselineCopy* shareWith = nullptr);
     // Copies a stored copy back out into a folder under the item's own name
-    // (a folder copy merges into an existing folder); each file is written
-    // beside its target and renamed over it, so the restored files are new
-    // files of their own, never sharing anything with the store. quiet: no
+    // (a folder copy merges into an existing folder), with everything the
+    // copy kept: owners (as root; a user's restored files are the user's),
+    // extended attributes, permissions, times, holes, and the hard links
+    // between its files. Each file is written beside its target and renamed
+    // over it, so the restored files are new files of their own, never
+    // sharing anything with the store. quiet: no
     // progress step. false when that did not go through (a cancel included,
     // also between the chunks of a large file, which leaves that file as it
     // was), or when the stored name would leave the folder ("", ".", ".." or
@@ -110,6 +125,7 @@ private:
     ProgressReport& m_progress;
     const CancelRequest* m_cancel;
     FailureSink m_onFailure;
+    bool m_linksKept = true;
 };
 
 } // namespace harbex

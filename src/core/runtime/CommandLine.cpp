@@ -45,6 +45,7 @@ CommandLine CommandLine::split(const QStringList& arguments)
         line.quick = rest.removeAll(QStringLiteral("--quick")) > 0;
     // A single argument stands as it is, blanks included; several are what a
     // shell made of an unquoted path with blanks, joined back by one blank.
+    line.argumentGiven = !rest.isEmpty();
     line.argument = rest.size() == 1 ? rest.front() : rest.join(QLatin1Char(' ')).trimmed();
     line.argument = path::unquote(line.argument);
     return line;

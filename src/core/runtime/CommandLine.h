@@ -19,7 +19,8 @@ namespace harbex {
 struct CommandLine {
     QString switchWord; // the switch as given, "" for none
     QString argument;
-    bool quick = false; // "/V --quick": sizes and dates only
+    bool argumentGiven = false; // something followed the switch, if only an empty text
+    bool quick = false;         // "/V --quick": sizes and dates only
 
     static CommandLine split(const QStringList& arguments);
 
@@ -32,6 +33,13 @@ struct CommandLine {
     bool isVerify() const { return is("/V") || is("/Verify"); }
     // The switches of a run without the main window.
     bool isUnattended() const { return isBackup() || isStartup() || isRestore() || isDeleteTemp(); }
+    // "/B" followed by an empty path ("" on a shell's line, or the two quotes
+    // themselves): nothing to back up is named, which is no request for the
+    // default list.
+    bool isBackupOfNothing() const
+    {
+        return isBackup() && argumentGiven && (argument.isEmpty() || argument == QLatin1String("\"\""));
+    }
 };
 
 } // namespace harbex

@@ -142,18 +142,6 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy)
     return {dateMissing(), comment.failure};
 }
 
-QDateTime lookAgainDate()
-{
-    return makeDate(1000, 1, 2);
-}
-
-Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy)
-{
-    const Outcome<QString> comment = readComment(fs, copy);
-    const std::optional<QDateTime> date = commentDate(comment.value);
-    return {date && *date == dateMissing(), comment.failure};
-}
-
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder)
 {
     const TreeScan scan = scanTree(fs, folder, true);

@@ -18,6 +18,8 @@ namespace store {
 //   "+Original Location:" the item's folder, encoded
 // ended by CR LF. It records the item's date at the time of the copy (so a
 // later run can tell whether the item changed) and the folder it came from.
+// Its own last-modified time is the moment the copy's item was read: a
+// source file whose status changed after it changed since the copy.
 
 // The copy's path + ".hxc" (a trailing "/" of a folder copy dropped).
 QString commentPathOf(const QString& copy);
@@ -32,15 +34,6 @@ Outcome<QString> readComment(const FileSystem& fs, const QString& copy);
 Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy);
 // The newest last-modified time in a folder tree (files, folders and links).
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder);
-// The date a comment records for a copy whose item is dated in the second the
-// copy began or later: it may have changed again within that second, after
-// its files were read, so the next run copies it again (as a new generation,
-// since this copy is whole). No item has this date.
-QDateTime lookAgainDate();
-// Whether the copy's comment records the marker date of an incomplete copy
-// (dateMissing(): some files could not be copied), which the next run
-// copies again and replaces in place.
-Outcome<bool> isIncompleteCopy(const FileSystem& fs, const QString& copy);
 // The folder the copy was made from, or "??" when the comment names none or
 // that folder no longer exists.
 Outcome<QString> recordedFolder(const FileSystem& fs, const QString& copy);

@@ -24,51 +24,22 @@ bool datesTree(const EntryInfo& info)
 
 } // namespace
 
-Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree)
+Outcome<QDateTime> treeDate(const FileSystem&, const TreeScan& tree)
 {
+    // Every entry of the tree counts with its own time, a folder whose name
+    // looks like a stored copy as much as any other: it is the user's.
     qint64 newestEpoch = tree.root().info.mtimeSec;
-    QDateTime newestCopy = dateTreeStart();
-    Failure failure;
-    // Sub-folders that hold the copy marks are dated as copies; what lies
-    // below them does not count.
-    QString skipBelow;
-    for (qsizetype i = 1; i < tree.nodes.size(); ++i) {
-        const TreeNode& node = tree.nodes.at(i);
-        if (!skipBelow.isEmpty()) {
-            if (node.relPath.startsWith(skipBelow))
-                continue;
-            skipBelow.clear();
-        }
-        if (node.info.isFolder() && holdsCopyMarks(path::fileName(node.relPath))) {
-            const Outcome<QDateTime> copy = copyDate(fs, node.path);
-            if (!failure)
-                failure = copy.failure;
-            newestCopy = std::max(newestCopy, copy.value);
-            skipBelow = node.relPath + kSep;
-            continue;
-        }
+    for (const TreeNode& node : tree.nodes) {
         if (datesTree(node.info))
             newestEpoch = std::max(newestEpoch, node.info.mtimeSec);
     }
     // Times are compared as seconds and turned into a wall-clock reading once.
-    return {std::max({dateTreeStart(), wallClockFromEpoch(newestEpoch), newestCopy}), failure};
+    return {std::max(dateTreeStart(), wallClockFromEpoch(newestEpoch)), {}};
 }
 
 FsError treeFailure(const TreeScan& tree)
 {
-    for (const TreeFailure& f : tree.failures) {
-        bool insideCopy = false;
-        const QString rel = f.path.mid(tree.root().path.size());
-        for (const QString& part : rel.split(kSep, Qt::SkipEmptyParts)) {
-            if (holdsCopyMarks(part)) {
-                insideCopy = true;
-                break;
-            }
-        }
-        if (!insideCopy)
-            return f.error;
-    }
-    return {};
+    return tree.failures.isEmpty() ? FsError{} : tree.failures.front().error;
 }
 
 Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path)

@@ -8,6 +8,10 @@
 #include "core/util/Wildcard.h"
 
 #include <QCoreApplication>
+#include <QMap>
+
+#include <algorithm>
+#include <optional>
 
 namespace harbex::store {
 
@@ -84,25 +88,69 @@ bool holdsCopyMarks(const QString& name)
     return wildcardMatch(name, pattern);
 }
 
+namespace {
+
+// The copy numbers a store folder holds of an item's name, by slot, from one
+// listing of the folder.
+QMap<int, QList<int>> seriesOf(const FileSystem& fs, const QString& destination, const QString& name)
+{
+    QMap<int, QList<int>> series;
+    const FsResult<QList<DirEntry>> entries = fs.list(destination);
+    for (const DirEntry& e : entries.value) {
+        if (!isCopyName(e.name) || itemNameOf(e.name) != name)
+            continue;
+        const int slot = twoDigits(slotOf(e.name));
+        const int number = copyNumberOf(e.name);
+        if (slot >= 0 && number > 0)
+            series[slot].append(number);
+    }
+    for (QList<int>& numbers : series)
+        std::sort(numbers.begin(), numbers.end());
+    return series;
+}
+
+} // namespace
+
 Outcome<int> slotFor(const FileSystem& fs, const QString& itemPath, const QString& destination)
 {
     // A rule is placed by the folder whose files it takes.
     const QString item = withoutRuleSuffix(itemPath);
     const QString location = path::parentPath(item);
+    // Read only once a slot's copy 1 is missing: whether its other copies
+    // still hold it.
+    std::optional<QMap<int, QList<int>>> series;
+    int firstFree = -1;
     for (int slot = 0; slot <= kMaxSlot; ++slot) {
-        const QString candidate = copyPath(item, 1, slot, destination).value;
+        QList<int> numbers;
         // A dangling link still holds the name.
-        if (!fs.linkInfo(candidate).exists())
-            return {slot, {}};
-        const Outcome<QString> recorded = recordedFolder(fs, candidate);
-        // A comment that cannot be read might record this very folder: going
-        // on would start a second series of the item in another slot.
-        if (recorded.failure)
-            return {-1, recorded.failure};
-        if (recorded.value == location)
-            return {slot, {}};
+        if (fs.linkInfo(copyPath(item, 1, slot, destination).value).exists()) {
+            numbers = {1};
+        } else {
+            if (!series)
+                series = seriesOf(fs, destination, path::fileName(item));
+            numbers = series->value(slot);
+            if (numbers.isEmpty()) {
+                if (firstFree < 0)
+                    firstFree = slot;
+                // No slot further on holds anything of this name.
+                if (series->isEmpty() || series->lastKey() < slot)
+                    break;
+                continue;
+            }
+        }
+        // The slot belongs to the folder that its copies record: copy 1's, or
+        // while copy 1 is gone, any of the others'.
+        for (const int n : std::as_const(numbers)) {
+            const Outcome<QString> recorded = recordedFolder(fs, copyPath(item, n, slot, destination).value);
+            // A comment that cannot be read might record this very folder:
+            // going on would start a second series of the item elsewhere.
+            if (recorded.failure)
+                return {-1, recorded.failure};
+            if (recorded.value == location)
+                return {slot, {}};
+        }
     }
-    return {-1, {}};
+    return {firstFree, {}};
 }
 
 QString slotText(int slot)

@@ -44,12 +44,15 @@ QString itemNameOf(const QString& name);
 bool isCopyName(const QString& name);
 bool holdsCopyMarks(const QString& name);
 
-// The location slot of an item in a destination: the first slot whose copy 1
-// records the item's folder (letter case counts), or the first one where
-// nothing (not even a dangling link) holds the name. Rules are searched like
-// files and folders, by their folder. The event pump gets a turn before each
-// slot. -1 when all 100 slots belong to other folders; -1 with the failure
-// when a comment on the way could not be read (the slot cannot be told).
+// The location slot of an item in a destination: the first slot that records
+// the item's folder (letter case counts) in the comment of its copy 1, or,
+// while copy 1 is gone, of any of its other copies; otherwise the first slot
+// where nothing of the name (not even a dangling link) is stored. A slot
+// whose copy 1 was deleted still belongs to the folder its other copies
+// record, so series of two folders never mix. Rules are searched like files
+// and folders, by their folder.
+// -1 when all 100 slots belong to other folders; -1 with the failure when a
+// comment on the way could not be read (the slot cannot be told).
 Outcome<int> slotFor(const FileSystem& fs, const QString& itemPath, const QString& destination);
 
 // The slot as stored in the list's SP column: at least two digits.

@@ -43,6 +43,21 @@ struct DirEntry {
     EntryInfo info; // of the entry itself: links are not followed
 };
 
+// One extended attribute of a file, folder or link: its full name with its
+// namespace ("user.tag", "security.capability", "system.posix_acl_access",
+// which holds an access control list) and its bytes.
+struct ExtendedAttribute {
+    QByteArray name;
+    QByteArray value;
+    bool operator==(const ExtendedAttribute&) const = default;
+};
+
+// A moment as the file system stamps it on the entries it changes.
+struct FileTime {
+    qint64 sec = 0;
+    qint32 nsec = 0;
+};
+
 struct VolumeInfo {
     QString root;   // mount point
     QString device; // block device or source
@@ -88,6 +103,16 @@ public:
     // The entries of a folder in the order the file system lists them, with
     // "." and ".." left out. Each entry is described without following links.
     virtual FsResult<QList<DirEntry>> list(const QString& folder) const = 0;
+    // The names of a folder's entries, each with nothing of its state but its
+    // kind as the folder's listing tells it (an entry whose kind the listing
+    // does not tell is looked at): far cheaper than list() in a large folder.
+    virtual FsResult<QList<DirEntry>> listNames(const QString& folder) const = 0;
+    // Whether the file system at the path stamps every change of an entry
+    // (its bytes, permissions, owner, attributes, its name, its links) with a
+    // later status-change time (ctime) from this machine's clock. The local
+    // Linux file systems do; FUSE, network and FAT file systems are not
+    // relied on.
+    virtual bool tracksStatusChanges(const QString& path) const = 0;
 
     virtual FsError makeFolder(const QString& path) = 0; // one level
     virtual FsError removeFile(const QString& path) = 0; // a file, link or special entry
@@ -103,15 +128,20 @@ public:
         InPlace,    // a new file at the target itself (a file in a package being built)
         Atomically, // write beside the target, then rename over it (the target stays whole on failure)
     };
-    // Copies a regular file's bytes to the target, then its permission bits
-    // and last-modified time. Whatever stood at the target is replaced, never
-    // written into: a stored file may share its data with other generations
-    // (linkFile), so InPlace removes a file there first and writes a new one.
-    // The data goes through the kernel in large chunks; onChunk runs between
-    // them and may stop the copy. A failed copy leaves no partial target
-    // behind; its error tells which side failed. The source is opened without
-    // waiting (a pipe never blocks the copy), and anything but a regular file
-    // is refused (kNotRegularFile).
+    // Copies a regular file to the target as cp -a does: its bytes (the holes
+    // of a sparse file stay holes), then its owner and group (when the process
+    // may give files away, that is as root), its extended attributes (access
+    // control lists among them), its permission bits and its last-modified
+    // time to the nanosecond. An attribute the target's file system or the
+    // process cannot hold is left out without a failure; the destination's
+    // probe tells what a store keeps. Whatever stood at the target is
+    // replaced, never written into: a stored file may share its data with
+    // other generations (linkFile), so InPlace removes a file there first and
+    // writes a new one. The data goes through the kernel in large chunks;
+    // onChunk runs between them and may stop the copy. A failed copy leaves
+    // no partial target behind; its error tells which side failed. The source
+    // is opened without waiting (a pipe never blocks the copy), and anything
+    // but a regular file is refused (kNotRegularFile).
     virtual FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) = 0;
     // Gives an existing regular file a second name at to (a hard link): both
     // names then share one file, its data and its times. A link at from is
@@ -119,12 +149,43 @@ public:
     // or none across these places, fails with EPERM, EOPNOTSUPP, EXDEV or
     // EMLINK (see refusesHardLinks).
     virtual FsError linkFile(const QString& from, const QString& to) = 0;
-    // Creates at the target a symbolic link with the same text as the link at from.
+    // Creates at the target a symbolic link with the same text as the link at
+    // from, with its owner (as root), extended attributes and times.
     virtual FsError copyLink(const QString& from, const QString& to) = 0;
+    // Creates a symbolic link holding text at a free path.
+    virtual FsError makeLink(const QByteArray& text, const QString& at) = 0;
+    // The text of the symbolic link at the path.
+    virtual FsResult<QByteArray> readLink(const QString& path) const = 0;
+    // Gives the entry at to (a folder, as a rule, once its contents are
+    // written) the extended attributes of the entry at from, and the owner
+    // and group (when the process may give files away), permission bits and
+    // last-modified time that state records. Links are never followed.
+    virtual FsError copyAttributes(const QString& from, const QString& to, const EntryInfo& state) = 0;
     virtual FsError setModified(const QString& path, qint64 sec, qint32 nsec) = 0;
     // Sets the permission bits (07777) of a file or folder; links are left alone.
     virtual FsError setPermissions(const QString& path, quint32 mode) = 0;
+    // Gives the entry (a link itself, never what it points to) to a user and
+    // a group; only root may give files away.
+    virtual FsError setOwner(const QString& path, quint32 owner, quint32 group) = 0;
+    // The extended attributes of the entry (a link itself), sorted by name,
+    // of every namespace the process may read. A file system without them
+    // gives none.
+    virtual FsResult<QList<ExtendedAttribute>> extendedAttributes(const QString& path) const = 0;
+    virtual FsError setExtendedAttribute(const QString& path, const QByteArray& name, const QByteArray& value) = 0;
+    // Whether the process may give files away to other users (root may): a
+    // copy then keeps the owner and group of its source.
+    virtual bool givesFilesAway() const = 0;
+    // A moment that parts the status changes of files: every change made
+    // before the call carries a status-change time (ctime) no later than it.
+    virtual FileTime changeMoment() const = 0;
+    // Returns once every change from now on is stamped later than the
+    // moment. File systems stamp their changes from a clock that ticks in
+    // steps of a few milliseconds, so this may wait up to one such step.
+    virtual void waitUntilStampedAfter(const FileTime& moment) const = 0;
 
+    // Whether the regular file at the path can be opened for reading now: the
+    // error that keeps it from that, none when it can.
+    virtual FsError checkReadable(const QString& path) const = 0;
     // Reads at most maxBytes of a regular file. The file is opened without
     // waiting, so a pipe in its place never blocks; anything but a regular
     // file is refused (kNotRegularFile, or EISDIR for a folder).

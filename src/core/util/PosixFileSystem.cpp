@@ -1,6 +1,7 @@
 #include "core/util/PosixFileSystem.h"
 
 #include "core/util/PathBytes.h"
+#include "core/util/PosixAttributes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -18,6 +20,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace harbex {
@@ -36,6 +40,7 @@ bool refusesHardLinks(const FsError& error)
     case EOPNOTSUPP:
     case EXDEV:
     case EMLINK:
+    case ENOSYS:
         return true;
     default:
         return false;
@@ -161,30 +166,37 @@ FsError cancelled()
     return FsError::fromErrno(ECANCELED);
 }
 
-// Copies the bytes from in to out, through the kernel where it can. A
-// failure gives its errno and the side it was met on: the kernel's own copy
-// cannot tell, so after any failure of it the rest goes through read and
-// write, which name the side that fails. onChunk may stop the copy between
-// two chunks (ECANCELED).
-FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
+// Copies the bytes [from, from + length) of in to the same place of out,
+// through the kernel while it can (kernel turns false once it cannot, and the
+// rest goes through read and write, which name the side that fails). done
+// counts the bytes copied so far of the size; onChunk may stop the copy
+// between two chunks (ECANCELED).
+FsError copyRange(int in, int out, off_t from, qint64 length, qint64 size, qint64& done, bool& kernel,
+                  const ChunkCallback& onChunk)
 {
-    qint64 done = 0;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(kChunkBytes), 0);
+    off_t inAt = from;
+    off_t outAt = from;
+    const off_t end = from + off_t(length);
+    while (kernel && inAt < end) {
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, size_t(qMin<qint64>(end - inAt, kChunkBytes)), 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            break; // read and write from here on
+            kernel = false; // read and write from here on
+            break;
         }
         if (n == 0)
-            return {};
+            return {}; // the file is shorter now: the checks after the copy see it
         done += n;
         if (onChunk && done < size && !onChunk())
             return cancelled();
     }
-    QByteArray buffer(int(qMin<qint64>(kChunkBytes, 1024 * 1024)), Qt::Uninitialized);
-    for (;;) {
-        const ssize_t r = ::read(in, buffer.data(), size_t(buffer.size()));
+    QByteArray buffer;
+    qint64 sinceChunk = 0;
+    while (inAt < end) {
+        if (buffer.isEmpty())
+            buffer.resize(int(qMin<qint64>(kChunkBytes, 1024 * 1024)));
+        const ssize_t r = ::pread(in, buffer.data(), size_t(qMin<qint64>(end - inAt, buffer.size())), inAt);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -192,12 +204,57 @@ FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
         }
         if (r == 0)
             return {};
-        if (!writeAll(out, buffer.constData(), r))
-            return FsError::fromErrno(errno ? errno : EIO).on(FsError::Side::Target);
+        for (ssize_t written = 0; written < r;) {
+            const ssize_t w = ::pwrite(out, buffer.constData() + written, size_t(r - written), outAt + written);
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return FsError::fromErrno(errno ? errno : EIO).on(FsError::Side::Target);
+            }
+            written += w;
+        }
+        inAt += r;
+        outAt += r;
         done += r;
-        if (onChunk && done < size && done % kChunkBytes < r && !onChunk())
-            return cancelled();
+        sinceChunk += r;
+        if (sinceChunk >= kChunkBytes) {
+            sinceChunk = 0;
+            if (onChunk && done < size && !onChunk())
+                return cancelled();
+        }
     }
+    return {};
+}
+
+// Copies the size bytes of in to out, region by region: the holes of a sparse
+// file are skipped and stay holes in the copy (the target's size is set at
+// the end). A file system that cannot tell its holes gives one region.
+FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
+{
+    qint64 done = 0;
+    bool kernel = true;
+    off_t at = 0;
+    while (at < size) {
+        off_t data = ::lseek(in, at, SEEK_DATA);
+        off_t hole = size;
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // a hole up to the end
+            data = at; // no holes known: everything is data
+        } else {
+            if (data >= size)
+                break;
+            hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0 || hole > size)
+                hole = size;
+        }
+        if (const FsError e = copyRange(in, out, data, qint64(hole - data), size, done, kernel, onChunk))
+            return e;
+        at = hole;
+    }
+    if (::ftruncate(out, off_t(size)) != 0)
+        return FsError::fromErrno(errno).on(FsError::Side::Target);
+    return {};
 }
 
 // Creates a new file at the path for writing. An entry there is removed
@@ -244,6 +301,24 @@ int openTempBeside(const QByteArray& target, QByteArray* tempName)
     if (fd >= 0)
         *tempName = name;
     return fd;
+}
+
+// Sets the last-modified time of an entry (a link itself), keeping its
+// access time. The access time is given as it stands rather than left out:
+// some FUSE file systems (exFAT's among them) then leave the modification
+// time alone too.
+FsError setModifiedAt(const QByteArray& path, qint64 sec, qint32 nsec)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return FsError::fromErrno(errno);
+    struct timespec times[2];
+    times[0] = st.st_atim;
+    times[1].tv_sec = time_t(sec);
+    times[1].tv_nsec = nsec;
+    if (::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return FsError::fromErrno(errno);
+    return {};
 }
 
 QString readSysText(const QString& file)
@@ -315,7 +390,27 @@ EntryInfo PosixFileSystem::linkInfo(const QString& path) const
     return fromStat(st);
 }
 
-FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
+namespace {
+
+EntryKind kindOfListed(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryKind::File;
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_LNK:
+        return EntryKind::Symlink;
+    case DT_UNKNOWN:
+        return EntryKind::Missing; // not told: to be looked at
+    default:
+        return EntryKind::Special;
+    }
+}
+
+// The entries of a folder, each looked at (fstatat) or, with namesOnly, only
+// those whose kind the listing does not tell.
+FsResult<QList<DirEntry>> listFolder(const QString& folder, bool namesOnly)
 {
     FsResult<QList<DirEntry>> result;
     QByteArray bytes;
@@ -328,6 +423,10 @@ FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
         result.error = FsError::fromErrno(errno);
         return result;
     }
+    // Room for about as many entries as the folder's size suggests.
+    struct stat folderState {};
+    if (::fstat(fd, &folderState) == 0)
+        result.value.reserve(qsizetype(qBound<off_t>(off_t(8), folderState.st_size / 32, off_t(4096))));
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         result.error = FsError::fromErrno(errno);
@@ -345,21 +444,61 @@ FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
         const char* name = d->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        struct stat st {};
         DirEntry entry;
-        entry.name = pathFromBytes(QByteArray(name));
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.info = fromStat(st);
-        else if (errno != ENOENT) {
-            result.error = FsError::fromErrno(errno);
-            break;
-        } else {
-            continue; // vanished between readdir and stat
+        entry.name = pathFromBytes(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+        entry.info.kind = namesOnly ? kindOfListed(d->d_type) : EntryKind::Missing;
+        if (entry.info.kind == EntryKind::Missing) {
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                entry.info = fromStat(st);
+            } else if (errno != ENOENT) {
+                result.error = FsError::fromErrno(errno);
+                break;
+            } else {
+                continue; // vanished between readdir and stat
+            }
         }
         result.value.append(std::move(entry));
     }
     ::closedir(dir);
     return result;
+}
+
+} // namespace
+
+FsResult<QList<DirEntry>> PosixFileSystem::list(const QString& folder) const
+{
+    return listFolder(folder, false);
+}
+
+FsResult<QList<DirEntry>> PosixFileSystem::listNames(const QString& folder) const
+{
+    return listFolder(folder, true);
+}
+
+bool PosixFileSystem::tracksStatusChanges(const QString& path) const
+{
+    QByteArray bytes;
+    struct statfs fs {};
+    if (!systemPath(path, &bytes) || ::statfs(bytes.constData(), &fs) != 0)
+        return false;
+    // The local file systems whose every change of an inode updates its
+    // ctime from the kernel's clock.
+    static const unsigned long kTracking[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0xF2F52010, // f2fs
+        0x2FC12FC1, // zfs
+        0xCA451A4E, // bcachefs
+        0x794C7630, // overlayfs
+    };
+    for (const unsigned long magic : kTracking) {
+        if ((unsigned long)fs.f_type == magic)
+            return true;
+    }
+    return false;
 }
 
 FsError PosixFileSystem::makeFolder(const QString& path)
@@ -456,6 +595,13 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
         if (!failure)
             failure = FsError::fromErrno(errno).on(FsError::Side::Target);
     };
+    // The owner first (a change of owner clears set-id bits and
+    // capabilities), then the extended attributes while the file is still
+    // writable, then the permission bits, the time last.
+    if (!failure)
+        failure = posix::copyOwner({out.fd}, st.st_uid, st.st_gid);
+    if (!failure)
+        failure = posix::copyAttributes({in.fd}, {out.fd});
     if (!failure && ::fchmod(out.fd, st.st_mode & 07777) != 0)
         targetFailed();
     if (!failure) {
@@ -515,9 +661,63 @@ FsError PosixFileSystem::copyLink(const QString& from, const QString& to)
     }
     struct stat st {};
     if (::lstat(src.constData(), &st) == 0) {
+        if (const FsError e = posix::copyOwner({-1, dst.constData()}, st.st_uid, st.st_gid))
+            return e;
+        if (const FsError e = posix::copyAttributes({-1, src.constData()}, {-1, dst.constData()}))
+            return e;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(AT_FDCWD, dst.constData(), times, AT_SYMLINK_NOFOLLOW);
     }
+    return {};
+}
+
+FsError PosixFileSystem::makeLink(const QByteArray& text, const QString& at)
+{
+    QByteArray bytes;
+    if (!systemPath(at, &bytes) || text.contains('\0'))
+        return FsError::fromErrno(EINVAL);
+    if (::symlink(text.constData(), bytes.constData()) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsResult<QByteArray> PosixFileSystem::readLink(const QString& path) const
+{
+    FsResult<QByteArray> result;
+    QByteArray bytes;
+    if (!systemPath(path, &bytes)) {
+        result.error = FsError::fromErrno(ENOENT);
+        return result;
+    }
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(bytes.constData(), target.data(), size_t(target.size()));
+    if (n < 0) {
+        result.error = FsError::fromErrno(errno);
+        return result;
+    }
+    target.truncate(n);
+    result.value = std::move(target);
+    return result;
+}
+
+FsError PosixFileSystem::copyAttributes(const QString& from, const QString& to, const EntryInfo& state)
+{
+    QByteArray src;
+    QByteArray dst;
+    if (!systemPath(from, &src))
+        return FsError::fromErrno(ENOENT).on(FsError::Side::Source);
+    if (!systemPath(to, &dst))
+        return FsError::fromErrno(EINVAL).on(FsError::Side::Target);
+    // In the order of a file's copy: owner, extended attributes while the
+    // entry is still writable, permission bits, time.
+    if (const FsError e = posix::copyOwner({-1, dst.constData()}, uid_t(state.owner), gid_t(state.group)))
+        return e;
+    if (const FsError e = posix::copyAttributes({-1, src.constData()}, {-1, dst.constData()}))
+        return e;
+    if (state.kind != EntryKind::Symlink && ::fchmodat(AT_FDCWD, dst.constData(), mode_t(state.mode & 07777), 0) != 0)
+        return FsError::fromErrno(errno).on(FsError::Side::Target);
+    if (const FsError e = setModifiedAt(dst, state.mtimeSec, state.mtimeNsec))
+        return e.on(FsError::Side::Target);
     return {};
 }
 
@@ -526,14 +726,7 @@ FsError PosixFileSystem::setModified(const QString& path, qint64 sec, qint32 nse
     QByteArray bytes;
     if (!systemPath(path, &bytes))
         return FsError::fromErrno(ENOENT);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = time_t(sec);
-    times[1].tv_nsec = nsec;
-    if (::utimensat(AT_FDCWD, bytes.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return FsError::fromErrno(errno);
-    return {};
+    return setModifiedAt(bytes, sec, nsec);
 }
 
 FsError PosixFileSystem::setPermissions(const QString& path, quint32 mode)
@@ -543,6 +736,77 @@ FsError PosixFileSystem::setPermissions(const QString& path, quint32 mode)
         return FsError::fromErrno(ENOENT);
     if (::fchmodat(AT_FDCWD, bytes.constData(), mode_t(mode & 07777), 0) != 0)
         return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::setOwner(const QString& path, quint32 owner, quint32 group)
+{
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
+    if (::lchown(bytes.constData(), uid_t(owner), gid_t(group)) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+FsResult<QList<ExtendedAttribute>> PosixFileSystem::extendedAttributes(const QString& path) const
+{
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return {{}, FsError::fromErrno(ENOENT)};
+    return posix::readAttributes({-1, bytes.constData()});
+}
+
+FsError PosixFileSystem::setExtendedAttribute(const QString& path, const QByteArray& name, const QByteArray& value)
+{
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
+    if (::lsetxattr(bytes.constData(), name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
+bool PosixFileSystem::givesFilesAway() const
+{
+    return posix::givesFilesAway();
+}
+
+FileTime PosixFileSystem::changeMoment() const
+{
+    // File systems stamp a change with the kernel's coarse clock, or with
+    // its precise one where they give finer times; the coarse clock is never
+    // ahead of the precise one. So a precise reading is no earlier than any
+    // stamp made before it.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return {qint64(now.tv_sec), qint32(now.tv_nsec)};
+}
+
+void PosixFileSystem::waitUntilStampedAfter(const FileTime& moment) const
+{
+    // Once the coarse clock has passed the moment, every stamp is later.
+    for (int waited = 0; waited < 200; ++waited) {
+        struct timespec coarse {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+        if (coarse.tv_sec > moment.sec || (coarse.tv_sec == moment.sec && coarse.tv_nsec > moment.nsec))
+            return;
+        const struct timespec step {
+            0, 250'000
+        };
+        ::nanosleep(&step, nullptr);
+    }
+}
+
+FsError PosixFileSystem::checkReadable(const QString& path) const
+{
+    QByteArray bytes;
+    if (!systemPath(path, &bytes))
+        return FsError::fromErrno(ENOENT);
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return FsError::fromErrno(errno);
+    ::close(fd);
     return {};
 }
 

@@ -11,6 +11,8 @@ public:
     EntryInfo info(const QString& path) const override;
     EntryInfo linkInfo(const QString& path) const override;
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
+    FsResult<QList<DirEntry>> listNames(const QString& folder) const override;
+    bool tracksStatusChanges(const QString& path) const override;
 
     FsError makeFolder(const QString& path) override;
     FsError removeFile(const QString& path) override;
@@ -21,8 +23,19 @@ public:
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError linkFile(const QString& from, const QString& to) override;
     FsError copyLink(const QString& from, const QString& to) override;
+    FsError makeLink(const QByteArray& text, const QString& at) override;
+    FsResult<QByteArray> readLink(const QString& path) const override;
+    FsError copyAttributes(const QString& from, const QString& to, const EntryInfo& state) override;
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
+    FsError setOwner(const QString& path, quint32 owner, quint32 group) override;
+    FsResult<QList<ExtendedAttribute>> extendedAttributes(const QString& path) const override;
+    FsError setExtendedAttribute(const QString& path, const QByteArray& name, const QByteArray& value) override;
+    bool givesFilesAway() const override;
+    FileTime changeMoment() const override;
+    void waitUntilStampedAfter(const FileTime& moment) const override;
+
+    FsError checkReadable(const QString& path) const override;
 
     FsResult<QByteArray> readFile(const QString& path, qint64 maxBytes) const override;
     FsError writeFile(const QString& path, const QByteArray& data, bool atomic) override;

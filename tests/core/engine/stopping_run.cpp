@@ -1,6 +1,6 @@
 // A backup run in a process of its own that kills itself with SIGKILL just
 // before its n-th change to the file system (a folder made, a file written,
-// copied, linked or removed, a rename, a flush). Without n it runs to the end and
+// copied, linked or removed, a rename, an attribute set, a flush). Without n it runs to the end and
 // prints how many changes it made.
 //
 //   stopping_run LIST DESTINATION [N]
@@ -44,6 +44,19 @@ public:
     FsError setPermissions(const QString& p, quint32 m) override
     {
         return step(), PosixFileSystem::setPermissions(p, m);
+    }
+    FsError makeLink(const QByteArray& t, const QString& a) override { return step(), PosixFileSystem::makeLink(t, a); }
+    FsError copyAttributes(const QString& a, const QString& b, const EntryInfo& s) override
+    {
+        return step(), PosixFileSystem::copyAttributes(a, b, s);
+    }
+    FsError setOwner(const QString& p, quint32 o, quint32 g) override
+    {
+        return step(), PosixFileSystem::setOwner(p, o, g);
+    }
+    FsError setExtendedAttribute(const QString& p, const QByteArray& n, const QByteArray& v) override
+    {
+        return step(), PosixFileSystem::setExtendedAttribute(p, n, v);
     }
     FsError writeFile(const QString& p, const QByteArray& d, bool a) override
     {

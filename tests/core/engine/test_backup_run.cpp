@@ -6,6 +6,8 @@
 #include "core/document/ListFile.h"
 #include "core/engine/BackupRun.h"
 #include "core/engine/TreeCopy.h"
+#include "core/restore/DeleteCopies.h"
+#include "core/restore/StoredItems.h"
 #include "core/store/CommentFile.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
@@ -184,15 +186,27 @@ TEST_F(BackupRunTest, StoreWrittenBeforeCommentsMovedStillWorks)
     EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
 }
 
+// The store numbers its copies 1 to 20: a list asking for more keeps the
+// count it had, with a line naming the list's line; a count from elsewhere
+// (the settings) above 20 keeps 20, with a line; the safety copies from 21
+// on are never renumbered into.
 TEST_F(BackupRunTest, CopiesCountAboveTwentyNeverReachesSafetyCopies)
 {
     const QString file = src.file("a.txt", "v1", day(1));
     runList({file}, 25);
+    EXPECT_TRUE(reported(QStringLiteral(
+        "The copies count of the line \"Backages: 25\" is not a number from 1 to 20; the count stays 3.")));
     src.file(inStore("a«0021».txt"), "safety");
-    for (int run = 2; run <= 22; ++run)
-        runList({src.file("a.txt", "v" + QByteArray::number(run), day(run))}, 25);
+    for (int run = 2; run <= 22; ++run) {
+        src.file("a.txt", "v" + QByteArray::number(run), day(run));
+        src.file("list.hxl", "BackupTo: " + pathToBytes(store()) + "\r\n" + pathToBytes(file) + "\r\n");
+        t.progress.lines.clear();
+        result = BackupRun(t.ctx, t.progress, t.cancel).run({src.path("list.hxl"), store(), 25});
+    }
+    EXPECT_TRUE(reported(QStringLiteral("The copies count 25 is not a number from 1 to 20; 20 copies are kept.")));
     EXPECT_EQ(readStore("a«0021».txt"), "safety");
     EXPECT_EQ(readStore("a«0020».txt"), "v3");
+    EXPECT_EQ(readStore("a«0001».txt"), "v22");
 }
 
 TEST_F(BackupRunTest, FolderTreeIsCopiedWithLinksAsLinksAndTimesKept)
@@ -310,6 +324,110 @@ TEST_F(BackupRunTest, SameNameFromTwoFoldersGetsTwoSlots)
     EXPECT_EQ(readStore("May«0002».doc"), "1");
 }
 
+// --- Slots and gaps ------------------------------------------------------------
+
+struct DeletionCase {
+    const char* name;
+    bool byCommand; // "Delete selected backup"; otherwise by hand
+};
+
+class DeletedCopyOne : public BackupRunTest, public ::testing::WithParamInterface<DeletionCase> {
+protected:
+    QString site(const char* folder) const { return src.path(QString::fromUtf8(folder)) + QStringLiteral("/Site/"); }
+    void write(const char* folder, int g)
+    {
+        src.file(QStringLiteral("%1/Site/f.txt").arg(QLatin1String(folder)),
+                 QByteArray(folder) + " " + QByteArray::number(g), day(g));
+        src.touch(QStringLiteral("%1/Site").arg(QLatin1String(folder)), day(g));
+    }
+    QByteArray copyOf(int slot, int n) const
+    {
+        return readStore(
+            QStringLiteral("Site«%1%2»/f.txt").arg(slot, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0')));
+    }
+    void deleteCopyOne()
+    {
+        if (!GetParam().byCommand) {
+            ASSERT_TRUE(QDir(inStore("Site«0001»")).removeRecursively());
+            ASSERT_TRUE(QFile::remove(inStore("Site«0001».hxc")));
+            return;
+        }
+        const QList<restore::StoredItem> items = restore::listStoredItems(t.fs, store()).value;
+        ASSERT_EQ(items.size(), 1);
+        const QList<restore::StoredCopy> copies = restore::listCopies(t.fs, store(), items.at(0)).value;
+        ASSERT_EQ(copies.size(), 3);
+        const restore::DeleteResult r =
+            restore::CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items.at(0), &copies.at(0), false);
+        ASSERT_EQ(r.deleted, QStringList{inStore("Site«0001»")});
+    }
+};
+
+// Copy 1 of a folder deleted, then another folder of the same name backed
+// up: the slot still belongs to the first folder, which its other copies
+// record, so the second takes a slot of its own and the series never mix.
+// The first folder's next run fills the free number 1 and drops nothing; only
+// once every number up to the count is taken does its oldest copy go.
+TEST_P(DeletedCopyOne, KeepsTheSlotAndDropsNothingWhileANumberIsFree)
+{
+    for (int g = 1; g <= 3; ++g) {
+        write("one", g);
+        runList({site("one")});
+    }
+    deleteCopyOne();
+
+    write("two", 1);
+    runList({site("two")});
+    EXPECT_EQ(copyOf(1, 1), "two 1");
+    EXPECT_FALSE(src.exists(inStore("Site«0001»")));
+    EXPECT_EQ(copyOf(0, 2), "one 2");
+    EXPECT_EQ(copyOf(0, 3), "one 1");
+
+    write("one", 4);
+    runList({site("one")});
+    EXPECT_EQ(copyOf(0, 1), "one 4");
+    EXPECT_EQ(copyOf(0, 2), "one 2");
+    EXPECT_EQ(copyOf(0, 3), "one 1");
+
+    write("two", 2);
+    runList({site("two")});
+    EXPECT_EQ(copyOf(1, 1), "two 2");
+    EXPECT_EQ(copyOf(1, 2), "two 1");
+    EXPECT_EQ(copyOf(0, 1), "one 4");
+
+    write("one", 5);
+    runList({site("one")});
+    EXPECT_EQ(copyOf(0, 1), "one 5");
+    EXPECT_EQ(copyOf(0, 2), "one 4");
+    EXPECT_EQ(copyOf(0, 3), "one 2");
+    EXPECT_FALSE(src.exists(inStore("Site«0004»")));
+    EXPECT_EQ(storeNames().filter(QStringLiteral("«01")),
+              (QStringList{"Site«0101»", "Site«0101».hxc", "Site«0102»", "Site«0102».hxc"}));
+    EXPECT_EQ(result.status, RunStatus::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeletedCopyOne,
+                         ::testing::Values(DeletionCase{"ByHand", false}, DeletionCase{"ByTheDeleteCommand", true}),
+                         test::CaseName());
+
+// A gap in the middle of the series: the copies below it move up into it,
+// the ones above stay, and nothing is dropped.
+TEST_F(BackupRunTest, GapInTheSeriesIsFilledBeforeTheOldestGoes)
+{
+    for (int g = 1; g <= 4; ++g)
+        runList({src.file("a.txt", "v" + QByteArray::number(g), day(g))}, 4);
+    ASSERT_TRUE(QFile::remove(inStore("a«0002».txt")));
+    ASSERT_TRUE(QFile::remove(inStore("a«0002».txt.hxc")));
+    runList({src.file("a.txt", "v5", day(5))}, 4);
+    EXPECT_EQ(readStore("a«0001».txt"), "v5");
+    EXPECT_EQ(readStore("a«0002».txt"), "v4");
+    EXPECT_EQ(readStore("a«0003».txt"), "v2");
+    EXPECT_EQ(readStore("a«0004».txt"), "v1");
+    EXPECT_TRUE(readStore("a«0002».txt.hxc").startsWith("Backed Files Date Last Modified:04/03/2024"));
+    runList({src.file("a.txt", "v6", day(6))}, 4);
+    EXPECT_EQ(readStore("a«0004».txt"), "v2"); // every number taken: the oldest went
+    EXPECT_FALSE(src.exists(inStore("a«0005».txt")));
+}
+
 TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
 {
     runList({src.file("a.txt", "v1", day(1))});
@@ -328,51 +446,88 @@ TEST_F(BackupRunTest, FailedCopyLeavesEveryOlderCopyAsItWas)
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
-// An incomplete copy is kept and marked, and the next run copies the item
-// again in its place: failing copies never push good ones out of the store.
-TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsKeptMarkedAndReplacedInPlaceNextRun)
+// A copy that lacks an unreadable file is a generation like any other, with
+// the item's real date; while the file stays unreadable and nothing else
+// changes, no run makes another one, and each says again what it cannot
+// read. Every older generation stays as it was.
+TEST_F(BackupRunTest, CopyWithAnUnreadableFileIsAGenerationAndTheNextRunsAddNone)
 {
     src.file("Docs/a.txt", "a", day(1));
     src.touch("Docs", day(1));
-    runList({src.path("Docs") + QStringLiteral("/")});
+    const QString item = src.path("Docs") + QStringLiteral("/");
+    runList({item});
     src.file("Docs/a.txt", "a2", day(2));
-    runList({src.path("Docs") + QStringLiteral("/")});
+    runList({item});
     const QString bad = src.file("Docs/b.txt", "b", day(3));
     src.touch("Docs", day(3));
-    const QString item = src.path("Docs") + QStringLiteral("/");
     t.fs.failWhen = [&](const char* op, const QString& path) {
-        return QByteArray(op) == "copyFile" && path == bad ? FsError::fromErrno(EACCES) : FsError{};
+        const bool reads = QByteArray(op) == "copyFile" || QByteArray(op) == "checkReadable";
+        return reads && path == bad ? FsError::fromErrno(EACCES) : FsError{};
     };
-    // Three runs while the file stays unreadable: each copies the item again
-    // and replaces the incomplete copy 1.
+    const QString failedLine =
+        QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text;
     for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
         t.progress.lines.clear();
         runList({item});
+        EXPECT_EQ(reported(QStringLiteral("No change since last backup for the path:")), run > 1);
+        EXPECT_TRUE(reported(failedLine));
         EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt"}));
-        EXPECT_EQ(src.read(inStore("Docs«0001»/a.txt")), "a2");
-        EXPECT_TRUE(
-            reported(QStringLiteral("\tFailed: ") + bad + QStringLiteral(" - ") + FsError::fromErrno(EACCES).text));
-        EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
-        EXPECT_FALSE(reported(QStringLiteral("\tDone.")));
+        EXPECT_TRUE(readStore("Docs«0001».hxc").startsWith("Backed Files Date Last Modified:03/03/2024-12:00:00+"));
+        EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
+        EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
         EXPECT_EQ(t.progress.closings.back(),
                   QStringLiteral("Not everything was backed up: 1 items and 1 files failed"));
         EXPECT_EQ(result.status, RunStatus::ItemFailed);
-        // The two complete copies stay where they were.
-        EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
-        EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
     }
 
-    // Readable again: the item is copied in place of the incomplete copy.
+    // Readable again: the file the copy lacks is a change, stored as a new
+    // generation.
     t.fs.failWhen = {};
     runList({item});
     EXPECT_EQ(src.names(inStore("Docs«0001»")), (QStringList{"a.txt", "b.txt"}));
-    EXPECT_EQ(src.read(inStore("Docs«0002»/a.txt")), "a2");
-    EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a");
+    EXPECT_EQ(src.names(inStore("Docs«0002»")), (QStringList{"a.txt"}));
+    EXPECT_EQ(src.read(inStore("Docs«0003»/a.txt")), "a2");
     EXPECT_EQ(result.status, RunStatus::Ok);
     EXPECT_EQ(t.progress.closings.back(), QStringLiteral("Done"));
     t.progress.lines.clear();
     runList({item});
     EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
+}
+
+// A file that vanishes between the walk and its copy (a lock file, an
+// editor's scratch file), over five runs with another file changing each
+// time: one new generation per run, every older one intact, status 1 at
+// every run, and the item's real date in every comment.
+TEST_F(BackupRunTest, VanishingFileOverFiveRunsCostsNoHistory)
+{
+    const QString item = src.path("Docs") + QStringLiteral("/");
+    const QString lock = src.path("Docs/.~lock.keep.txt#");
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        if (QByteArray(op) == "copyFile" && path == lock)
+            ::unlink(pathToBytes(lock).constData()); // gone when its copy begins
+        return FsError{};
+    };
+    auto copyOf = [&](int n) { return inStore(QStringLiteral("Docs«00%1»").arg(n, 2, 10, QLatin1Char('0'))); };
+    for (int g = 1; g <= 5; ++g) {
+        SCOPED_TRACE("run " + std::to_string(g));
+        src.file("Docs/keep.txt", "v" + QByteArray::number(g), day(g));
+        src.file(lock, "lock", day(g));
+        src.touch("Docs", day(g));
+        t.progress.lines.clear();
+        runList({item}, 10);
+        EXPECT_EQ(result.status, RunStatus::ItemFailed);
+        EXPECT_TRUE(
+            reported(QStringLiteral("\tFailed: ") + lock + QStringLiteral(" - ") + FsError::fromErrno(ENOENT).text));
+        EXPECT_FALSE(src.exists(copyOf(g + 1)));
+        for (int n = 1; n <= g; ++n) {
+            EXPECT_EQ(src.read(copyOf(n) + "/keep.txt"), "v" + QByteArray::number(g - n + 1));
+            EXPECT_EQ(src.names(copyOf(n)), QStringList{"keep.txt"});
+            EXPECT_TRUE(src.read(copyOf(n) + ".hxc")
+                            .startsWith("Backed Files Date Last Modified:0" + QByteArray::number(g - n + 1)
+                                        + "/03/2024-12:00:00+"));
+        }
+    }
 }
 
 TEST_F(BackupRunTest, CancelDuringAFolderCopyKeepsTheStoreAndEndsTheRun)
@@ -397,7 +552,9 @@ TEST_F(BackupRunTest, CancelDuringAFolderCopyKeepsTheStoreAndEndsTheRun)
     EXPECT_FALSE(src.exists(inStore("Docs«0002»")));
     EXPECT_FALSE(src.exists(inStore("later«0001».txt")));
     EXPECT_EQ(storeNames().filter(QStringLiteral(".harbex")), QStringList());
-    EXPECT_EQ(result.status, RunStatus::Ok);
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    EXPECT_EQ(t.progress.closings.back(),
+              QStringLiteral("The run was stopped before its end; the copy it was making was removed."));
 }
 
 TEST_F(BackupRunTest, StopAskedForDuringTheSlotSearchIsKept)

@@ -145,12 +145,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DestinationFailure,
                                            DestinationCase{"QuotaForAFolder", "makeFolder", EDQUOT, kFolders},
                                            DestinationCase{"ReadOnlyForTheComment", "writeFile", EROFS, kAllThree},
                                            DestinationCase{"IoErrorOnTheFlush", "syncVolume", EIO, kAllThree},
-                                           DestinationCase{"IoErrorOnAFolderTime", "setModified", EIO, kFolders}),
+                                           DestinationCase{"IoErrorOnTheCommentTime", "setModified", EIO, kAllThree},
+                                           DestinationCase{"IoErrorOnAFolderAttribute", "copyAttributes", EIO,
+                                                           kFolders}),
                          test::CaseName());
 
 // A source file that cannot be read is a failure of that file, not of the
-// destination: the copy is kept, marked, and replaced in place next time.
-TEST_F(RunSafety, SourceSideReadErrorKeepsAMarkedCopy)
+// destination: the copy without it is kept as a generation of its own, with
+// the item's real date.
+TEST_F(RunSafety, SourceSideReadErrorKeepsTheCopyAsAGeneration)
 {
     const ThreeItems items = threeGenerations();
     const QString css = src.path("Site/css/main.css");
@@ -159,7 +162,8 @@ TEST_F(RunSafety, SourceSideReadErrorKeepsAMarkedCopy)
                                                                : FsError{};
     };
     runBytes(items.list(store()));
-    EXPECT_TRUE(src.read(inStore("Site«0001».hxc")).startsWith("Backed Files Date Last Modified:01/01/1000-00:00:00+"));
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    EXPECT_TRUE(src.read(inStore("Site«0001».hxc")).startsWith("Backed Files Date Last Modified:04/03/2024-12:00:00+"));
     EXPECT_EQ(src.read(inStore("Site«0001»/index.html")), "index v4");
     EXPECT_FALSE(src.exists(inStore("Site«0001»/css/main.css")));
     EXPECT_EQ(src.read(inStore("Site«0002»/index.html")), "index v3");
@@ -234,8 +238,10 @@ TEST_F(RunSafety, ImmutableCopyOneKeepsEveryGenerationRunAfterRun)
 
 // A run over a file, a folder and a rule with three stored generations, in
 // which the k-th file operation fails, for every k up to the run's last one.
-// After each, every older copy is present and unchanged; a clean run then
-// leaves the store a run without failures makes.
+// After each, every older copy is present and unchanged, and every comment
+// records a real date; a clean run then stores the generation a run without
+// failures makes, on top of the one the failed run made where a source file
+// or folder could not be read (a copy lacking it, kept like any other).
 TEST_F(RunSafety, SweepOfAFailureAtEveryFileOperation)
 {
     const ThreeItems items = threeGenerations();
@@ -271,10 +277,23 @@ TEST_F(RunSafety, SweepOfAFailureAtEveryFileOperation)
         const StoreSnapshot after = snapshot();
         for (const QString& base : ThreeItems::bases())
             EXPECT_TRUE(test::keptEveryOlderCopy(after, before, base)) << base.toStdString();
+        for (const QByteArray& bytes : after)
+            EXPECT_FALSE(bytes.startsWith("Backed Files Date Last Modified:0") && bytes.contains("/1000-"));
 
         runBytes(items.list(store()));
         EXPECT_EQ(result.status, RunStatus::Ok);
-        EXPECT_EQ(snapshot(), clean);
+        const StoreSnapshot rerun = snapshot();
+        EXPECT_TRUE(test::leftoversIn(rerun).isEmpty());
+        for (const QString& base : ThreeItems::bases()) {
+            SCOPED_TRACE(base.toStdString());
+            EXPECT_EQ(test::copyEntries(rerun, base, 1), test::copyEntries(clean, base, 1));
+            const bool asClean = test::copyEntries(rerun, base, 2) == test::copyEntries(clean, base, 2)
+                && test::copyEntries(rerun, base, 3) == test::copyEntries(clean, base, 3);
+            const bool onTopOfThePartOne = test::copyEntries(after, base, 1) != test::copyEntries(before, base, 1)
+                && test::copyEntries(rerun, base, 2) == test::copyEntries(after, base, 1)
+                && test::copyEntries(rerun, base, 3) == test::copyEntries(before, base, 1);
+            EXPECT_TRUE(asClean || onTopOfThePartOne);
+        }
     }
 }
 
@@ -387,8 +406,9 @@ TEST_F(RunSafety, CancelWhileWaitingForTheLockEndsTheRunCleanly)
     t.fs.failWhen = {};
     EXPECT_TRUE(reportedPart(QStringLiteral("waiting for it to end")));
     EXPECT_FALSE(src.exists(inStore("a«0001».txt")));
-    EXPECT_EQ(t.progress.finishes, 0);
-    EXPECT_EQ(result.status, RunStatus::Ok);
+    EXPECT_EQ(t.progress.closings,
+              QStringList{"The run was stopped before its end; the copy it was making was removed."});
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
 
 // A destination whose file system has no locks: the run goes on with a line
@@ -412,36 +432,41 @@ TEST_F(RunSafety, DestinationWithoutLocksIsStillBackedUp)
 
 // --- Changes during the copy ------------------------------------------------
 
-// An item dated in the second its copy began (or later) is marked, so that a
-// change within that same second is not missed: the next run copies it again,
-// as a generation of its own, until its date lies before the copy.
-TEST_F(RunSafety, ChangeInTheSecondOfTheCopyIsNeverMissed)
+// An item dated in the second of its copy, or in the future: the comment
+// records its real date, a change within that same second (the same size and
+// time) is seen by its status change, and a run that finds nothing changed
+// makes no generation, whatever the date.
+TEST_F(RunSafety, SameSecondAndFutureDatesNeedNoMarker)
 {
     runList({src.file("a.txt", "v0", ThreeItems::day(1))});
-    const QDateTime sameSecond = wallClockFromEpoch(QDateTime::currentSecsSinceEpoch() + 60);
+    const QDateTime sameSecond = wallClockFromEpoch(QDateTime::currentSecsSinceEpoch());
     const QString file = src.file("a.txt", "v1", sameSecond);
     runList({file});
     EXPECT_EQ(src.read(inStore("a«0001».txt")), "v1");
-    EXPECT_TRUE(src.read(inStore("a«0001».txt.hxc")).startsWith("Backed Files Date Last Modified:02/01/1000"));
-    EXPECT_TRUE(reported(
-        QStringLiteral("\tThe item is dated in the second of its copy or later; the next run looks at it again.")));
+    const QByteArray recorded = "Backed Files Date Last Modified:" + formatCommentDate(sameSecond).toLatin1() + "+";
+    EXPECT_TRUE(src.read(inStore("a«0001».txt.hxc")).startsWith(recorded));
     EXPECT_TRUE(reported(QStringLiteral("\tDone.")));
     EXPECT_EQ(result.status, RunStatus::Ok);
 
-    src.file("a.txt", "v2", sameSecond); // the same second: only the content tells
+    src.file("a.txt", "v2", sameSecond); // the same second, the same size: only the status tells
     t.progress.lines.clear();
     runList({file});
     EXPECT_FALSE(reported(QStringLiteral("No change since last backup for the path:")));
     EXPECT_EQ(src.read(inStore("a«0001».txt")), "v2");
-    EXPECT_EQ(src.read(inStore("a«0002».txt")), "v1"); // a whole copy: a generation of its own
+    EXPECT_EQ(src.read(inStore("a«0002».txt")), "v1");
     EXPECT_EQ(src.read(inStore("a«0003».txt")), "v0");
 
-    src.touch("a.txt", ThreeItems::day(5)); // its date before the copy now
-    runList({file});
-    EXPECT_TRUE(src.read(inStore("a«0001».txt.hxc")).startsWith("Backed Files Date Last Modified:05/03/2024-12:00:00"));
-    t.progress.lines.clear();
-    runList({file});
-    EXPECT_TRUE(reported(QStringLiteral("No change since last backup for the path:")));
+    const QDateTime future = makeDate(2030, 1, 1, 8, 0, 0);
+    src.file("a.txt", "v3", future);
+    for (int run = 1; run <= 3; ++run) {
+        t.progress.lines.clear();
+        runList({file}, 5);
+        EXPECT_EQ(reported(QStringLiteral("No change since last backup for the path:")), run > 1);
+    }
+    EXPECT_EQ(src.read(inStore("a«0001».txt")), "v3");
+    EXPECT_EQ(src.read(inStore("a«0002».txt")), "v2");
+    EXPECT_TRUE(
+        src.read(inStore("a«0001».txt.hxc")).startsWith("Backed Files Date Last Modified:01/01/2030-08:00:00+"));
 }
 
 // A file that a child process writes while it is being copied: copied again,
@@ -480,7 +505,7 @@ TEST_F(RunSafety, FileWrittenDuringItsCopyIsCopiedAgainOrLeftOut)
             EXPECT_FALSE(src.exists(copied)); // never stored torn
             EXPECT_TRUE(reported(QStringLiteral("\tFailed: ") + big
                                  + QStringLiteral(" - The file kept changing while it was copied")));
-            EXPECT_TRUE(src.read(inStore("Docs«0001».hxc")).startsWith("Backed Files Date Last Modified:01/01/1000"));
+            EXPECT_TRUE(src.read(inStore("Docs«0001».hxc")).startsWith("Backed Files Date Last Modified:01/03/2024"));
             EXPECT_EQ(result.status, RunStatus::ItemFailed);
         }
         EXPECT_EQ(src.read(inStore("Docs«0001»/small.txt")), "s");
@@ -665,7 +690,8 @@ TEST_F(RunSafety, HeaderValuesFollowTheColonWithBlanksTrimmed)
     t.progress.lines.clear();
     file = src.file("a.txt", "v7", ThreeItems::day(7));
     runBytes("BackupTo: " + pathToBytes(store()) + "\r\nBackages: 0\r\n" + pathToBytes(file) + "\r\n", 4);
-    EXPECT_TRUE(reported(QStringLiteral("The copies count is not a number from 1 to 99 and is not used: 0")));
+    EXPECT_TRUE(reported(QStringLiteral(
+        "The copies count of the line \"Backages: 0\" is not a number from 1 to 20; the count stays 4.")));
     EXPECT_EQ(src.read(inStore("a«0004».txt")), "v4");
 }
 

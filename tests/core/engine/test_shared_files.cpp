@@ -10,6 +10,7 @@
 #include "TestDir.h"
 
 #include "core/engine/BackupRun.h"
+#include "core/engine/ChangeTest.h"
 #include "core/engine/TreeCopy.h"
 #include "core/restore/DeleteCopies.h"
 #include "core/restore/RestoreCopy.h"
@@ -126,12 +127,16 @@ protected:
 
     // The folder Site: a file that stays, one that is probed, one that changes
     // with each generation g, and a sub-folder.
+    // The files that stay are written once: a file written again, even with
+    // the same bytes and time, changed its status, and is copied again.
     void writeSite(int g)
     {
-        src.file("Site/stays.txt", "the same in every generation", day(1));
-        src.file("Site/sub/deep.txt", "deep and unchanged", day(1));
+        if (!src.exists("Site/stays.txt")) {
+            src.file("Site/stays.txt", "the same in every generation", day(1));
+            src.file("Site/sub/deep.txt", "deep and unchanged", day(1));
+            src.touch("Site/sub", day(1));
+        }
         src.file("Site/changes.txt", "generation " + QByteArray::number(g), day(g));
-        src.touch("Site/sub", day(1));
         src.touch("Site", day(g));
     }
     QString site() const { return src.path("Site") + QStringLiteral("/"); }
@@ -196,6 +201,24 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"TimeDiffersInItsNanoseconds",
                   [](const QString& p) { setNanoTime(p, test::epochOfWallClock(day(1)), 123456790); }, false},
         ProbeCase{"ModeDiffers", [](const QString& p) { ASSERT_EQ(::chmod(pathToBytes(p).constData(), 0600), 0); },
+                  false},
+        ProbeCase{"WrittenAgainWithTheSameBytes",
+                  [](const QString& p) {
+                      QFile f(p);
+                      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                      f.write("probe");
+                      f.close();
+                      setNanoTime(p, test::epochOfWallClock(day(1)), 123456789);
+                  },
+                  true},
+        ProbeCase{"SameSizeAndTimeOtherBytes",
+                  [](const QString& p) {
+                      QFile f(p);
+                      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                      f.write("PROBE");
+                      f.close();
+                      setNanoTime(p, test::epochOfWallClock(day(1)), 123456789);
+                  },
                   false},
         ProbeCase{"SameBytesOtherTime",
                   [](const QString& p) { setNanoTime(p, test::epochOfWallClock(day(1)) - 1, 123456789); }, false}),
@@ -322,9 +345,11 @@ TEST_F(SharedFiles, SpaceNeededCountsOnlyTheFilesNotShared)
     EXPECT_EQ(all,
               qint64(QByteArray("the same in every generation").size() + QByteArray("deep and unchanged").size()
                      + QByteArray("generation 12").size()));
-    EXPECT_EQ(bytesToCopy(t.fs, tree, true, copyOf("Site", 1)), qint64(QByteArray("generation 12").size()));
-    EXPECT_EQ(bytesToCopy(t.fs, tree, false, copyOf("Site", 1)), qint64(QByteArray("generation 12").size()));
-    EXPECT_EQ(bytesToCopy(t.fs, tree, true, copyOf("Site", 9)), all); // no such copy
+    const std::optional<BaselineCopy> first = baselineAt(t.fs, copyOf("Site", 1), StoreTraits{});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(bytesToCopy(t.fs, tree, true, &*first), qint64(QByteArray("generation 12").size()));
+    EXPECT_EQ(bytesToCopy(t.fs, tree, false, &*first), qint64(QByteArray("generation 12").size()));
+    EXPECT_FALSE(baselineAt(t.fs, copyOf("Site", 9), StoreTraits{})); // no such copy
 }
 
 // --- A destination that refuses hard links ------------------------------------
@@ -577,18 +602,28 @@ TEST(FileSystemSharing, CopyNeverWritesIntoAnExistingFile)
 struct LargeFileCase {
     const char* name;
     bool folder; // the large file inside a folder item, or the item itself
+    CancelRequest::Cause cause;
 };
 
 class LargeFileCancel : public SharedFiles, public ::testing::WithParamInterface<LargeFileCase> {};
 
-// "Close" while a 4 GiB file is being copied: the copy stops at the next
-// chunk, the partial copy goes, and the store is as it was. The file is
-// sparse, so nothing near 4 GiB is ever written.
+// A stop of every cause (the busy dialog's "Close", "Cancel" or "Exit" in
+// the tray menu) while a 4 GiB file is being copied: the copy stops at the
+// next chunk, the partial copy goes, the store is as it was, and the run
+// ends with status 1 and a closing line that says it was stopped. The file
+// is sparse, with data every 16 MiB, so little of it is ever written.
 TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
 {
     const QString big = src.path(GetParam().folder ? "Big/large.bin" : "large.bin");
     src.file(big, "start", day(1));
-    ASSERT_EQ(::truncate(pathToBytes(big).constData(), off_t(4) << 30), 0);
+    {
+        const int fd = ::open(pathToBytes(big).constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        for (off_t at = off_t(16) << 20; at < (off_t(4) << 30); at += off_t(16) << 20)
+            ASSERT_EQ(::pwrite(fd, "data", 4, at), 4);
+        ASSERT_EQ(::ftruncate(fd, off_t(4) << 30), 0);
+        ::close(fd);
+    }
     src.touch(big, day(1));
     if (GetParam().folder)
         src.touch("Big", day(1));
@@ -598,7 +633,7 @@ TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
     t.progress.lines.clear();
 
     // The chunks of the large file as they are copied (on whichever thread
-    // copies it); "Close" once the first one is there.
+    // copies it); the stop once the first one is there.
     std::atomic<int> chunks{0};
     int chunksAtStop = -1;
     t.fs.betweenChunks = [&](const QString& from) {
@@ -606,20 +641,28 @@ TEST_P(LargeFileCancel, StopsAtTheNextChunkAndLeavesTheStoreAsItWas)
             return;
         if (++chunks == 1) {
             chunksAtStop = 1;
-            t.cancel.request(CancelRequest::Cause::ProgressClosed);
+            t.cancel.request(GetParam().cause);
         }
     };
     runList({item});
     t.fs.betweenChunks = {};
     ASSERT_GT(chunksAtStop, 0);
-    EXPECT_LE(chunks.load() - chunksAtStop, 1); // of 512: stopped at the next chunk
+    EXPECT_LE(chunks.load() - chunksAtStop, 1); // of 256: stopped at the next chunk
     EXPECT_EQ(test::snapshotTree(store()), before);
     EXPECT_FALSE(reportedPart(QStringLiteral("\tDone.")));
     EXPECT_TRUE(t.dialogs.texts().filter(FsError::fromErrno(ECANCELED).text).isEmpty()); // a stop is no failure
+    EXPECT_EQ(result.status, RunStatus::ItemFailed);
+    EXPECT_EQ(t.progress.closings.back(),
+              QStringLiteral("The run was stopped before its end; the copy it was making was removed."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, LargeFileCancel,
-                         ::testing::Values(LargeFileCase{"FileItem", false}, LargeFileCase{"InAFolder", true}),
+                         ::testing::Values(LargeFileCase{"FileItemClosed", false, CancelRequest::Cause::ProgressClosed},
+                                           LargeFileCase{"FileItemTrayCancel", false, CancelRequest::Cause::TrayCancel},
+                                           LargeFileCase{"FileItemTrayExit", false, CancelRequest::Cause::ProgramExit},
+                                           LargeFileCase{"InAFolderClosed", true, CancelRequest::Cause::ProgressClosed},
+                                           LargeFileCase{"InAFolderTrayCancel", true, CancelRequest::Cause::TrayCancel},
+                                           LargeFileCase{"InAFolderTrayExit", true, CancelRequest::Cause::ProgramExit}),
                          test::CaseName());
 
 // A restore stopped within a large file leaves the target as it was. The

@@ -91,20 +91,18 @@ TEST(ItemDate, PackageIsDatedByItsCommentWhateverItsOwnTime)
     EXPECT_EQ(date(t, package), makeDate(2005, 4, 5, 14, 3, 27));
 }
 
-TEST(ItemDate, PackageInsideATreeGivesItsPackageDateNotItsContents)
+// A folder inside a listed tree whose name looks like a stored copy (one
+// dragged back from the store) is the user's folder like any other: its
+// contents date the tree, and a comment beside it means nothing.
+TEST(ItemDate, CopyLookingFolderInsideATreeIsAnOrdinaryFolder)
 {
     TestContext t;
     TestDir d;
     d.file(QStringLiteral("tree/plain.txt"), "p", kMid);
     d.file(qs("tree/Site«0001»/newest.html"), "n", kLate);
-    d.folder(qs("tree/Site«0001»"), kLate);
+    d.folder(qs("tree/Site«0001»"), kOld);
     d.file(qs("tree/Site«0001».hxc"), "Backed Files Date Last Modified:04/03/2010-12:00:00+Original Location:/w\r\n",
            kOld);
-    d.touch(QStringLiteral("tree"), kOld);
-    EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kMid);
-
-    // Without its comment the package dates by its own tree.
-    ASSERT_EQ(::unlink(pathToBytes(d.path(qs("tree/Site«0001».hxc"))).constData()), 0);
     d.touch(QStringLiteral("tree"), kOld);
     EXPECT_EQ(date(t, d.path(QStringLiteral("tree"))), kLate);
 }

@@ -535,17 +535,6 @@ TEST_F(SlotSearch, UnreadableCommentStopsTheSearch)
     EXPECT_EQ(found.failure.error.code, EIO);
 }
 
-TEST(IncompleteCopy, IsTheCommentsMarkerDate)
-{
-    TestContext t;
-    const QString package = t.list.destination + qs("/May«0001».doc");
-    EXPECT_FALSE(store::isIncompleteCopy(t.fs, package).value); // no comment
-    ASSERT_TRUE(store::writeComment(t.fs, package, store::commentLine(dateMissing(), qs("/x"))).ok());
-    EXPECT_TRUE(store::isIncompleteCopy(t.fs, package).value);
-    ASSERT_TRUE(store::writeComment(t.fs, package, store::commentLine(kWhen, qs("/x"))).ok());
-    EXPECT_FALSE(store::isIncompleteCopy(t.fs, package).value);
-}
-
 TEST_F(SlotSearch, HundredTakenSlotsRefuseTheItem)
 {
     const QString other = item(QStringLiteral("other/May.doc"));
