@@ -1045,6 +1045,25 @@ whenever you log on.</source>
         <source>%1 is not there now. It stays in the list and is backed up again once it is back.</source>
         <translation>%1 غير موجود الآن. يبقى في القائمة، ويُنسخ احتياطياً من جديد حين يعود.</translation>
     </message>
+    <message>
+        <source>At the last backup, entries left out by the list&apos;s exclusions: %1; cache folders left out: %2. The size counts only what is backed up.</source>
+        <translation>في آخر نسخ احتياطي، المدخلات التي استثنتها استثناءات القائمة: %1؛ مجلدات الذاكرة المؤقتة المستثناة: %2. الحجم يعد ما يُنسخ فقط.</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::CrontabDialog</name>
+    <message>
+        <source>Backups without a service manager</source>
+        <translation>النسخ الاحتياطي دون مدير خدمات</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>نسخ السطر</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
 </context>
 <context>
     <name>harbex::DestinationStrip</name>
@@ -1055,6 +1074,97 @@ whenever you log on.</source>
     <message>
         <source>Store the copies in:</source>
         <translation>تخزين النسخ الإخطياطية في:</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::ExclusionsDialog</name>
+    <message>
+        <source>Exclusions</source>
+        <translation>الاستثناءات</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>What a pattern matches is left out of the list&apos;s folders and folder rules: it is not copied and not compared. A file listed by itself is always backed up. The patterns take the shapes of a %1 file: %2 leaves out a name anywhere, %3 a folder anywhere, %4 one folder, %5 all that the folders named cache hold, and %6 brings back what a pattern above it left out. Letter case counts.</source>
+        <translation>ما يطابقه النمط يُستثنى من مجلدات القائمة وقواعد مجلداتها: لا يُنسخ ولا يُقارن. أما الملف المدرج في القائمة وحده فيُنسخ دائماً. تأخذ الأنماط أشكال ملف %1: النمط %2 يستثني اسماً في أي موضع، و%3 مجلداً في أي موضع، و%4 مجلداً بعينه، و%5 كل ما تحويه المجلدات المسماة cache، و%6 يعيد ما استثناه نمط فوقه. حالة الأحرف مهمة.</translation>
+    </message>
+    <message>
+        <source>&amp;Pattern:</source>
+        <translation>النمط:</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>إضافة</translation>
+    </message>
+    <message>
+        <source>C&amp;hange</source>
+        <translation>تعديل</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>إزالة</translation>
+    </message>
+    <message>
+        <source>What it leaves out &amp;of:</source>
+        <translation>ما يستثنيه من:</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>This pattern names nothing and is not used.</source>
+        <translation>هذا النمط لا يسمي شيئاً ولا يُستخدم.</translation>
+    </message>
+    <message>
+        <source>A pattern is one line without control characters.</source>
+        <translation>النمط سطر واحد بلا محارف تحكم.</translation>
+    </message>
+    <message>
+        <source>This pattern names nothing (a lone %1 or %2, or a %3 at its end).</source>
+        <translation>هذا النمط لا يسمي شيئاً (%1 أو %2 وحده، أو %3 في آخره).</translation>
+    </message>
+    <message>
+        <source>The list has this pattern already.</source>
+        <translation>هذا النمط موجود في القائمة.</translation>
+    </message>
+    <message>
+        <source>The list has no folder or folder rule: exclusions leave out entries only inside those.</source>
+        <translation>لا تحوي القائمة مجلداً ولا قاعدة مجلد: الاستثناءات لا تستثني إلا ما بداخلها.</translation>
+    </message>
+    <message>
+        <source>Type a pattern, or choose one of the list, to see what it leaves out.</source>
+        <translation>اكتب نمطاً، أو اختر واحداً من القائمة، لترى ما يستثنيه.</translation>
+    </message>
+    <message>
+        <source>Looking through %1…</source>
+        <translation>جارٍ البحث في %1…</translation>
+    </message>
+    <message>
+        <source>The preview was stopped.</source>
+        <translation>أُوقفت المعاينة.</translation>
+    </message>
+    <message>
+        <source>Entries of %1 this pattern brings back where a pattern above it left them out: %2 (of %3 looked at).</source>
+        <translation>مدخلات %1 التي يعيدها هذا النمط حيث استثناها نمط فوقه: %2 (من %3 فُحصت).</translation>
+    </message>
+    <message>
+        <source>Entries this pattern leaves out of %1: %2 (of %3 looked at).</source>
+        <translation>المدخلات التي يستثنيها هذا النمط من %1: %2 (من %3 فُحصت).</translation>
+    </message>
+    <message>
+        <source>The first %1 are shown.</source>
+        <translation>تُعرض أول %1 منها.</translation>
+    </message>
+    <message>
+        <source>Folders that could not be read: %1.</source>
+        <translation>مجلدات تعذرت قراءتها: %1.</translation>
+    </message>
+    <message>
+        <source>Leave out &amp;cache folders (a folder that holds a %1 or a %2 file), in every list</source>
+        <translation>استثناء مجلدات الذاكرة المؤقتة (المجلد الذي يحوي ملف %1 أو %2)، في كل القوائم</translation>
     </message>
 </context>
 <context>
@@ -1237,6 +1347,46 @@ whenever you log on.</source>
         <comment>menu</comment>
         <translation>تعليمات</translation>
     </message>
+    <message>
+        <source>E&amp;xclusions…</source>
+        <translation>الاستثناءات…</translation>
+    </message>
+    <message>
+        <source>Back &amp;up</source>
+        <translation>موعد النسخ الاحتياطي</translation>
+    </message>
+    <message>
+        <source>&amp;Off</source>
+        <translation>متوقف</translation>
+    </message>
+    <message>
+        <source>At &amp;logon</source>
+        <translation>عند تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Every &amp;hour</source>
+        <translation>كل ساعة</translation>
+    </message>
+    <message>
+        <source>Every &amp;day</source>
+        <translation>كل يوم</translation>
+    </message>
+    <message>
+        <source>Every &amp;week</source>
+        <translation>كل أسبوع</translation>
+    </message>
+    <message>
+        <source>Back up when the destination &amp;appears</source>
+        <translation>النسخ عند ظهور الوجهة</translation>
+    </message>
+    <message>
+        <source>&amp;Verify backups…</source>
+        <translation>التحقق من النسخ الاحتياطية…</translation>
+    </message>
+    <message>
+        <source>How this run ended cannot be recorded in %1: %2</source>
+        <translation>تعذر تسجيل نتيجة هذا التشغيل في %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>harbex::ProgressDialog</name>
@@ -1359,6 +1509,45 @@ whenever you log on.</source>
     <message>
         <source>Please Wait Harbex In Use</source>
         <translation>الرجاء الانتظار بينما تتم عملية النسخ الاحنياطي</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::VerifyDialog</name>
+    <message>
+        <source>Verify backups</source>
+        <translation>التحقق من النسخ الاحتياطية</translation>
+    </message>
+    <message>
+        <source>Harbex compares copy 1 of every item of the list %1 with the item as it is now, file by file, and checks that the store holds nothing that does not belong. Nothing is changed.</source>
+        <translation>يقارن هاربكس النسخة 1 من كل عنصر في القائمة %1 بالعنصر كما هو الآن، ملفاً ملفاً، ويتأكد أن المخزن لا يحوي ما لا ينتمي إليه. لا يُغيَّر شيء.</translation>
+    </message>
+    <message>
+        <source>&amp;Quick: compare sizes and dates only, without reading the files</source>
+        <translation>سريع: مقارنة الأحجام والتواريخ فقط، دون قراءة الملفات</translation>
+    </message>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>تحقق</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>The verification was stopped before its end.</source>
+        <translation>أُوقف التحقق قبل نهايته.</translation>
+    </message>
+    <message>
+        <source>No differences: every item matches its stored copy, and the store is in order (items compared: %1, files read: %2).</source>
+        <translation>لا فروق: كل عنصر يطابق نسخته المخزنة، والمخزن سليم (عناصر قورنت: %1، ملفات قُرئت: %2).</translation>
+    </message>
+    <message>
+        <source>The backups of this list could not be verified: the busy dialog&apos;s report says why.</source>
+        <translation>تعذر التحقق من النسخ الاحتياطية لهذه القائمة: تقرير نافذة الانشغال يبين السبب.</translation>
+    </message>
+    <message>
+        <source>Differences found: %1. The store does not hold what the list names as it is now:</source>
+        <translation>وُجدت فروق: %1. لا يحوي المخزن ما تسميه القائمة كما هو الآن:</translation>
     </message>
 </context>
 </TS>

@@ -140,14 +140,36 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const
             return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
         return {};
     case Qt::ToolTipRole:
-        if (entry.missing) {
-            return tr("%1 is not there now. It stays in the list and is backed up again once it is back.")
-                .arg(leftToRightIsolate(entry.path));
-        }
-        return {};
+        return toolTip(entry, index.column());
     default:
         return {};
     }
+}
+
+QVariant BackupListModel::toolTip(const BackupEntry& entry, int column) const
+{
+    QStringList lines;
+    if (entry.missing) {
+        lines.append(tr("%1 is not there now. It stays in the list and is backed up again once it is back.")
+                         .arg(leftToRightIsolate(entry.path)));
+    }
+    const auto leftOut = m_leftOut.constFind(entry.path);
+    if (column == Size && leftOut != m_leftOut.cend() && (leftOut->entries > 0 || leftOut->cacheFolders > 0)) {
+        lines.append(tr("At the last backup, entries left out by the list's exclusions: %1; cache folders left "
+                        "out: %2. The size counts only what is backed up.")
+                         .arg(leftOut->entries)
+                         .arg(leftOut->cacheFolders));
+    }
+    if (lines.isEmpty())
+        return {};
+    return lines.join(QLatin1Char('\n'));
+}
+
+void BackupListModel::setLeftOut(const QHash<QString, LeftOutCounts>& leftOut)
+{
+    m_leftOut = leftOut;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Size), index(rowCount() - 1, Size), {Qt::ToolTipRole});
 }
 
 QVariant BackupListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -206,6 +228,7 @@ void BackupListModel::aboutToReset()
 
 void BackupListModel::wasReset()
 {
+    m_leftOut.clear(); // the entries of another list, or read again
     endResetModel();
 }
 

@@ -3,6 +3,7 @@
 #include "core/document/ListEntries.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 
@@ -28,6 +29,10 @@ public:
     // that was row order[n]): the order a view shows is the order the next
     // save writes.
     void adoptOrder(const QList<int>& order);
+    // What the last backup run left out of each folder item, by stored
+    // path; the Size cell's tool tip tells it (the size counts only what
+    // is backed up). Another list's entries forget it.
+    void setLeftOut(const QHash<QString, LeftOutCounts>& leftOut);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -39,6 +44,7 @@ public:
 
 private:
     QVariant sortValue(const BackupEntry& entry, int column) const;
+    QVariant toolTip(const BackupEntry& entry, int column) const;
     QIcon iconOf(const BackupEntry& entry) const;
 
     void aboutToInsert(int row) override;
@@ -54,6 +60,7 @@ private:
     ListEntries* m_entries;
     QList<QIcon> m_icons; // by kind
     QList<QIcon> m_missingIcons;
+    QHash<QString, LeftOutCounts> m_leftOut;
 };
 
 } // namespace harbex

@@ -13,6 +13,7 @@
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/Icons.h"
+#include "gui/MainWindowTools.h"
 #include "gui/RestorePane.h"
 
 #include <QAction>
@@ -29,20 +30,16 @@ namespace harbex {
 
 namespace {
 
-// The logon start of the program, switched from the window; the menu tick
-// shows the state the switch leaves.
+// The logon start of the program, switched from the window with the
+// schedules in mind (MainWindowTools.cpp); the menu ticks show the state the
+// switch leaves.
 class ProgramAutostart : public AutostartSwitch {
 public:
-    ProgramAutostart(Context& ctx, QAction*& tick) : m_ctx(ctx), m_tick(tick) {}
-    void setEnabled(bool on, const QString& openList) override
-    {
-        if (const std::optional<bool> state = Autostart(m_ctx).setEnabled(on, openList); state && m_tick)
-            m_tick->setChecked(*state);
-    }
+    explicit ProgramAutostart(std::function<void(bool, const QString&)> set) : m_set(std::move(set)) {}
+    void setEnabled(bool on, const QString& openList) override { m_set(on, openList); }
 
 private:
-    Context& m_ctx;
-    QAction*& m_tick;
+    std::function<void(bool, const QString&)> m_set;
 };
 
 } // namespace
@@ -53,7 +50,9 @@ MainWindow::MainWindow(Context& ctx, JobRunner& jobs, Language language)
       m_language(language),
       m_systemVolumes(std::make_unique<QtVolumeSource>()),
       m_volumes(m_systemVolumes.get()),
-      m_autostart(std::make_unique<ProgramAutostart>(ctx, m_autostartAction))
+      m_autostart(std::make_unique<ProgramAutostart>(
+          [this](bool on, const QString& openList) { switchAutoBackup(on, openList); })),
+      m_tools(std::make_unique<Tools>())
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(tr("Harbex"));
@@ -132,7 +131,6 @@ void MainWindow::open(BackupList& list)
         removeEmptyBackupFolder(*m_ctx.fs, drives.at(i));
     m_strip->setDrives(drives);
 
-    m_autostartAction->setChecked(Autostart(m_ctx).isEnabled());
     showListSettings();
     showRecentFiles();
     updateCaption();
@@ -169,6 +167,7 @@ void MainWindow::showLoaded()
     else
         showMaximized();
     emit splashDone();
+    alertIfBackupIsOld();
 }
 
 void MainWindow::setProgressReport(ProgressReport* report)
@@ -199,6 +198,7 @@ void MainWindow::chooseDestination(const QString& destination)
     m_restore->setStoreFolder(destination);
     followEntry(m_backupList->currentRow());
     m_list->changed = true;
+    followWithArrivalWatch();
 }
 
 void MainWindow::noteCopies(int copies, bool byUser)
@@ -224,6 +224,7 @@ void MainWindow::updateCaption()
     setWindowTitle(listCaption(m_ctx.folders, m_list->path));
     // Only the default list is backed up at logon.
     m_autostartAction->setEnabled(isDefaultList(m_ctx.folders, m_list->path));
+    showSchedule();
 }
 
 void MainWindow::saveBeforeClosing()

@@ -2,11 +2,13 @@
 
 #include "gui/Editions.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAbstractItemView;
@@ -21,7 +23,14 @@ struct Context;
 struct DocumentOutcome;
 struct EditOutcome;
 struct PendingAdd;
+struct RunResult;
+struct ScheduleChoice;
+struct ScheduleOutcome;
+enum class Frequency;
 class AutostartSwitch;
+class DesktopNotifier;
+class ServiceManager;
+class VerifyDialog;
 class BackupListModel;
 class JobRunner;
 class BackupListView;
@@ -75,6 +84,21 @@ public:
     // Where the drive box finds the mounted volumes (tests offer their own).
     void setVolumeSource(const VolumeSource* volumes) { m_volumes = volumes; }
 
+    // What the schedules, the run records and the alert of an old backup
+    // ask (MainWindowTools.cpp): the clock (UTC), the user's service manager
+    // and the desktop's notices. Unset ones are the program's own:
+    // systemctl, the desktop's notification service over the session bus.
+    struct DesktopServices {
+        std::function<QDateTime()> now;
+        ServiceManager* manager = nullptr;
+        DesktopNotifier* desktop = nullptr;
+    };
+    void setDesktopServices(const DesktopServices& services);
+    // Tools > Back up: how often the default list is backed up by itself.
+    void chooseSchedule(Frequency frequency);
+    // "Last backup: …" of the open list, from its run records.
+    QString lastBackupText() const;
+
     BackupListView* backupList() const { return m_backupList; }
     RestorePane* restorePane() const { return m_restore; }
     DestinationStrip* strip() const { return m_strip; }
@@ -97,6 +121,7 @@ public slots:
     void deleteFromList();
     void clearList();
     void openSelectedFile();
+    void editExclusions();
     // View: the list view that has the focus, else the backup list.
     void showLargeIcons();
     void showSmallIcons();
@@ -107,6 +132,9 @@ public slots:
     void alignTop();
     // Tools
     void toggleAutostart();
+    // The arrival of the default list's destination starts a backup, or not.
+    void toggleBackupOnArrival();
+    void verifyBackups();
     void deleteTempFiles();
     void changeLanguage();
     // Help
@@ -124,6 +152,12 @@ signals:
     // Every window closes and the program ends (Close, the close box, the
     // language switch, a run without its destination).
     void endRequested();
+    // A run of the open list from the window was counted in its records
+    // (its "Last backup: …" may read otherwise now).
+    void runRecorded();
+    // The look at the open list's records when the window opened has ended;
+    // the user was told when its last good copy had grown old.
+    void backupAgeChecked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +178,20 @@ private:
     void setViewMode(int mode);
     void setArrangement(int arrangement);
     QAbstractItemView* focusedRestoreView() const;
+    // MainWindowTools.cpp
+    void addBackupListTools(QMenu* menu);
+    void addTools(QMenu* menu);
+    void showSchedule();
+    void switchAutoBackup(bool on, const QString& openList);
+    void applySchedule(const ScheduleChoice& choice);
+    void showScheduleOutcome(const ScheduleChoice& choice, const ScheduleOutcome& outcome);
+    void followWithArrivalWatch();
+    void describeFoldersAgain();
+    void runVerify(VerifyDialog* dialog, bool quick);
+    void alertIfBackupIsOld();
+    std::function<QDateTime()> clock() const;
+    static void recordRun(Context& ctx, ProgressReport& report, const QString& listPath, const QString& destination,
+                          const RunResult& result, const QDateTime& at);
     // MainWindow.cpp
     void sizeWindow();
     void showListSettings();
@@ -166,6 +214,10 @@ private:
     const VolumeSource* m_volumes = nullptr;
     std::unique_ptr<AutostartSwitch> m_autostart;
     bool m_oneItemList = false;
+    // The Tools menu's schedules and verify, the exclusions and the alert of
+    // an old backup (MainWindowTools.h).
+    struct Tools;
+    std::unique_ptr<Tools> m_tools;
 
     QToolBar* m_toolBar = nullptr;
     DestinationStrip* m_strip = nullptr;

@@ -177,6 +177,7 @@ void MainWindow::createMenus()
     backup->addActions({m_deleteAction, m_clearAction});
     backup->addSeparator();
     backup->addAction(m_openFileAction);
+    addBackupListTools(backup);
 
     // The restore pane's own commands.
     QMenu* restore = menu("restoreListMenu", tr("&Restore List"));
@@ -193,6 +194,7 @@ void MainWindow::createMenus()
 
     QMenu* tools = menu("toolsMenu", tr("T&ools"));
     tools->addAction(m_autostartAction);
+    addTools(tools);
     QMenu* maintenance = tools->addMenu(tr("&Computer Maintenance"));
     maintenance->setObjectName(QStringLiteral("maintenanceMenu"));
     maintenance->addAction(m_deleteTempAction);

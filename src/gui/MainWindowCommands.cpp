@@ -15,6 +15,7 @@
 #include "core/system/Language.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
+#include "gui/BackupListModel.h"
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/MainWindow.h"
@@ -112,12 +113,27 @@ void MainWindow::backupNow()
     Context& ctx = m_ctx;
     ProgressReport& report = *m_progress;
     CancelRequest& cancel = m_jobs.cancel();
-    m_jobs.start([&ctx, &report, &cancel, job = *job] { return BackupRun(ctx, report, cancel).run(job); }, this,
-                 [this](const RunResult& result) {
-                     m_restore->rebuildItems();
-                     if (result.destinationMissing)
-                         emit endRequested(); // a run cannot go on without its destination
-                 });
+    // The run is counted in the list's records, as a run from the command
+    // line is (a one-item list is made afresh for each file and keeps none).
+    const bool recorded = !m_oneItemList;
+    const QString destination = m_list->destination;
+    const std::function<QDateTime()> now = clock();
+    m_jobs.start(
+        [&ctx, &report, &cancel, job = *job, recorded, destination, now] {
+            const RunResult result = BackupRun(ctx, report, cancel).run(job);
+            if (recorded)
+                recordRun(ctx, report, job.listPath, destination, result, now());
+            return result;
+        },
+        this,
+        [this, recorded](const RunResult& result) {
+            m_restore->rebuildItems();
+            m_model->setLeftOut(result.leftOut);
+            if (recorded)
+                emit runRecorded();
+            if (result.destinationMissing)
+                emit endRequested(); // a run cannot go on without its destination
+        });
 }
 
 void MainWindow::runAdd(PendingAdd add)

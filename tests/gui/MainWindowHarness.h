@@ -3,8 +3,10 @@
 // For the main window's tests: the window set of one run in one edition, a
 // file system whose every volume counts as a fixed disk (so the logon start
 // may be switched), made-up mounted volumes for the drive box (home and one
-// "USB stick" folder), and the open list loaded as the program loads it.
+// "USB stick" folder), a service manager, a desktop and a clock of the
+// test's own, and the open list loaded as the program loads it.
 
+#include "FakeDesktop.h"
 #include "TestContext.h"
 #include "TestDir.h"
 #include "WindowHarness.h"
@@ -45,7 +47,18 @@ public:
     QList<MountedVolume> mountedVolumes() const override { return volumes; }
 };
 
-struct MainWindowHarness : WindowHarness {
+// The services the window is given, made before the window set and gone
+// only after it: the window's jobs and background pieces end before the
+// services they call go.
+struct MainWindowServices {
+    FixedDiskFs fs;
+    MadeUpVolumes volumes;
+    FakeServiceManager manager;
+    RecordingNotifier desktop;
+    SteppedClock clock;
+};
+
+struct MainWindowHarness : MainWindowServices, WindowHarness {
     explicit MainWindowHarness(Language language = Language::English, bool unattended = false)
         : WindowHarness(language, unattended)
     {
@@ -58,6 +71,7 @@ struct MainWindowHarness : WindowHarness {
         usb.bytesAvailable = qint64(8) << 30;
         volumes.volumes = {usb};
         main().setVolumeSource(&volumes);
+        main().setDesktopServices({[this] { return clock.now; }, &manager, &desktop});
     }
 
     MainWindow& main() { return *windows.mainWindow(); }
@@ -115,8 +129,7 @@ struct MainWindowHarness : WindowHarness {
         t.dialogs.fileAnswers.push_back(r);
     }
 
-    FixedDiskFs fs;
-    MadeUpVolumes volumes;
+    // Made once the test's HOME is there, so that they lie inside it.
     TestDir stick; // stands for a mounted USB stick
     TestDir files; // the user's files
 };

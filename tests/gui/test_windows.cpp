@@ -4,13 +4,17 @@
 #include "core/runtime/JobRunner.h"
 #include "core/runtime/ProgressReports.h"
 
+#include "core/verify/VerifyRun.h"
 #include "gui/AboutBox.h"
+#include "gui/CrontabDialog.h"
+#include "gui/ExclusionsDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowLock.h"
 #include "gui/ProgressDialog.h"
 #include "gui/ProgressView.h"
 #include "gui/TextDirection.h"
 #include "gui/TrayIcon.h"
+#include "gui/VerifyDialog.h"
 #include "gui/WindowSet.h"
 
 #include <QAbstractButton>
@@ -298,6 +302,28 @@ TEST(ArabicEdition, LeavesNoTextOfAnyWindowUntranslated)
         bad.append(QStringLiteral("tray tip: ") + h.windows.trayIcon()->toolTip());
     h.windows.trayIcon()->hide();
     EXPECT_TRUE(bad.isEmpty()) << bad.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ArabicEdition, LeavesNoTextOfTheToolsDialogsUntranslated)
+{
+    test::MainWindowHarness h(Language::Arabic);
+    const QString folder = h.files.folder(QStringLiteral("Projects")) + QLatin1Char('/');
+    h.open(h.listOf(h.t.list.destination, {folder}));
+    h.t.list.exclusions = {QStringLiteral("*.tmp")};
+    ExclusionsDialog exclusions(h.t.ctx, h.t.list, folder, Language::Arabic);
+    QStringList bad = untranslatedTexts(&exclusions, "exclusions dialog");
+    VerifyDialog verify(h.t.list.path, Language::Arabic);
+    VerifyResult found;
+    found.status = RunStatus::ItemFailed;
+    found.differences = {QStringLiteral("/home/me/a.odt: not in the stored copy")};
+    verify.showOutcome(found);
+    bad += untranslatedTexts(&verify, "verify dialog");
+    CrontabDialog crontab(QStringLiteral("لا يوجد مدير خدمات"), QStringLiteral("@daily '/usr/bin/harbex' /S"),
+                          Language::Arabic);
+    bad += untranslatedTexts(&crontab, "crontab dialog");
+    EXPECT_TRUE(bad.isEmpty()) << bad.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exclusions.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(verify.layoutDirection(), Qt::RightToLeft);
 }
 
 TEST(ArabicEdition, TheCheckCatchesAnEnglishText)

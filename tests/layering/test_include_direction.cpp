@@ -58,16 +58,17 @@ QString folderOf(const QString& relPath)
 
 // The levels of the windows' folder, from the ground up. A file belongs to
 // the level of its unit: its name without the extension, the main window's
-// MainWindowActions and MainWindowCommands to MainWindow.
+// MainWindowActions, MainWindowCommands and MainWindowTools to MainWindow.
 QHash<QString, int> guiLevels()
 {
     const QList<QStringList> levels{
         // The ground: editions, texts and their direction, pictures, the
         // desktop's services, the dialogs, the lists' models.
         {"Editions", "TextDirection", "Translations", "Icons", "DesktopLauncher", "DesktopNotifications",
-         "UPowerSource", "TrayFrames", "QtDialogs", "ListSortModel", "BackupListModel", "RestoreModels"},
-        // The parts of the main window.
-        {"BackupListView", "DestinationStrip", "RestorePane"},
+         "UPowerSource", "TrayFrames", "QtDialogs", "ListSortModel", "BackupListModel", "RestoreModels",
+         "BackgroundWork"},
+        // The parts of the main window, and the dialogs it opens.
+        {"BackupListView", "DestinationStrip", "RestorePane", "CrontabDialog", "ExclusionsDialog", "VerifyDialog"},
         // The windows, which know nothing of each other.
         {"AboutBox", "MainWindow"},
         // The window set, which makes and wires the windows; the busy
@@ -86,7 +87,8 @@ QHash<QString, int> guiLevels()
 QString guiUnitOf(const QString& relPath)
 {
     QString unit = relPath.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
-    if (unit == QLatin1String("MainWindowActions") || unit == QLatin1String("MainWindowCommands"))
+    if (unit == QLatin1String("MainWindowActions") || unit == QLatin1String("MainWindowCommands")
+        || unit == QLatin1String("MainWindowTools"))
         unit = QStringLiteral("MainWindow");
     return unit;
 }

@@ -29,4 +29,12 @@ struct BackupEntry {
     bool missing = false;
 };
 
+// What a backup run left out of a folder item (or a folder rule): the
+// entries the list's exclusions matched (a folder counts once, whatever it
+// holds) and the cache folders.
+struct LeftOutCounts {
+    int entries = 0;
+    int cacheFolders = 0;
+};
+
 } // namespace harbex

@@ -418,4 +418,23 @@ EditOutcome ListEditor::clearAll()
     return out;
 }
 
+GatheredEntries describeFoldersAgain(Context& ctx, QList<BackupEntry> entries, const QString& destination,
+                                     const QStringList& exclusions, const CancelRequest& cancel)
+{
+    GatheredEntries out;
+    const ExcludePatterns patterns(exclusions);
+    for (BackupEntry& entry : entries) {
+        if (cancel.isRequested())
+            break;
+        if (!entry.path.endsWith(kSep))
+            continue;
+        EntryOutcome made = makeEntry(ctx, entry.path, destination, MissingPath::Keep, patterns);
+        out.failures += made.failures;
+        if (made.entry)
+            entry = std::move(*made.entry);
+    }
+    out.entries = std::move(entries);
+    return out;
+}
+
 } // namespace harbex

@@ -68,6 +68,13 @@ struct GatheredEntries {
 GatheredEntries gatherEntries(Context& ctx, const PendingAdd& add, ProgressReport& progress,
                               const CancelRequest& cancel);
 
+// The list's entries with their folder items described again for the
+// exclusions given: a folder's size and date leave out what they match now
+// (a rule and a file show neither size nor walk). Touches neither the list
+// nor the windows; a stop keeps the entries not yet looked at as they were.
+GatheredEntries describeFoldersAgain(Context& ctx, QList<BackupEntry> entries, const QString& destination,
+                                     const QStringList& exclusions, const CancelRequest& cancel);
+
 // The commands that change the entries of the open list: "Add File", "Add
 // may files", "Add folder", a drop from a file manager, "Delelte file from
 // list" and "Clear all list". Every command saves the list right after its

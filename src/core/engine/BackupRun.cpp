@@ -260,7 +260,11 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
     plan.subFolders = subFolders;
     if (const std::optional<ItemOutcome> refused = checkItem(pathIn, presetCopy, plan))
         return *refused;
-    if (const std::optional<ItemOutcome> settled = planCopy(plan))
+    const std::optional<ItemOutcome> settled = planCopy(plan);
+    // What the walk left out, for the window to show with the item.
+    if (plan.isFolder && !plan.preset && !plan.tree.nodes.isEmpty())
+        m_leftOut.insert(pathIn, {plan.tree.excluded, plan.tree.cacheFolders});
+    if (settled)
         return *settled;
     BuiltCopy built{NewCopy{m_ctx.fs, plan.storeFolder, QString()}, {}};
     if (const std::optional<ItemOutcome> failed = buildCopy(plan, built))
@@ -777,7 +781,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
     run.setDestination(destination);
     run.setCopies(copies);
     if (!checkDestination(ctx, destination))
-        return {RunStatus::Unusable, true};
+        return {RunStatus::Unusable, true, {}};
     const EntryInfo info = ctx.fs->info(path);
     const bool rule = isRulePath(path);
     const bool folder = rule || info.isFolder();
@@ -786,7 +790,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
         const Outcome<int> found = store::slotFor(*ctx.fs, path, destination);
         if (found.failure) {
             showFailure(*ctx.dialogs, found.failure);
-            return {RunStatus::ItemFailed, false};
+            return {RunStatus::ItemFailed, false, {}};
         }
         slot = found.value;
     }

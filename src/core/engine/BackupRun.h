@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/BackupEntry.h"
 #include "core/engine/ChangeTest.h"
 #include "core/engine/DestinationLock.h"
 #include "core/engine/DestinationProbe.h"
@@ -41,6 +42,9 @@ struct RunResult {
     // The run stopped because its destination is missing (after its
     // warning): the program ends with status 2.
     bool destinationMissing = false;
+    // What the walk of each folder item and folder rule left out, by its
+    // line in the list (the window shows it with the item).
+    QHash<QString, LeftOutCounts> leftOut;
 };
 
 // A backup run: each item that changed since its copy 1 is copied afresh as
@@ -123,7 +127,7 @@ public:
     void setHeldLock(const QString& destination) { m_heldByCaller = destination; }
     void setCopies(int copies) { m_copies = copies; }
     const QString& destination() const { return m_destination; }
-    RunResult result() const { return {m_status, m_destinationMissing}; }
+    RunResult result() const { return {m_status, m_destinationMissing, m_leftOut}; }
 
 private:
     enum class Hold { Held, Cancelled, Failed };
@@ -196,6 +200,7 @@ private:
     QSet<QString> m_sharingRefused;                            // store folders whose refusal of hard links was reported
     QHash<QString, StoreTraits> m_traits;                      // store folders tried out in this run
     QHash<QString, std::shared_future<ProbeOutcome>> m_probes; // trials under way
+    QHash<QString, LeftOutCounts> m_leftOut;                   // what each folder item's walk left out
 };
 
 // Backs up one path given on the command line to the destination: a file as

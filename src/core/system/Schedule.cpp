@@ -216,6 +216,13 @@ Failure Schedule::setArrival(bool on, const QString& destination)
     return writeUnit(units::kPath, *path, 110);
 }
 
+QString Schedule::arrivalNeedsManagerText()
+{
+    return tr(
+        "This session has no service manager of its own (systemd --user), so Harbex cannot "
+        "start a backup when the destination appears.");
+}
+
 // Nothing is written: the logon entry stays as it is, so that the backups
 // at logon go on until the crontab line is in place.
 ScheduleOutcome Schedule::withoutManager(const ScheduleChoice& choice)
@@ -244,9 +251,7 @@ ScheduleOutcome Schedule::withoutManager(const ScheduleChoice& choice)
         break;
     case Frequency::Off:
     case Frequency::AtLogon:
-        out.message =
-            tr("This session has no service manager of its own (systemd --user), so Harbex cannot "
-               "start a backup when the destination appears.");
+        out.message = arrivalNeedsManagerText();
         break;
     }
     if (units::calendarOf(choice.frequency))

@@ -76,6 +76,10 @@ public:
     // step puts the units back as they were before the choice.
     ScheduleOutcome choose(const ScheduleChoice& choice);
 
+    // What the outcome says when the destination's arrival was asked for
+    // and no service manager can watch for it.
+    static QString arrivalNeedsManagerText();
+
 private:
     ScheduleOutcome withoutManager(const ScheduleChoice& choice);
     Failure applyUnits(const ScheduleChoice& choice);

@@ -102,7 +102,14 @@ TEST_F(ExclusionRunTest, StoresExactlyWhatIsNotLeftOut)
     // notes.tmp, src/build, big, cache/a, cache/sub and old.bak; thumbs and .venv.
     EXPECT_TRUE(t.progress.lines.contains(
         QStringLiteral("\tEntries left out by the list's exclusions: 6; cache folders left out: 2.")))
-        << t.progress.lines.join(QLatin1Char('\n')).toStdString();
+        << t.progress.lines.join(QLatin1Char('\n'))
+               .toStdString(); // The same counts for the window, by the item's line; a file listed by
+    // itself walks nothing that could be left out.
+    const QString line = projects() + QLatin1Char('/');
+    ASSERT_TRUE(result.leftOut.contains(line));
+    EXPECT_EQ(result.leftOut.value(line).entries, 6);
+    EXPECT_EQ(result.leftOut.value(line).cacheFolders, 2);
+    EXPECT_EQ(result.leftOut.size(), 1);
 }
 
 TEST_F(ExclusionRunTest, AChangeInsideWhatIsLeftOutIsNoChange)

@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "TableCases.h"
 #include "TestContext.h"
 #include "core/runtime/BackupAge.h"
@@ -14,30 +15,12 @@
 namespace harbex {
 namespace {
 
-// Keeps every notice; shows them, or not, as told.
-class RecordingNotifier : public DesktopNotifier {
-public:
-    QList<RunNotice> notices;
-    bool shows = true;
-    bool notify(const RunNotice& notice) override
-    {
-        notices.append(notice);
-        return shows;
-    }
-};
-
-// A clock the test moves on by hand.
-struct SteppedClock {
-    QDateTime now = QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc());
-    void days(double d) { now = now.addSecs(qint64(d * 24 * 3600)); }
-};
-
 class BackupAgeTest : public ::testing::Test {
 protected:
     test::TestContext t;
     RunRecords records{t.fs, t.ctx.folders};
-    SteppedClock clock;
-    RecordingNotifier desktop;
+    test::SteppedClock clock;
+    test::RecordingNotifier desktop;
     const QString list = t.ctx.folders.defaultList();
     const QString usb = QStringLiteral("/media/usb/Backup");
 
@@ -46,7 +29,7 @@ protected:
         ASSERT_FALSE(records.record(list, {status, missing, usb, clock.now}));
     }
     bool alert() { return BackupAge::alertIfStale(records, list, clock.now, 7, &desktop, t.progress); }
-    QString lastText() const { return desktop.notices.isEmpty() ? QString() : desktop.notices.last().text; }
+    QString lastText() const { return desktop.lastText(); }
 };
 
 TEST_F(BackupAgeTest, AFreshBackupGivesNoAlertAStaleOneDoesOnceADay)
@@ -64,7 +47,7 @@ TEST_F(BackupAgeTest, AFreshBackupGivesNoAlertAStaleOneDoesOnceADay)
     EXPECT_FALSE(alert()); // told already today
     clock.days(0.6);
     EXPECT_TRUE(alert());
-    EXPECT_EQ(desktop.notices.size(), 2);
+    EXPECT_EQ(desktop.notices().size(), 2);
     EXPECT_TRUE(t.progress.lines.isEmpty());
     ran(RunStatus::Ok);
     EXPECT_FALSE(alert());

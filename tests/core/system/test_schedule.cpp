@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "TableCases.h"
 #include "TestContext.h"
 #include "TestDir.h"
@@ -230,28 +231,13 @@ TEST(ScheduleUnits, TheCrontabLineRunsTheProgramItNames)
     EXPECT_EQ(units::crontabLine(Frequency::Hourly, QStringLiteral("/a\nb")), std::nullopt);
 }
 
-// The user manager as the schedule drives it: every systemctl call kept,
-// the one named made to fail.
-class FakeManager : public ServiceManager {
-public:
-    bool there = true;
-    QStringList calls;
-    QString failing; // a call that fails ("enable --now harbex-backup.timer")
-    bool available() override { return there; }
-    FsError systemctl(const QStringList& arguments) override
-    {
-        calls.append(arguments.join(QLatin1Char(' ')));
-        if (!failing.isEmpty() && calls.last() == failing)
-            return FsError::make(ECHILD, QStringLiteral("systemctl --user %1: refused").arg(calls.last()));
-        return {};
-    }
-};
-
+// The user manager as the schedule drives it: test::FakeServiceManager
+// keeps every systemctl call and makes the one named fail.
 class ScheduleTest : public ::testing::Test {
 protected:
     test::TestContext t;
     test::TestDir dir;
-    FakeManager manager;
+    test::FakeServiceManager manager;
     Schedule schedule{t.ctx, manager};
     QString destination = dir.folder(QStringLiteral("Backup"));
 
@@ -260,7 +246,7 @@ protected:
     bool logonEntry() { return Autostart(t.ctx).entryExists(t.ctx.folders.programName()).value; }
     ScheduleOutcome choose(Frequency f, bool whenAppears = false)
     {
-        manager.calls.clear();
+        manager.clearCalls();
         return schedule.choose({f, whenAppears, destination});
     }
 };
@@ -270,12 +256,12 @@ TEST_F(ScheduleTest, ATimerReplacesTheLogonEntryAndTheOtherWayRound)
     ASSERT_FALSE(choose(Frequency::AtLogon).failure);
     EXPECT_TRUE(logonEntry());
     EXPECT_EQ(schedule.frequency(), Frequency::AtLogon);
-    EXPECT_TRUE(manager.calls.isEmpty()); // the logon entry needs no manager
+    EXPECT_TRUE(manager.calls().isEmpty()); // the logon entry needs no manager
 
     ASSERT_FALSE(choose(Frequency::Daily).failure);
     EXPECT_FALSE(logonEntry());
     EXPECT_TRUE(there(units::kService) && there(units::kTimer));
-    EXPECT_EQ(manager.calls,
+    EXPECT_EQ(manager.calls(),
               QStringList({QStringLiteral("daemon-reload"), QStringLiteral("enable --now harbex-backup.timer")}));
     EXPECT_EQ(schedule.frequency(), Frequency::Daily);
     EXPECT_EQ(schedule.periodHours(), 24);
@@ -287,7 +273,7 @@ TEST_F(ScheduleTest, ATimerReplacesTheLogonEntryAndTheOtherWayRound)
     ASSERT_FALSE(choose(Frequency::AtLogon).failure);
     EXPECT_TRUE(logonEntry());
     EXPECT_FALSE(there(units::kService) || there(units::kTimer));
-    EXPECT_EQ(manager.calls,
+    EXPECT_EQ(manager.calls(),
               QStringList({QStringLiteral("disable --now harbex-backup.timer"), QStringLiteral("daemon-reload")}));
 
     ASSERT_FALSE(choose(Frequency::Off).failure);
@@ -300,7 +286,7 @@ TEST_F(ScheduleTest, TheDestinationsArrivalAddsThePathUnitAndItGoesWhenSwitchedO
     ASSERT_FALSE(choose(Frequency::Weekly, true).failure);
     EXPECT_TRUE(there(units::kPath) && there(units::kAppearedService));
     EXPECT_TRUE(schedule.backsUpWhenDestinationAppears());
-    EXPECT_TRUE(manager.calls.contains(QStringLiteral("enable --now harbex-backup.path")));
+    EXPECT_TRUE(manager.calls().contains(QStringLiteral("enable --now harbex-backup.path")));
     QFile path(unit(units::kPath));
     ASSERT_TRUE(path.open(QIODevice::ReadOnly));
     EXPECT_TRUE(path.readAll().contains("PathExists=" + pathToBytes(destination) + "\n"));
@@ -308,7 +294,7 @@ TEST_F(ScheduleTest, TheDestinationsArrivalAddsThePathUnitAndItGoesWhenSwitchedO
     ASSERT_FALSE(choose(Frequency::Weekly, false).failure);
     EXPECT_FALSE(there(units::kPath) || there(units::kAppearedService));
     EXPECT_TRUE(
-        manager.calls.contains(QStringLiteral("disable --now harbex-backup.path harbex-backup-appeared.service")));
+        manager.calls().contains(QStringLiteral("disable --now harbex-backup.path harbex-backup-appeared.service")));
     EXPECT_TRUE(there(units::kTimer));
 }
 
@@ -321,7 +307,7 @@ TEST_F(ScheduleTest, WithoutAUserManagerTheChoiceSaysSoAndOffersTheCrontabLine)
     EXPECT_FALSE(out.failure);
     EXPECT_EQ(out.crontabLine, QStringLiteral("@daily '/usr/bin/harbex' /S"));
     EXPECT_TRUE(out.message.contains(QStringLiteral("every day")));
-    EXPECT_TRUE(manager.calls.isEmpty());
+    EXPECT_TRUE(manager.calls().isEmpty());
     EXPECT_FALSE(there(units::kTimer));
     // Backups at logon go on until the line is in place, and the line's /S
     // finds a schedule on.
@@ -338,7 +324,7 @@ TEST_F(ScheduleTest, AFailedStepLeavesNoUnitBehind)
     EXPECT_TRUE(errorBoxText(out.failure).contains(QStringLiteral("refused")));
     for (const QString& name : {units::kService, units::kTimer, units::kPath, units::kAppearedService})
         EXPECT_FALSE(there(name)) << name.toStdString();
-    EXPECT_EQ(manager.calls.last(), QStringLiteral("daemon-reload"));
+    EXPECT_EQ(manager.calls().last(), QStringLiteral("daemon-reload"));
     EXPECT_EQ(schedule.frequency(), Frequency::Off);
 }
 
