@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
     build-essential cmake
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-l10n-tools
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-l10n-tools qt6-tools-dev
     fonts-dejavu-core
     libqt6svg6 qt6-translations-l10n
 )

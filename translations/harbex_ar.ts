@@ -5,15 +5,15 @@
     <name>Autostart</name>
     <message>
         <source>The autostart entry name is not a plain file name</source>
-        <translation>The autostart entry name is not a plain file name</translation>
+        <translation>اسم مدخل التشغيل التلقائي ليس اسم ملف بسيطاً</translation>
     </message>
     <message>
         <source>Run this Application from your hard drive</source>
-        <translation>Run this Application from your hard drive</translation>
+        <translation>شغّل هذا البرنامج من القرص الصلب</translation>
     </message>
     <message>
         <source>The program&apos;s own path is not absolute</source>
-        <translation>The program&apos;s own path is not absolute</translation>
+        <translation>مسار البرنامج نفسه ليس مساراً مطلقاً</translation>
     </message>
 </context>
 <context>
@@ -112,104 +112,108 @@
 <context>
     <name>BackupRun</name>
     <message>
-        <source>تأكد من توفر المجلد التالي</source>
-        <translation>تأكد من توفر المجلد التالي</translation>
-    </message>
-    <message>
-        <source>لا يمكن نسخ المسار التالي إلى المجلد المحدد</source>
-        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد</translation>
-    </message>
-    <message>
         <source>All 100 location slots of this name belong to other folders; rename the item to back it up:</source>
-        <translation>All 100 location slots of this name belong to other folders; rename the item to back it up:</translation>
+        <translation>جميع خانات المواقع المئة لهذا الاسم تعود لمجلدات أخرى؛ غيّر اسم العنصر لنسخه احتياطياً:</translation>
     </message>
     <message>
         <source>The name of the copy is too long for the destination&apos;s file system:</source>
-        <translation>The name of the copy is too long for the destination&apos;s file system:</translation>
+        <translation>اسم النسخة أطول مما يسمح به نظام ملفات مجلد النسخ:</translation>
     </message>
     <message>
         <source>No change since last backup for the path:</source>
-        <translation>No change since last backup for the path:</translation>
-    </message>
-    <message>
-        <source>Backing: </source>
-        <translation>Backing: </translation>
+        <translation>لا تغيير منذ آخر نسخ احتياطي للمسار:</translation>
     </message>
     <message>
         <source>	Done.</source>
-        <translation>	Done.</translation>
-    </message>
-    <message>
-        <source>لا يوجد تحديد في قائمة النسخ</source>
-        <translation>لا يوجد تحديد في قائمة النسخ</translation>
-    </message>
-    <message>
-        <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>
-        <translation>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</translation>
+        <translation>	تم.</translation>
     </message>
     <message>
         <source>This list line holds a NUL byte or a control character and is not backed up:</source>
-        <translation>This list line holds a NUL byte or a control character and is not backed up:</translation>
+        <translation>يحوي هذا السطر من القائمة بايتاً فارغاً أو محرف تحكم، فلا يُنسخ:</translation>
     </message>
     <message>
         <source>Not a file or folder (a pipe, socket or device), not backed up:</source>
-        <translation>Not a file or folder (a pipe, socket or device), not backed up:</translation>
+        <translation>ليس ملفاً ولا مجلداً (أنبوب أو مقبس أو جهاز)، فلا يُنسخ:</translation>
     </message>
     <message>
         <source>	The destination cannot take the copy: it is discarded, and every older copy is kept.</source>
-        <translation>	The destination cannot take the copy: it is discarded, and every older copy is kept.</translation>
+        <translation>	لا يتسع مجلد النسخ للنسخة: أُهملت، وبقيت كل النسخ الأقدم.</translation>
     </message>
     <message>
         <source>	The copies could not be renumbered; the store is as it was.</source>
-        <translation>	The copies could not be renumbered; the store is as it was.</translation>
+        <translation>	تعذرت إعادة ترقيم النسخ؛ بقي المخزن كما كان.</translation>
     </message>
     <message>
         <source>	The copies could not be renumbered, nor put back; the next run puts them back.</source>
-        <translation>	The copies could not be renumbered, nor put back; the next run puts them back.</translation>
+        <translation>	تعذرت إعادة ترقيم النسخ وتعذرت إعادتها؛ تعيدها عملية النسخ التالية.</translation>
     </message>
     <message>
         <source>Not everything was backed up: %1 items and %2 files failed</source>
-        <translation>Not everything was backed up: %1 items and %2 files failed</translation>
-    </message>
-    <message>
-        <source>The destination of the list is not an absolute path and is not used: </source>
-        <translation>The destination of the list is not an absolute path and is not used: </translation>
-    </message>
-    <message>
-        <source>	This destination cannot share unchanged files between copies, so they are copied whole: </source>
-        <translation>	This destination cannot share unchanged files between copies, so they are copied whole: </translation>
+        <translation>لم يُنسخ كل شيء: فشل %1 من العناصر و%2 من الملفات</translation>
     </message>
     <message>
         <source>	Some files could not be copied; the copy holds all the others.</source>
-        <translation>	Some files could not be copied; the copy holds all the others.</translation>
+        <translation>	تعذر نسخ بعض الملفات؛ تحوي النسخة كل ما عداها.</translation>
     </message>
     <message>
         <source>	The destination %1 could not be tried out (%2); it is taken to keep everything a copy holds.</source>
-        <translation>	The destination %1 could not be tried out (%2); it is taken to keep everything a copy holds.</translation>
+        <translation>	تعذرت تجربة مجلد النسخ %1 (%2)؛ يُعدّ قادراً على حفظ كل ما تحويه النسخة.</translation>
     </message>
     <message>
         <source>	The destination %1 cannot keep %2: its copies lack them, and the test for changes leaves them out.</source>
-        <translation>	The destination %1 cannot keep %2: its copies lack them, and the test for changes leaves them out.</translation>
+        <translation>	لا يستطيع مجلد النسخ %1 حفظ %2: تخلو نسخه منها، ويتجاهلها فحص التغييرات.</translation>
     </message>
     <message>
         <source>The run was stopped before its end; the copy it was making was removed.</source>
-        <translation>The run was stopped before its end; the copy it was making was removed.</translation>
+        <translation>أُوقفت العملية قبل نهايتها؛ وحُذفت النسخة التي كانت تصنعها.</translation>
     </message>
     <message>
         <source>The copies count %1 is not a number from 1 to 20; %2 copies are kept.</source>
-        <translation>The copies count %1 is not a number from 1 to 20; %2 copies are kept.</translation>
+        <translation>عدد النسخ %1 ليس عدداً من 1 إلى 20؛ يُحتفظ بـ %2 من النسخ.</translation>
     </message>
     <message>
         <source>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</source>
-        <translation>The copies count of the line &quot;%1&quot; is not a number from 1 to 20; the count stays %2.</translation>
+        <translation>عدد النسخ في السطر &quot;%1&quot; ليس عدداً من 1 إلى 20؛ يبقى العدد %2.</translation>
     </message>
     <message>
         <source>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</source>
-        <translation>	Entries left out by the list&apos;s exclusions: %1; cache folders left out: %2.</translation>
+        <translation>	المدخلات المستثناة بقواعد الاستثناء في القائمة: %1؛ مجلدات التخزين المؤقت المستثناة: %2.</translation>
     </message>
     <message>
-        <source>This exclusion is not a usable pattern and is not used: </source>
-        <translation>This exclusion is not a usable pattern and is not used: </translation>
+        <source>The run failed because the destination folder is not there: %1</source>
+        <translation>فشلت العملية بسبب عدم توفر مجلد النسخ إلى: %1</translation>
+    </message>
+    <message>
+        <source>Make sure this folder is there:</source>
+        <translation>تأكد من توفر المجلد التالي</translation>
+    </message>
+    <message>
+        <source>This path cannot be copied to the chosen folder:</source>
+        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد</translation>
+    </message>
+    <message>
+        <source>Backing: %1</source>
+        <translation>جارٍ النسخ: %1</translation>
+    </message>
+    <message>
+        <source>	This destination cannot share unchanged files between copies, so they are copied whole: %1</source>
+        <translation>	لا يستطيع مجلد النسخ هذا مشاركة الملفات غير المتغيرة بين النسخ، فتُنسخ كاملة: %1</translation>
+    </message>
+    <message>
+        <source>	This destination cannot share unchanged files between copies, so they are copied whole: %1 - %2</source>
+        <translation>	لا يستطيع مجلد النسخ هذا مشاركة الملفات غير المتغيرة بين النسخ، فتُنسخ كاملة: %1 - %2</translation>
+    </message>
+    <message>
+        <source>The destination of the list is not an absolute path and is not used: %1</source>
+        <translation>مجلد النسخ في القائمة ليس مساراً مطلقاً فلا يُستعمل: %1</translation>
+    </message>
+    <message>
+        <source>This exclusion is not a usable pattern and is not used: %1</source>
+        <translation>هذا الاستثناء ليس نمطاً صالحاً فلا يُستعمل: %1</translation>
+    </message>
+    <message>
+        <source>Nothing is selected in the backup list</source>
+        <translation>لا يوجد تحديد في قائمة النسخ</translation>
     </message>
 </context>
 <context>
@@ -246,19 +250,19 @@
     <name>CleanerJob</name>
     <message>
         <source>Deleting</source>
-        <translation>Deleting</translation>
+        <translation>حذف</translation>
     </message>
     <message>
         <source>Keeping</source>
-        <translation>Keeping</translation>
+        <translation>إبقاء</translation>
     </message>
     <message>
         <source>Passed over</source>
-        <translation>Passed over</translation>
+        <translation>تخطٍّ</translation>
     </message>
     <message>
         <source>Not cleaned</source>
-        <translation>Not cleaned</translation>
+        <translation>لم يُنظَّف</translation>
     </message>
     <message>
         <source>what the running programs hold open is unknown</source>
@@ -268,28 +272,28 @@
 <context>
     <name>CopyDeletion</name>
     <message>
-        <source>المجلد:</source>
-        <translation>المجلد:</translation>
+        <source>The stored copy changed since the lists were made, so it was not deleted; look at the lists again:<byte value="xd"/>
+%1</source>
+        <translation>تغيرت النسخة المخزنة منذ إعداد القوائم، فلم تُحذف؛ راجع القوائم من جديد:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
-        <source>الملف:</source>
-        <translation>الملف:</translation>
+        <source>Do you really want to delete copy number [%1] of the folder:<byte value="xd"/>
+%2</source>
+        <translation>هل تريد بالتأكيد حذف النسخة رقم [%1]من المجلد:<byte value="xd"/>
+%2</translation>
     </message>
     <message>
-        <source>هل تريد بالتأكيد حذف النسخة رقم </source>
-        <translation>هل تريد بالتأكيد حذف النسخة رقم </translation>
+        <source>Do you really want to delete copy number [%1] of the file:<byte value="xd"/>
+%2</source>
+        <translation>هل تريد بالتأكيد حذف النسخة رقم [%1]من الملف:<byte value="xd"/>
+%2</translation>
     </message>
     <message>
-        <source>من </source>
-        <translation>من </translation>
-    </message>
-    <message>
-        <source>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</source>
-        <translation>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:</translation>
-    </message>
-    <message>
-        <source>The stored copy changed since the lists were made, so it was not deleted; look at the lists again:</source>
-        <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تُحذف؛ اعرض القوائم من جديد:</translation>
+        <source>Do you really want to delete all the backups of the file:<byte value="xd"/>
+%1</source>
+        <translation>هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:<byte value="xd"/>
+%1</translation>
     </message>
 </context>
 <context>
@@ -302,256 +306,311 @@
 <context>
     <name>Destination</name>
     <message>
-        <source>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</source>
-        <translation>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:</translation>
+        <source>The destination of the list is not an absolute path and is not used: </source>
+        <translation>مجلد النسخ في القائمة ليس مساراً مطلقاً فلا يُستعمل: </translation>
     </message>
     <message>
-        <source>The destination of the list is not an absolute path and is not used: </source>
-        <translation>The destination of the list is not an absolute path and is not used: </translation>
+        <source>The run failed because the destination folder is not there:<byte value="xd"/>
+%1</source>
+        <translation>فشلت العملية بسبب عدم توفر مجلد النسخ إلى:<byte value="xd"/>
+%1</translation>
     </message>
 </context>
 <context>
     <name>DestinationLock</name>
     <message>
-        <source>Another backup run, restore or deletion is using this destination; waiting for it to end: </source>
-        <translation>Another backup run, restore or deletion is using this destination; waiting for it to end: </translation>
+        <source>Another backup run, restore or deletion is using this destination; waiting for it to end: %1</source>
+        <translation>عملية نسخ أو استعادة أو حذف أخرى تستعمل مجلد النسخ هذا؛ بانتظار انتهائها: %1</translation>
     </message>
     <message>
-        <source>The destination cannot be locked, so two runs at once are not kept apart: </source>
-        <translation>The destination cannot be locked, so two runs at once are not kept apart: </translation>
+        <source>The destination cannot be locked, so two runs at once are not kept apart: %1 - %2</source>
+        <translation>تعذر قفل مجلد النسخ، فلا يمكن منع عمليتين في وقت واحد: %1 - %2</translation>
     </message>
 </context>
 <context>
     <name>DestinationProbe</name>
     <message>
         <source>%1 s</source>
-        <translation>%1 s</translation>
+        <translation>%1 ث</translation>
     </message>
     <message>
         <source>%1 ms</source>
-        <translation>%1 ms</translation>
+        <translation>%1 ملي ث</translation>
     </message>
     <message>
         <source>%1 µs</source>
-        <translation>%1 µs</translation>
+        <translation>%1 ميكرو ث</translation>
     </message>
     <message>
         <source>hard links</source>
-        <translation>hard links</translation>
+        <translation>الروابط الصلبة</translation>
     </message>
     <message>
         <source>symbolic links</source>
-        <translation>symbolic links</translation>
+        <translation>الروابط الرمزية</translation>
     </message>
     <message>
         <source>permissions</source>
-        <translation>permissions</translation>
+        <translation>الأذونات</translation>
     </message>
     <message>
         <source>owners and groups</source>
-        <translation>owners and groups</translation>
+        <translation>المالكين والمجموعات</translation>
     </message>
     <message>
         <source>extended attributes</source>
-        <translation>extended attributes</translation>
+        <translation>السمات الموسعة</translation>
     </message>
     <message>
         <source>access control lists</source>
-        <translation>access control lists</translation>
+        <translation>قوائم التحكم بالوصول</translation>
     </message>
     <message>
         <source>modification times</source>
-        <translation>modification times</translation>
+        <translation>أوقات التعديل</translation>
     </message>
     <message>
         <source>modification times finer than %1</source>
-        <translation>modification times finer than %1</translation>
+        <translation>أوقات التعديل الأدق من %1</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Module</source>
+        <translation>الوحدة</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>النافذة</translation>
+    </message>
+    <message>
+        <source>Class Module</source>
+        <translation>وحدة الصنف</translation>
+    </message>
+    <message>
+        <source>Error %1 in line %2<byte value="xd"/>
+%3<byte value="xd"/>
+in procedure %4 of %5 %6</source>
+        <translation>الخطأ %1 في السطر %2<byte value="xd"/>
+%3<byte value="xd"/>
+في الإجراء %4 من %5 %6</translation>
     </message>
 </context>
 <context>
     <name>FileDialog</name>
     <message>
-        <source>إضافة</source>
+        <source>Invalid file dialog kind</source>
+        <translation>نوع غير صالح لنافذة الملفات</translation>
+    </message>
+    <message>
+        <source>Backup task</source>
+        <translation>مهمة نسخ احتياطي</translation>
+    </message>
+    <message>
+        <source>Add</source>
         <translation>إضافة</translation>
     </message>
     <message>
-        <source>إضافة مجلد: </source>
-        <translation>إضافة مجلد: </translation>
+        <source>Folder</source>
+        <translation>مجلد</translation>
     </message>
     <message>
-        <source>(افتح المجلد المطلوب اضافته ثم اختر حفظ)</source>
-        <translation>(افتح المجلد المطلوب اضافته ثم اختر حفظ)</translation>
+        <source>Add folder: (open the folder to add, then choose Save)</source>
+        <translation>إضافة مجلد: (افتح المجلد المطلوب اضافته ثم اختر حفظ)</translation>
     </message>
     <message>
-        <source>اختر مجلداً: </source>
-        <translation>اختر مجلداً: </translation>
+        <source>Rule</source>
+        <translation>قاعدة</translation>
     </message>
     <message>
-        <source>(إضافة جميع الملفات الموجودة في المجلد المفتوح)</source>
-        <translation>(إضافة جميع الملفات الموجودة في المجلد المفتوح)</translation>
-    </message>
-    <message>
-        <source>Invalid file dialog kind</source>
-        <translation>Invalid file dialog kind</translation>
+        <source>Choose a folder: (adds all the files in the opened folder)</source>
+        <translation>اختر مجلداً: (إضافة جميع الملفات الموجودة في المجلد المفتوح)</translation>
     </message>
 </context>
 <context>
     <name>FileTree</name>
     <message>
-        <source>لا توجد مساحة كافية على القرص</source>
-        <translation>لا توجد مساحة كافية على القرص</translation>
+        <source>There is not enough space on the disk<byte value="xd"/>
+%1</source>
+        <translation>لا توجد مساحة كافية على القرص<byte value="xd"/>
+%1</translation>
     </message>
-</context>
-<context>
-    <name>Language</name>
     <message>
-        <source>The current interface language is English. Do you want to change it to Arabic?</source>
-        <translation>The current interface language is English. Do you want to change it to Arabic?</translation>
+        <source>%1MByte</source>
+        <translation>%1 ميغابايت</translation>
+    </message>
+    <message>
+        <source>%1KByte</source>
+        <translation>%1 كيلوبايت</translation>
+    </message>
+    <message>
+        <source>%1Byte</source>
+        <translation>%1 بايت</translation>
     </message>
 </context>
 <context>
     <name>ListDocument</name>
     <message>
-        <source>- مهمة نسخ يدوي </source>
-        <translation>- مهمة نسخ يدوي </translation>
+        <source>%1- Manual backup task [%2]</source>
+        <translation>%1- مهمة نسخ يدوي [%2]</translation>
     </message>
 </context>
 <context>
     <name>ListEditor</name>
     <message>
-        <source>لا يوجد تحديد في قائمة النسخ</source>
-        <translation>لا يوجد تحديد في قائمة النسخ</translation>
-    </message>
-    <message>
         <source>Adding file</source>
-        <translation>Adding file</translation>
+        <translation>إضافة ملف</translation>
     </message>
     <message>
         <source>Adding</source>
-        <translation>Adding</translation>
+        <translation>إضافة</translation>
     </message>
     <message>
         <source>Add sub path; not a drive</source>
-        <translation>Add sub path; not a drive</translation>
+        <translation>أضف مساراً فرعياً، لا قرصاً كاملاً</translation>
+    </message>
+    <message>
+        <source>Nothing is selected in the backup list</source>
+        <translation>لا يوجد تحديد في قائمة النسخ</translation>
     </message>
 </context>
 <context>
     <name>ListFile</name>
     <message>
         <source>Invalid property value</source>
-        <translation>Invalid property value</translation>
+        <translation>قيمة غير صالحة</translation>
     </message>
     <message>
         <source>The destination of the list is not an absolute path and is not used: %1</source>
-        <translation>The destination of the list is not an absolute path and is not used: %1</translation>
+        <translation>مجلد النسخ في القائمة ليس مساراً مطلقاً فلا يُستعمل: %1</translation>
     </message>
 </context>
 <context>
     <name>OpenFiles</name>
     <message>
-        <source>No process can be seen in </source>
-        <translation>لا تظهر أي عملية في </translation>
+        <source>No process can be seen in %1</source>
+        <translation>لا يمكن رؤية أي عملية في %1</translation>
     </message>
 </context>
 <context>
     <name>PartsRestoreJob</name>
     <message>
-        <source>Two of the chosen parts would be restored to the same place:</source>
-        <translation></translation>
-    </message>
-    <message>
         <source>No part of the copy was chosen to be restored.</source>
         <translation>لم يُختر أي جزء من النسخة لاستعادته.</translation>
     </message>
     <message>
-        <source>This path does not lie inside the copy:</source>
-        <translation>هذا المسار لا يقع داخل النسخة:</translation>
-    </message>
-    <message>
-        <source>The stored copy holds no such file or folder:</source>
-        <translation>لا تحوي النسخة المخزنة ملفاً أو مجلداً بهذا الاسم:</translation>
-    </message>
-    <message>
-        <source>Something that is not a folder stands in the way, so nothing was restored:</source>
-        <translation>يعترض الطريق شيء ليس مجلداً، فلم تتم استعادة شيء:</translation>
-    </message>
-    <message>
-        <source>Something of another kind stands where this is restored, so nothing was restored:</source>
-        <translation>يوجد شيء من نوع آخر في مكان الاستعادة، فلم تتم استعادة شيء:</translation>
-    </message>
-    <message>
         <source>Restoring: </source>
-        <translation>Restoring: </translation>
-    </message>
-    <message>
-        <source>Only parts of a folder copy can be restored this way:</source>
-        <translation>لا تُستعاد بهذه الطريقة إلا أجزاء من نسخة مجلد:</translation>
+        <translation>جارٍ الاستعادة: </translation>
     </message>
     <message>
         <source>The folder this item came from is not known or no longer there; choose a folder to restore to.</source>
         <translation>المجلد الذي جاء منه هذا العنصر غير معروف أو لم يعد موجوداً؛ اختر مجلداً للاستعادة إليه.</translation>
     </message>
     <message>
-        <source>The folder to restore to does not exist:</source>
-        <translation>مجلد الاستعادة غير موجود:</translation>
-    </message>
-    <message>
-        <source>لا يمكن نسخ المسار التالي إلى المجلد المحدد</source>
-        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد</translation>
-    </message>
-    <message>
-        <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
-        <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
-    </message>
-    <message>
-        <source>The present state could not be kept as a safety copy, so nothing was restored:</source>
-        <translation>تعذر حفظ الحالة الحالية في نسخة أمان، فلم تتم استعادة شيء:</translation>
-    </message>
-    <message>
         <source>Not everything was restored.</source>
         <translation>لم تتم استعادة كل شيء.</translation>
     </message>
     <message>
-        <source>Restore the chosen files and folders of this copy to this folder?</source>
-        <translation>هل تريد استعادة الملفات والمجلدات المختارة من هذه النسخة إلى هذا المجلد؟</translation>
+        <source>Two of the chosen parts would be restored to the same place:<byte value="xd"/>
+%1</source>
+        <translation>سيُستعاد جزآن من الأجزاء المختارة إلى المكان نفسه:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
-        <source>Files replaced: %1</source>
-        <translation>الملفات المستبدلة: %1</translation>
+        <source>This path does not lie inside the copy:<byte value="xd"/>
+%1</source>
+        <translation>هذا المسار لا يقع داخل النسخة:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
-        <source>Files added: %1</source>
-        <translation>الملفات المضافة: %1</translation>
+        <source>The stored copy holds no such file or folder:<byte value="xd"/>
+%1</source>
+        <translation>لا تحوي النسخة المخزنة ملفاً أو مجلداً كهذا:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
-        <source>What is replaced is kept in the store as a safety copy first, unless a stored copy holds it already.</source>
-        <translation>يُحفظ ما سيُستبدل في مجلد النسخ كنسخة أمان أولاً، إلا إذا كانت إحدى النسخ المخزنة تحويه.</translation>
+        <source>Something that is not a folder stands in the way, so nothing was restored:<byte value="xd"/>
+%1</source>
+        <translation>يعترض الطريق شيء ليس مجلداً، فلم يُستعد شيء:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Something of another kind stands where this is restored, so nothing was restored:<byte value="xd"/>
+%1</source>
+        <translation>يوجد شيء من نوع آخر في مكان الاستعادة، فلم يُستعد شيء:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Only parts of a folder copy can be restored this way:<byte value="xd"/>
+%1</source>
+        <translation>لا تُستعاد بهذه الطريقة إلا أجزاء من نسخة مجلد:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>The folder to restore to does not exist:<byte value="xd"/>
+%1</source>
+        <translation>المجلد المطلوب الاستعادة إليه غير موجود:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>This path cannot be copied to the chosen folder:<byte value="xd"/>
+%1</source>
+        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:<byte value="xd"/>
+%1</source>
+        <translation>تغيرت النسخة المخزنة منذ إعداد القوائم، فلم يُستعد شيء؛ راجع القوائم من جديد:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>The present state could not be kept as a safety copy, so nothing was restored:<byte value="xd"/>
+%1</source>
+        <translation>تعذر حفظ الحالة الراهنة نسخةً احتياطية للأمان، فلم يُستعد شيء:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Restore the chosen files and folders of this copy to this folder?<byte value="xd"/>
+%1<byte value="xd"/>
+Files replaced: %2<byte value="xd"/>
+Files added: %3<byte value="xd"/>
+What is replaced is kept in the store as a safety copy first, unless a stored copy holds it already.</source>
+        <translation>هل تريد استعادة الملفات والمجلدات المختارة من هذه النسخة إلى هذا المجلد؟<byte value="xd"/>
+%1<byte value="xd"/>
+الملفات المستبدلة: %2<byte value="xd"/>
+الملفات المضافة: %3<byte value="xd"/>
+يُحفظ ما يُستبدل في المخزن أولاً نسخةً للأمان، ما لم تكن نسخة مخزنة تحويه.</translation>
     </message>
 </context>
 <context>
     <name>PosixFileSystem</name>
     <message>
         <source>Not a regular file (a pipe, socket or device)</source>
-        <translation>Not a regular file (a pipe, socket or device)</translation>
+        <translation>ليس ملفاً عادياً (أنبوب أو مقبس أو جهاز)</translation>
     </message>
     <message>
         <source>The destination cannot hold the extended attribute %1 of this size</source>
-        <translation>The destination cannot hold the extended attribute %1 of this size</translation>
+        <translation>لا يتسع مجلد النسخ للسمة الموسعة %1 بهذا الحجم</translation>
+    </message>
+</context>
+<context>
+    <name>Product</name>
+    <message>
+        <source>Harbex</source>
+        <translation>هاربكس</translation>
     </message>
 </context>
 <context>
     <name>Program</name>
     <message>
         <source>Path not found</source>
-        <translation>Path not found</translation>
-    </message>
-    <message>
-        <source>The folder of the backup lists cannot be created: </source>
-        <translation>The folder of the backup lists cannot be created: </translation>
+        <translation>المسار غير موجود</translation>
     </message>
     <message>
         <source>Author name is &apos;%1&apos;</source>
-        <translation>Author name is &apos;%1&apos;</translation>
+        <translation>اسم المؤلف &apos;%1&apos;</translation>
     </message>
     <message>
         <source>The report of this run cannot be kept in %1: %2</source>
@@ -567,49 +626,83 @@
     </message>
     <message>
         <source>The path after /B is empty: give a list, a file or a folder, or nothing for the default list.</source>
-        <translation>The path after /B is empty: give a list, a file or a folder, or nothing for the default list.</translation>
+        <translation>المسار بعد /B فارغ: أعطِ قائمة أو ملفاً أو مجلداً، أو لا شيء للقائمة الافتراضية.</translation>
+    </message>
+    <message>
+        <source>The folder of the backup lists cannot be created: %1</source>
+        <translation>تعذر إنشاء مجلد قوائم النسخ: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>OK</source>
+        <translation>موافق</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>نعم</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>لا</translation>
     </message>
 </context>
 <context>
     <name>RecentFiles</name>
     <message>
         <source>Index &lt;&gt; 1</source>
-        <translation>Index &lt;&gt; 1</translation>
+        <translation>الرقم ليس 1</translation>
     </message>
 </context>
 <context>
     <name>RestoreJob</name>
     <message>
-        <source>لا يوجد ملفات في قائمة الاستعادة</source>
+        <source>Restoring: </source>
+        <translation>جارٍ الاستعادة: </translation>
+    </message>
+    <message>
+        <source>There are no files in the restore list</source>
         <translation>لا يوجد تحديد في قائمة الاستعادة</translation>
     </message>
     <message>
-        <source>The copy has no usable name: </source>
-        <translation>لا تحمل النسخة اسماً صالحاً: </translation>
+        <source>The copy has no usable name: %1</source>
+        <translation>ليس للنسخة اسم صالح: %1</translation>
     </message>
     <message>
-        <source>The copy cannot be restored under this name: </source>
-        <translation>لا يمكن استعادة النسخة بهذا الاسم: </translation>
+        <source>The copy cannot be restored under this name: %1</source>
+        <translation>لا يمكن استعادة النسخة بهذا الاسم: %1</translation>
     </message>
     <message>
-        <source>لا يمكن نسخ المسار التالي إلى المجلد المحدد</source>
-        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد</translation>
+        <source>This path cannot be copied to the chosen folder:<byte value="xd"/>
+%1</source>
+        <translation>لا يمكن نسخ المسار التالي إلى المجلد المحدد<byte value="xd"/>
+%1</translation>
     </message>
     <message>
-        <source>Restoring: </source>
-        <translation>Restoring: </translation>
+        <source>Do you really want to delete the following file and replace it with the backup copy:<byte value="xd"/>
+%1</source>
+        <translation>هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
-        <source>هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:</source>
-        <translation>هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:</translation>
+        <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:<byte value="xd"/>
+%1</source>
+        <translation>تغيرت النسخة المخزنة منذ إعداد القوائم، فلم يُستعد شيء؛ راجع القوائم من جديد:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
-        <source>The present state could not be kept as a safety copy, so nothing was restored:</source>
-        <translation>تعذر حفظ الحالة الحالية في نسخة أمان، فلم تتم استعادة شيء:</translation>
-    </message>
-    <message>
-        <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
-        <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
+        <source>The present state could not be kept as a safety copy, so nothing was restored:<byte value="xd"/>
+%1</source>
+        <translation>تعذر حفظ الحالة الراهنة نسخةً احتياطية للأمان، فلم يُستعد شيء:<byte value="xd"/>
+%1</translation>
     </message>
 </context>
 <context>
@@ -696,11 +789,11 @@
     <name>Settings</name>
     <message>
         <source>The settings file cannot be read</source>
-        <translation>The settings file cannot be read</translation>
+        <translation>تعذرت قراءة ملف الإعدادات</translation>
     </message>
     <message>
         <source>The settings file cannot be written</source>
-        <translation>The settings file cannot be written</translation>
+        <translation>تعذرت كتابة ملف الإعدادات</translation>
     </message>
 </context>
 <context>
@@ -734,7 +827,7 @@
     <name>StoreCommandLine</name>
     <message>
         <source>The option %1 needs a value.</source>
-        <translation></translation>
+        <translation>الخيار %1 يحتاج إلى قيمة.</translation>
     </message>
     <message>
         <source>The option %1 is given twice.</source>
@@ -820,11 +913,11 @@
     <name>StoreLayout</name>
     <message>
         <source>Invalid copy number</source>
-        <translation>Invalid copy number</translation>
+        <translation>رقم نسخة غير صالح</translation>
     </message>
     <message>
         <source>Invalid location slot</source>
-        <translation>Invalid location slot</translation>
+        <translation>خانة موقع غير صالحة</translation>
     </message>
 </context>
 <context>
@@ -908,36 +1001,36 @@
 <context>
     <name>TreeCopy</name>
     <message>
-        <source>	Failed: </source>
-        <translation>	Failed: </translation>
-    </message>
-    <message>
-        <source>	Skipped, not a file or folder: </source>
-        <translation>	Skipped, not a file or folder: </translation>
-    </message>
-    <message>
         <source>Backing:</source>
-        <translation>Backing:</translation>
+        <translation>جارٍ النسخ:</translation>
     </message>
     <message>
         <source>Restoring: </source>
-        <translation>Restoring: </translation>
-    </message>
-    <message>
-        <source>The copy has no usable name: </source>
-        <translation>The copy has no usable name: </translation>
+        <translation>جارٍ الاستعادة: </translation>
     </message>
     <message>
         <source>The file kept changing while it was copied</source>
-        <translation>The file kept changing while it was copied</translation>
+        <translation>ظل الملف يتغير أثناء نسخه</translation>
     </message>
     <message>
         <source>Not a regular file (a pipe, socket or device)</source>
-        <translation>Not a regular file (a pipe, socket or device)</translation>
+        <translation>ليس ملفاً عادياً (أنبوب أو مقبس أو جهاز)</translation>
     </message>
     <message>
-        <source>	Skipped, the destination cannot keep symbolic links: </source>
-        <translation>	Skipped, the destination cannot keep symbolic links: </translation>
+        <source>	Failed: %1 - %2</source>
+        <translation>	فشل: %1 - %2</translation>
+    </message>
+    <message>
+        <source>	Skipped, the destination cannot keep symbolic links: %1</source>
+        <translation>	تُخطّي، لا يستطيع مجلد النسخ حفظ الروابط الرمزية: %1</translation>
+    </message>
+    <message>
+        <source>	Skipped, not a file or folder: %1</source>
+        <translation>	تُخطّي، ليس ملفاً ولا مجلداً: %1</translation>
+    </message>
+    <message>
+        <source>The copy has no usable name: %1</source>
+        <translation>ليس للنسخة اسم صالح: %1</translation>
     </message>
 </context>
 <context>
@@ -1027,7 +1120,7 @@ whenever you log on.</source>
     <name>harbex::BackupListModel</name>
     <message>
         <source>files in %1</source>
-        <translation>files in %1</translation>
+        <translation>ملفات في %1</translation>
     </message>
     <message>
         <source>Missing</source>
@@ -1035,11 +1128,11 @@ whenever you log on.</source>
     </message>
     <message>
         <source>Folder</source>
-        <translation>Folder</translation>
+        <translation>مجلد</translation>
     </message>
     <message>
         <source>Rule</source>
-        <translation>Rule</translation>
+        <translation>قاعدة</translation>
     </message>
     <message>
         <source>%1 is not there now. It stays in the list and is backed up again once it is back.</source>
@@ -1178,40 +1271,20 @@ whenever you log on.</source>
         <translation>جديد</translation>
     </message>
     <message>
-        <source>ملف جديد</source>
-        <translation>ملف جديد</translation>
-    </message>
-    <message>
         <source>&amp;Open</source>
         <translation>فتح</translation>
-    </message>
-    <message>
-        <source>فتح ملف موجود</source>
-        <translation>فتح ملف موجود</translation>
     </message>
     <message>
         <source>&amp;Save</source>
         <translation>حفظ</translation>
     </message>
     <message>
-        <source>حفظ الملف الحالي</source>
-        <translation>حفظ الملف الحالي</translation>
-    </message>
-    <message>
         <source>Save &amp;As</source>
         <translation>حفظ باسم</translation>
     </message>
     <message>
-        <source>حفظ الملف الحالي باسم جديد</source>
-        <translation>حفظ الملف الحالي باسم جديد</translation>
-    </message>
-    <message>
         <source>&amp;Close</source>
         <translation>إغلاق</translation>
-    </message>
-    <message>
-        <source>إغلاق البرنامج</source>
-        <translation>إغلاق البرنامج</translation>
     </message>
     <message>
         <source>A&amp;uto Backup Files</source>
@@ -1222,15 +1295,7 @@ whenever you log on.</source>
         <translation>النسخ الآن</translation>
     </message>
     <message>
-        <source>نسخ احطياطي</source>
-        <translation>نسخ احطياطي</translation>
-    </message>
-    <message>
         <source>Add &amp;File</source>
-        <translation>إضافة ملف</translation>
-    </message>
-    <message>
-        <source>إضافة ملف</source>
         <translation>إضافة ملف</translation>
     </message>
     <message>
@@ -1238,15 +1303,7 @@ whenever you log on.</source>
         <translation>إضافة ملفات</translation>
     </message>
     <message>
-        <source>إضافة جميع الملفات الموجودة في موقع معين</source>
-        <translation>إضافة جميع الملفات الموجودة في موقع معين</translation>
-    </message>
-    <message>
         <source>Add f&amp;older</source>
-        <translation>إضافة مجلد</translation>
-    </message>
-    <message>
-        <source>إضافة مجلد</source>
         <translation>إضافة مجلد</translation>
     </message>
     <message>
@@ -1303,7 +1360,7 @@ whenever you log on.</source>
     </message>
     <message>
         <source>&amp;Change the Language and CLOSE</source>
-        <translation>&amp;Change the Language and CLOSE</translation>
+        <translation>تغيير اللغة والإغلاق</translation>
     </message>
     <message>
         <source>&amp;File</source>
@@ -1331,7 +1388,7 @@ whenever you log on.</source>
     </message>
     <message>
         <source>A&amp;rabic</source>
-        <translation>&amp;English</translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>Toolbar</source>
@@ -1387,6 +1444,42 @@ whenever you log on.</source>
         <source>How this run ended cannot be recorded in %1: %2</source>
         <translation>تعذر تسجيل نتيجة هذا التشغيل في %1: %2</translation>
     </message>
+    <message>
+        <source>New file</source>
+        <translation>ملف جديد</translation>
+    </message>
+    <message>
+        <source>Open an existing file</source>
+        <translation>فتح ملف موجود</translation>
+    </message>
+    <message>
+        <source>Save the current file</source>
+        <translation>حفظ الملف الحالي</translation>
+    </message>
+    <message>
+        <source>Save the current file under a new name</source>
+        <translation>حفظ الملف الحالي باسم جديد</translation>
+    </message>
+    <message>
+        <source>Close the program</source>
+        <translation>إغلاق البرنامج</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>نسخ احطياطي</translation>
+    </message>
+    <message>
+        <source>Add a file</source>
+        <translation>إضافة ملف</translation>
+    </message>
+    <message>
+        <source>Add all the files in a chosen place</source>
+        <translation>إضافة جميع الملفات الموجودة في موقع معين</translation>
+    </message>
+    <message>
+        <source>Add a folder</source>
+        <translation>إضافة مجلد</translation>
+    </message>
 </context>
 <context>
     <name>harbex::ProgressDialog</name>
@@ -1422,6 +1515,10 @@ whenever you log on.</source>
         <source>%1, about %2 left</source>
         <translation>%1، الوقت المتبقي نحو %2</translation>
     </message>
+    <message>
+        <source>Done</source>
+        <translation>تم</translation>
+    </message>
 </context>
 <context>
     <name>harbex::RestorePane</name>
@@ -1430,16 +1527,8 @@ whenever you log on.</source>
         <translation>استعادة إلى الموقع الأصلي</translation>
     </message>
     <message>
-        <source>استعادة</source>
-        <translation>استعادة</translation>
-    </message>
-    <message>
         <source>Restore to &amp;selected location</source>
         <translation>استعادة إلى موقع مختار</translation>
-    </message>
-    <message>
-        <source>استعادة إلى موقع محدد</source>
-        <translation>استعادة إلى موقع محدد</translation>
     </message>
     <message>
         <source>&amp;Open selected file</source>
@@ -1453,58 +1542,66 @@ whenever you log on.</source>
         <source>Delete &amp;all backup for selected file</source>
         <translation>حذف النسخ الاحتياطية لملف محدد</translation>
     </message>
+    <message>
+        <source>Restore</source>
+        <translation>استعادة</translation>
+    </message>
+    <message>
+        <source>Restore to a chosen place</source>
+        <translation>استعادة إلى موقع محدد</translation>
+    </message>
 </context>
 <context>
     <name>harbex::StoredCopiesModel</name>
     <message>
         <source>No</source>
-        <translation>No</translation>
+        <translation>رقم</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation>Size</translation>
+        <translation>الحجم</translation>
     </message>
     <message>
         <source>Date</source>
-        <translation>Date</translation>
+        <translation>التاريخ</translation>
     </message>
     <message>
         <source>BackupName</source>
-        <translation>BackupName</translation>
+        <translation>اسم النسخة</translation>
     </message>
 </context>
 <context>
     <name>harbex::StoredItemsModel</name>
     <message>
         <source>Name</source>
-        <translation>Name</translation>
+        <translation>الاسم</translation>
     </message>
     <message>
         <source>Type</source>
-        <translation>Type</translation>
+        <translation>النوع</translation>
     </message>
     <message>
         <source>Orginal Location</source>
-        <translation>Orginal Location</translation>
+        <translation>الموقع الأصلي</translation>
     </message>
     <message>
         <source>SP</source>
-        <translation>SP</translation>
+        <translation>الخانة</translation>
     </message>
 </context>
 <context>
     <name>harbex::TrayIcon</name>
     <message>
         <source>Maximize</source>
-        <translation>Maximize</translation>
+        <translation>تكبير</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Cancel</translation>
+        <translation>إلغاء</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation>Exit</translation>
+        <translation>خروج</translation>
     </message>
     <message>
         <source>Please Wait Harbex In Use</source>

@@ -31,6 +31,7 @@
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/PosixFileSystem.h"
+#include "core/util/ShownText.h"
 #include "core/util/Wildcard.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopLauncher.h"
@@ -443,8 +444,8 @@ bool Program::openWindows(const CommandLine& line)
         failStart(Failure::at(
             ErrorSite::ProgramStart, 70,
             FsError::make(EACCES,
-                          QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: ")
-                              + m_ctx.folders.dataDir)));
+                          QCoreApplication::translate("Program", "The folder of the backup lists cannot be created: %1")
+                              .arg(shownPath(m_ctx.folders.dataDir)))));
         return false;
     }
     if (m_ctx.unattended) {

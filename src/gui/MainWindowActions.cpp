@@ -51,27 +51,27 @@ void MainWindow::createActions()
     // File
     m_newAction =
         make("newAction", tr("&New"), commandIcon(QStringLiteral("document-new"), QStringLiteral("file-new")));
-    m_newAction->setToolTip(tr("ملف جديد"));
+    m_newAction->setToolTip(tr("New file"));
     m_newAction->setShortcut(QKeySequence::New);
     connect(m_newAction, &QAction::triggered, this, &MainWindow::newList);
     m_openAction =
         make("openAction", tr("&Open"), commandIcon(QStringLiteral("document-open"), QStringLiteral("file-open")));
-    m_openAction->setToolTip(tr("فتح ملف موجود"));
+    m_openAction->setToolTip(tr("Open an existing file"));
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openList);
     m_saveAction =
         make("saveAction", tr("&Save"), commandIcon(QStringLiteral("document-save"), QStringLiteral("file-save")));
-    m_saveAction->setToolTip(tr("حفظ الملف الحالي"));
+    m_saveAction->setToolTip(tr("Save the current file"));
     m_saveAction->setShortcut(QKeySequence::Save);
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveList);
     m_saveAsAction = make("saveAsAction", tr("Save &As"),
                           commandIcon(QStringLiteral("document-save-as"), QStringLiteral("file-save-as")));
-    m_saveAsAction->setToolTip(tr("حفظ الملف الحالي باسم جديد"));
+    m_saveAsAction->setToolTip(tr("Save the current file under a new name"));
     m_saveAsAction->setShortcut(QKeySequence::SaveAs);
     connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveListAs);
     m_closeAction =
         make("closeAction", tr("&Close"), commandIcon(QStringLiteral("application-exit"), QStringLiteral("file-exit")));
-    m_closeAction->setToolTip(tr("إغلاق البرنامج"));
+    m_closeAction->setToolTip(tr("Close the program"));
     m_closeAction->setShortcut(QKeySequence::Close);
     connect(m_closeAction, &QAction::triggered, this, &MainWindow::closeProgram);
     m_recentActions[0] = make("autoBackupFilesAction", tr("A&uto Backup Files"));
@@ -85,18 +85,18 @@ void MainWindow::createActions()
 
     // File To Backup
     m_backupAction = make("backupNowAction", tr("&Backup now"), commandIcon(QString(), QStringLiteral("backup")));
-    m_backupAction->setToolTip(tr("نسخ احطياطي"));
+    m_backupAction->setToolTip(tr("Backup"));
     connect(m_backupAction, &QAction::triggered, this, &MainWindow::backupNow);
     m_addFileAction = make("addFileAction", tr("Add &File"), commandIcon(QString(), QStringLiteral("add-file")));
-    m_addFileAction->setToolTip(tr("إضافة ملف"));
+    m_addFileAction->setToolTip(tr("Add a file"));
     connect(m_addFileAction, &QAction::triggered, this, &MainWindow::addFile);
     m_addFilesAction =
         make("addFilesAction", tr("Add &may files"), commandIcon(QString(), QStringLiteral("add-files")));
-    m_addFilesAction->setToolTip(tr("إضافة جميع الملفات الموجودة في موقع معين"));
+    m_addFilesAction->setToolTip(tr("Add all the files in a chosen place"));
     connect(m_addFilesAction, &QAction::triggered, this, &MainWindow::addFiles);
     m_addFolderAction =
         make("addFolderAction", tr("Add f&older"), commandIcon(QString(), QStringLiteral("add-folder")));
-    m_addFolderAction->setToolTip(tr("إضافة مجلد"));
+    m_addFolderAction->setToolTip(tr("Add a folder"));
     connect(m_addFolderAction, &QAction::triggered, this, &MainWindow::addFolder);
     m_deleteAction = make("deleteAction", tr("&Delelte file from list"),
                           commandIcon(QStringLiteral("edit-delete"), QStringLiteral("delete")));

@@ -297,8 +297,11 @@ void ProgressDialog::showCount(const ProgressCount& count)
 
 void ProgressDialog::showEnd(const QString& closingLine, bool pause)
 {
-    showStep({closingLine, QString(), QString(), true});
-    appendLine(reportLineOf({closingLine, QString(), QString(), true}));
+    // The run log keeps the word "Done"; the dialog says it in the edition's
+    // language.
+    const QString shownLine = closingLine == QLatin1String("Done") ? tr("Done") : closingLine;
+    showStep({shownLine, QString(), QString(), true});
+    appendLine(reportLineOf({shownLine, QString(), QString(), true}));
     flushReport();
     m_bar->setRange(0, kBarMaximum);
     m_bar->setValue(kBarMaximum);

@@ -4,6 +4,8 @@
 #include "core/util/PathBytes.h"
 #include "gui/TextDirection.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -100,7 +102,7 @@ MsgAnswer defaultOf(const MessageBoxRequest& request)
 
 QByteArray printedMessage(const MessageBoxRequest& request)
 {
-    return pathToBytes(titleOf(request)) + ": " + pathToBytes(plainLineEnds(request.text)) + "\n";
+    return pathToBytes(titleOf(request)) + ": " + pathToBytes(withoutIsolates(plainLineEnds(request.text))) + "\n";
 }
 
 QtDialogs::QtDialogs(std::function<QWidget*()> parent) : m_parent(std::move(parent))
@@ -120,13 +122,22 @@ MsgAnswer QtDialogs::message(const MessageBoxRequest& request)
         box.setLayoutDirection(Qt::RightToLeft);
         box.setTextFormat(Qt::PlainText);
     }
+    // The buttons carry the edition's own words: the Arabic ones without a
+    // mnemonic, whose underline would break the word.
     if (request.buttons == MsgButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("QtDialogs", "OK"));
         box.setDefaultButton(QMessageBox::Ok);
         box.exec();
         return MsgAnswer::Ok;
     }
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("QtDialogs", "&Yes"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("QtDialogs", "&No"));
+    if (!request.yesText.isEmpty())
+        box.button(QMessageBox::Yes)->setText(request.yesText);
+    if (!request.noText.isEmpty())
+        box.button(QMessageBox::No)->setText(request.noText);
     box.setDefaultButton(request.defaultAnswer == MsgAnswer::No ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;

@@ -130,11 +130,11 @@ void RestorePane::createActions()
     m_restoreAction =
         command("restoreAction", tr("&Restore to orginal location"), commandIcon(QString(), QStringLiteral("restore")),
                 &RestorePane::restoreToOriginalLocation);
-    m_restoreAction->setToolTip(tr("استعادة"));
+    m_restoreAction->setToolTip(tr("Restore"));
     m_restoreToAction =
         command("restoreToAction", tr("Restore to &selected location"),
                 commandIcon(QString(), QStringLiteral("restore-to")), &RestorePane::restoreToSelectedLocation);
-    m_restoreToAction->setToolTip(tr("استعادة إلى موقع محدد"));
+    m_restoreToAction->setToolTip(tr("Restore to a chosen place"));
     m_openCopyAction = command("openCopyAction", tr("&Open selected file"),
                                commandIcon(QString(), QStringLiteral("open-item")), &RestorePane::openSelectedCopy);
     m_deleteCopyAction =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/ShownText.h"
+
 #include <QString>
 
 namespace harbex {
@@ -9,14 +11,7 @@ namespace harbex {
 // Unicode directional isolates, so the sentence and the window around them
 // keep running right to left.
 
-// The text as a left-to-right isolate (LRI ... PDI).
-QString leftToRightIsolate(const QString& text);
-// The text as an isolate that takes the direction of its first strong
-// character (FSI ... PDI): an Arabic name reads right to left, a Latin one
-// left to right.
-QString firstStrongIsolate(const QString& text);
-// The text with the isolates above taken out again.
-QString withoutIsolates(QString text);
+// leftToRightIsolate, firstStrongIsolate and withoutIsolates: core/util/ShownText.h.
 // Whether the text holds a letter of a right-to-left script.
 bool hasRightToLeftLetters(const QString& text);
 // For a right-to-left message: every line that holds no right-to-left letter

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace harbex {
@@ -10,6 +11,10 @@ EditionTranslation::EditionTranslation(Language language, const QString& transla
 {
     if (language != Language::Arabic)
         return;
+    // Dates, months and numbers of the Arabic edition: Arabic month names
+    // with the Western digits that its paths and sizes use as well.
+    m_previousLocale = std::make_unique<QLocale>();
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
     m_translator = std::make_unique<QTranslator>();
     m_loaded = m_translator->load(fileName(language), translationsDir);
     if (m_loaded)
@@ -29,6 +34,8 @@ EditionTranslation::~EditionTranslation()
         QCoreApplication::removeTranslator(m_qtTranslator.get());
     if (m_translator && m_loaded)
         QCoreApplication::removeTranslator(m_translator.get());
+    if (m_previousLocale)
+        QLocale::setDefault(*m_previousLocale);
 }
 
 QString EditionTranslation::fileName(Language language)

@@ -535,7 +535,7 @@ TEST_F(ProgramTest, UnattendedReportTellsEveryFailureAndEndsWithItsCount)
     writeList(src.path("many.hxl"), store(), items);
     const ProcessRun r = harbex({QStringLiteral("/B"), src.path("many.hxl")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.count("تأكد من توفر المجلد التالي\n"), 20);
+    EXPECT_EQ(r.out.count("Make sure this folder is there:\n"), 20);
     EXPECT_TRUE(r.out.contains("\tDone.\n"));
     EXPECT_TRUE(r.out.endsWith("Not everything was backed up: 20 items and 0 files failed\n")) << r.out.constData();
 

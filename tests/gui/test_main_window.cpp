@@ -120,14 +120,18 @@ const CommandCase kCommands[] = {
      }},
     {"BackupNowWithAnEmptyList", "backupNowAction", nothing,
      [](MainWindowHarness& h) {
-         EXPECT_EQ(h.t.dialogs.texts(), QStringList({QStringLiteral("لا يوجد تحديد في قائمة النسخ")}));
+         EXPECT_EQ(h.t.dialogs.texts(),
+                   QStringList({h.arabic() ? QStringLiteral("لا يوجد تحديد في قائمة النسخ")
+                                           : QStringLiteral("Nothing is selected in the backup list")}));
      }},
     {"AddFile", "addFileAction", nothing, askedDialog(0)},
     {"AddFiles", "addFilesAction", nothing, askedDialog(4)},
     {"AddFolder", "addFolderAction", nothing, askedDialog(3)},
     {"DeleteWithNothingSelected", "deleteAction", nothing,
      [](MainWindowHarness& h) {
-         EXPECT_EQ(h.t.dialogs.texts(), QStringList({QStringLiteral("لا يوجد تحديد في قائمة النسخ")}));
+         EXPECT_EQ(h.t.dialogs.texts(),
+                   QStringList({h.arabic() ? QStringLiteral("لا يوجد تحديد في قائمة النسخ")
+                                           : QStringLiteral("Nothing is selected in the backup list")}));
      }},
     {"ClearAllList", "clearListAction", addEntry, [](MainWindowHarness& h) { EXPECT_EQ(h.t.list.entries.count(), 0); }},
     {"OpenSelectedFile", "openSelectedFileAction", addEntry,
@@ -234,7 +238,9 @@ TEST_P(MainEdition, MenusCarryTheirCaptionsExactly)
     EXPECT_EQ(menus, GetParam().menus);
     EXPECT_EQ(shownActions(h.main().findChild<QMenu*>(QStringLiteral("backupListMenu"))), GetParam().backupMenu);
     EXPECT_EQ(shownActions(h.main().findChild<QMenu*>(QStringLiteral("viewMenu"))), GetParam().viewMenu);
-    EXPECT_EQ(plain(h.action("changeLanguageAction")->text()), QStringLiteral("Change the Language and CLOSE"));
+    EXPECT_EQ(plain(h.action("changeLanguageAction")->text()),
+              GetParam().language == Language::Arabic ? QStringLiteral("تغيير اللغة والإغلاق")
+                                                      : QStringLiteral("Change the Language and CLOSE"));
     EXPECT_EQ(h.main().layoutDirection(), directionOf(GetParam().language));
 }
 
@@ -245,33 +251,48 @@ struct NoIconTheme {
     QString saved = QIcon::themeName();
 };
 
-TEST_P(MainEdition, ToolbarHasEighteenMembersWithArabicToolTips)
+TEST_P(MainEdition, ToolbarHasEighteenMembersWithTheEditionsToolTips)
 {
     NoIconTheme bare;
     MainWindowHarness h(GetParam().language);
     h.open();
     const QList<QAction*> members = h.main().toolBar()->actions();
     ASSERT_EQ(members.size(), 18);
-    const QStringList tips = {"ملف جديد",
-                              "فتح ملف موجود",
-                              "حفظ الملف الحالي",
-                              "حفظ الملف الحالي باسم جديد",
-                              "إغلاق البرنامج",
-                              "",
-                              "إضافة ملف",
-                              "إضافة جميع الملفات الموجودة في موقع معين",
-                              "إضافة مجلد",
-                              "",
-                              "نسخ احطياطي",
-                              "استعادة",
-                              "استعادة إلى موقع محدد",
-                              ""};
+    const QStringList englishTips = {"New file",
+                                     "Open an existing file",
+                                     "Save the current file",
+                                     "Save the current file under a new name",
+                                     "Close the program",
+                                     "",
+                                     "Add a file",
+                                     "Add all the files in a chosen place",
+                                     "Add a folder",
+                                     "",
+                                     "Backup",
+                                     "Restore",
+                                     "Restore to a chosen place",
+                                     ""};
+    const QStringList arabicTips = {"ملف جديد",
+                                    "فتح ملف موجود",
+                                    "حفظ الملف الحالي",
+                                    "حفظ الملف الحالي باسم جديد",
+                                    "إغلاق البرنامج",
+                                    "",
+                                    "إضافة ملف",
+                                    "إضافة جميع الملفات الموجودة في موقع معين",
+                                    "إضافة مجلد",
+                                    "",
+                                    "نسخ احطياطي",
+                                    "استعادة",
+                                    "استعادة إلى موقع محدد",
+                                    ""};
     for (int i = 0; i < 18; ++i) {
         const bool separator = i == 5 || i == 9 || i == 13; // members 6, 10 and 14
         EXPECT_EQ(members.at(i)->isSeparator(), separator) << "member " << i + 1;
         if (separator)
             continue;
         if (i < 13) {
+            const QStringList& tips = GetParam().language == Language::Arabic ? arabicTips : englishTips;
             EXPECT_EQ(members.at(i)->toolTip(), tips.at(i)) << "member " << i + 1;
         }
         // Every button shows a picture, also without an icon theme.
@@ -513,14 +534,18 @@ TEST(Caption, FollowsTheOpenListAndOnlyTheDefaultListMayStartAtLogon)
     for (const Language language : {Language::English, Language::Arabic}) {
         MainWindowHarness h(language);
         h.open();
-        EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس ")) << editionName(language);
+        const bool arabic = language == Language::Arabic;
+        const QString product = arabic ? QStringLiteral("هاربكس") : QStringLiteral("Harbex");
+        EXPECT_EQ(h.main().windowTitle(), product + QLatin1Char(' ')) << editionName(language);
         EXPECT_TRUE(h.action("autostartAction")->isEnabled());
         h.t.dialogs.fileAnswers.push_back({true, {h.files.file("Work.hxl")}, {}, {}});
         h.trigger("openAction");
-        EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس- مهمة نسخ يدوي [Work.hxl]"));
+        EXPECT_EQ(withoutIsolates(h.main().windowTitle()),
+                  arabic ? QStringLiteral("هاربكس- مهمة نسخ يدوي [Work.hxl]")
+                         : QStringLiteral("Harbex- Manual backup task [Work.hxl]"));
         EXPECT_FALSE(h.action("autostartAction")->isEnabled());
         h.trigger("autoBackupFilesAction");
-        EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس "));
+        EXPECT_EQ(h.main().windowTitle(), product + QLatin1Char(' '));
         EXPECT_TRUE(h.action("autostartAction")->isEnabled());
     }
 }
@@ -753,7 +778,7 @@ TEST(DocumentCommands, NewStartsAnEmptyListAndSaveAsOverTheOpenFileKeepsIt)
     h.trigger("newAction");
     EXPECT_EQ(h.t.list.path, h.files.path("Fresh.hxl"));
     EXPECT_EQ(h.t.list.entries.count(), 0);
-    EXPECT_EQ(h.main().windowTitle(), QStringLiteral("هاربكس- مهمة نسخ يدوي [Fresh.hxl]"));
+    EXPECT_EQ(h.main().windowTitle(), QStringLiteral("Harbex- Manual backup task [Fresh.hxl]"));
     EXPECT_TRUE(h.files.read(h.t.ctx.folders.defaultList()).contains(pathToBytes(a)));
 
     h.chooseFiles({a});
@@ -783,8 +808,10 @@ TEST(BackupNow, BacksUpTheListWithTheBusyDialogAndUnlocksTheWindow)
         ProgressDialog* dialog = h.windows.progressDialog();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(dialog->isClosingAfterPause());
-        EXPECT_TRUE(dialog->reportText().endsWith(QStringLiteral("Done:  - \n")));
-        EXPECT_EQ(dialog->reportText().count(QStringLiteral("Done:  - ")), 1); // the report ends once
+        // The closing word in the edition's language.
+        const QString done = language == Language::Arabic ? QStringLiteral("تم:  - ") : QStringLiteral("Done:  - ");
+        EXPECT_TRUE(dialog->reportText().endsWith(done + QLatin1Char('\n'))) << editionName(language);
+        EXPECT_EQ(dialog->reportText().count(done), 1); // the report ends once
         EXPECT_EQ(dialog->findChild<QTimer*>(QStringLiteral("closeTimer"))->interval(), 2000);
         dialog->closeFinished(); // what the timer does when it runs out
         EXPECT_FALSE(dialog->isVisible());

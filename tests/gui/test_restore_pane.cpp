@@ -145,7 +145,7 @@ TEST(RestorePane, AnItemWithoutCopyOneHasNoCurrentCopy)
     // The commands then act as if nothing were selected.
     h.pane->restoreToOriginalLocation();
     h.waitForJob();
-    EXPECT_EQ(h.t.dialogs.texts(), QStringList{"لا يوجد ملفات في قائمة الاستعادة"});
+    EXPECT_EQ(h.t.dialogs.texts(), QStringList{"There are no files in the restore list"});
     EXPECT_FALSE(h.src.exists(h.docs + "/Notes.txt"));
 }
 
@@ -323,7 +323,7 @@ TEST(RestorePane, OpeningACopyHandsItToTheDesktop)
     h.pane->selectItemFor(h.docs + "/Notes.txt");
     h.pane->openSelectedCopy();
     EXPECT_EQ(h.t.launcher.paths.size(), 1);
-    EXPECT_EQ(h.t.dialogs.texts(), QStringList{"لا يوجد ملفات في قائمة الاستعادة"});
+    EXPECT_EQ(h.t.dialogs.texts(), QStringList{"There are no files in the restore list"});
 }
 
 TEST(RestorePane, AStoredCopyPathSelectsItsItemAndCopy)
@@ -373,8 +373,10 @@ TEST_P(PaneEditions, CommandsAndMessagesFollowTheEdition)
     ASSERT_EQ(menu.size(), 6);
     EXPECT_EQ(menu.at(0), h.pane->restoreAction());
     EXPECT_EQ(menu.at(5), h.pane->deleteCopiesAction());
-    EXPECT_EQ(h.items().headerData(StoredItemsModel::Name, Qt::Horizontal).toString(), "Name");
-    EXPECT_EQ(h.copies().headerData(StoredCopiesModel::No, Qt::Horizontal).toString(), "No");
+    // The column captions in the edition's language.
+    const bool arabic = c.language == Language::Arabic;
+    EXPECT_EQ(h.items().headerData(StoredItemsModel::Name, Qt::Horizontal).toString(), arabic ? "الاسم" : "Name");
+    EXPECT_EQ(h.copies().headerData(StoredCopiesModel::No, Qt::Horizontal).toString(), arabic ? "رقم" : "No");
     h.pane->deleteSelectedCopy();
     h.waitForJob();
     EXPECT_EQ(h.t.dialogs.texts(), QStringList{c.noCopyText});
@@ -383,7 +385,7 @@ TEST_P(PaneEditions, CommandsAndMessagesFollowTheEdition)
 INSTANTIATE_TEST_SUITE_P(
     Editions, PaneEditions,
     ::testing::Values(EditionCase{"English", Language::English, Qt::LeftToRight, "Restore to orginal location",
-                                  "Delete all backup for selected file", "لا يوجد ملفات في قائمة الاستعادة"},
+                                  "Delete all backup for selected file", "There are no files in the restore list"},
                       EditionCase{"Arabic", Language::Arabic, Qt::RightToLeft, "استعادة إلى الموقع الأصلي",
                                   "حذف النسخ الاحتياطية لملف محدد", "لا يوجد تحديد في قائمة الاستعادة"}),
     test::CaseName());

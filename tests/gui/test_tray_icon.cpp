@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"ArabicInteractive",
                  Language::Arabic,
                  false,
-                 {QStringLiteral("Maximize"), QStringLiteral("Cancel"), QStringLiteral("Exit")}},
-        MenuCase{"ArabicUnattended", Language::Arabic, true, {QStringLiteral("Maximize"), QStringLiteral("Exit")}}),
+                 {QStringLiteral("تكبير"), QStringLiteral("إلغاء"), QStringLiteral("خروج")}},
+        MenuCase{"ArabicUnattended", Language::Arabic, true, {QStringLiteral("تكبير"), QStringLiteral("خروج")}}),
     CaseName());
 
 TEST(TrayMenu, ExitEndsTheProgram)

@@ -22,7 +22,7 @@
 namespace harbex::test {
 
 struct WindowHarness {
-    explicit WindowHarness(Language language = Language::English, bool unattended = false)
+    explicit WindowHarness(Language language = Language::English, bool unattended = false) : edition(language)
     {
         t.ctx.unattended = unattended;
         windows.create(t.ctx, language);
@@ -34,6 +34,9 @@ struct WindowHarness {
                          [this] { lockedAtStart.append(windows.mainWindow() && !windows.mainWindow()->isEnabled()); });
     }
 
+    // Whether the windows are the Arabic edition's.
+    bool arabic() const { return edition == Language::Arabic; }
+
     // Lets the job that was started run to its end, its continuation
     // included, handling the events of this thread meanwhile (the report's
     // signals, a question the job asks).
@@ -43,6 +46,7 @@ struct WindowHarness {
     }
 
     // Whether the main window was locked as each job started.
+    Language edition;
     QList<bool> lockedAtStart;
     TestContext t;
     JobRunner jobs;

@@ -1,6 +1,7 @@
 #include "core/cleaner/OpenFiles.h"
 
 #include "core/util/PathBytes.h"
+#include "core/util/ShownText.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -180,8 +181,8 @@ FsResult<OpenFiles> OpenFiles::read(const QString& procRoot)
     if (processes == 0) {
         // Not the process folders (nothing mounted there, say): what is in
         // use cannot be known, and nothing may be deleted on a guess.
-        result.error =
-            FsError::make(ENOENT, QCoreApplication::translate("OpenFiles", "No process can be seen in ") + procRoot);
+        result.error = FsError::make(
+            ENOENT, QCoreApplication::translate("OpenFiles", "No process can be seen in %1").arg(shownPath(procRoot)));
         return result;
     }
     for (const QByteArray& path : std::as_const(mappedPaths)) {

@@ -9,6 +9,7 @@
 #include "core/settings/RecentFiles.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 
 namespace harbex {
 
@@ -54,8 +55,7 @@ QString listCaption(const AppFolders& folders, const QString& listPath)
 {
     if (isDefaultList(folders, listPath))
         return productName() + QLatin1Char(' ');
-    return productName() + ListDocument::tr("- مهمة نسخ يدوي ") + QLatin1Char('[') + path::fileName(listPath)
-        + QLatin1Char(']');
+    return ListDocument::tr("%1- Manual backup task [%2]").arg(productName(), shownName(path::fileName(listPath)));
 }
 
 DocumentOutcome newList(Context& ctx, BackupList& list)

@@ -55,8 +55,8 @@ DocumentOutcome openRecentList(Context& ctx, BackupList& list, int index);
 bool isDefaultList(const AppFolders& folders, const QString& listPath);
 
 // The window caption of the open list: the product name and a blank for the
-// default list; otherwise the product name, "- مهمة نسخ يدوي " and the list's
-// file name in brackets.
+// default list; otherwise the product name, "- Manual backup task " and the
+// list's file name in brackets.
 QString listCaption(const AppFolders& folders, const QString& listPath);
 
 class ListDocument {

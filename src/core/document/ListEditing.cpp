@@ -100,7 +100,7 @@ ListEditor::ListEditor(Context& ctx, BackupList& list, AutostartSwitch& autostar
 
 QString ListEditor::nothingSelectedText()
 {
-    return tr("لا يوجد تحديد في قائمة النسخ");
+    return tr("Nothing is selected in the backup list");
 }
 
 void ListEditor::save(EditOutcome& out)

@@ -23,6 +23,7 @@
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/ProcessInfo.h"
+#include "core/util/ShownText.h"
 #include "core/util/TreeScan.h"
 
 #include <QHash>
@@ -175,7 +176,8 @@ bool BackupRun::destinationThere()
 {
     if (checkDestination(m_ctx, m_destination))
         return true;
-    m_progress.appendLine(tr("فشلت العملية بسبب عدم توفر مجلد النسخ إلى:") + QLatin1Char(' ') + m_destination);
+    m_progress.appendLine(
+        tr("The run failed because the destination folder is not there: %1").arg(shownPath(m_destination)));
     m_destinationMissing = true;
     noteFailure(RunStatus::Unusable);
     return false;
@@ -201,7 +203,7 @@ BackupRun::Hold BackupRun::holdDestination()
 BackupRun::ItemOutcome BackupRun::refuseItem(const QString& why, const QString& path, ItemOutcome outcome)
 {
     m_progress.appendLine(why);
-    m_progress.appendLine(path);
+    m_progress.appendLine(shownPath(path));
     ++m_failedItems;
     noteFailure(RunStatus::ItemFailed);
     return outcome;
@@ -293,7 +295,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::checkItem(const QString& pathIn
     const QString& itemPath = plan.path;
     plan.item = fs.info(itemPath);
     if (!plan.item.exists())
-        return refuseItem(tr("تأكد من توفر المجلد التالي"), itemPath, ItemOutcome::Missing);
+        return refuseItem(tr("Make sure this folder is there:"), itemPath, ItemOutcome::Missing);
     if (!plan.item.isFile() && !plan.item.isFolder())
         return refuseItem(tr("Not a file or folder (a pipe, socket or device), not backed up:"), itemPath,
                           ItemOutcome::Refused);
@@ -301,7 +303,7 @@ std::optional<BackupRun::ItemOutcome> BackupRun::checkItem(const QString& pathIn
     const QString canonicalStore = fs.canonicalPath(m_destination);
     if (path::isSameOrInside(itemPath, m_destination) || path::isSameOrInside(m_destination, itemPath)
         || path::isSameOrInside(canonicalItem, canonicalStore) || path::isSameOrInside(canonicalStore, canonicalItem))
-        return refuseItem(tr("لا يمكن نسخ المسار التالي إلى المجلد المحدد"), itemPath, ItemOutcome::Refused);
+        return refuseItem(tr("This path cannot be copied to the chosen folder:"), itemPath, ItemOutcome::Refused);
     if (plan.slot < 0)
         return refuseItem(tr("All 100 location slots of this name belong to other folders; "
                              "rename the item to back it up:"),
@@ -363,11 +365,11 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
         return ItemOutcome::Cancelled;
     if (!test->changed) {
         m_progress.appendLine(tr("No change since last backup for the path:"));
-        m_progress.appendLine(plan.path);
+        m_progress.appendLine(shownPath(plan.path));
         reportLeftOut(plan.tree);
         // What cannot be read stays out of every copy: said again at every run.
         for (const ChangeTest::Unreadable& u : test->unreadable)
-            m_progress.appendLine(TreeCopy::tr("\tFailed: ") + u.path + QStringLiteral(" - ") + u.error.text);
+            m_progress.appendLine(TreeCopy::tr("\tFailed: %1 - %2").arg(shownPath(u.path), u.error.text));
         if (!test->unreadable.isEmpty())
             itemFailed(int(test->unreadable.size()));
         return ItemOutcome::Unchanged;
@@ -417,7 +419,7 @@ std::optional<BaselineCopy> BackupRun::newestCopy(const ItemPlan& plan)
 std::optional<BackupRun::ItemOutcome> BackupRun::buildCopy(const ItemPlan& plan, BuiltCopy& built)
 {
     FileSystem& fs = *m_ctx.fs;
-    m_progress.appendLine(tr("Backing: ") + plan.path);
+    m_progress.appendLine(tr("Backing: %1").arg(shownPath(plan.path)));
     reportLeftOut(plan.tree);
     NewCopy& made = built.made;
     made.name = leftover::freeName(fs, plan.storeFolder, leftover::kNewCopy);
@@ -581,12 +583,12 @@ void BackupRun::reportSharingRefused(const QString& storeFolder, const QString& 
     m_sharingRefused.insert(storeFolder);
     if (why.isEmpty())
         m_progress.appendLine(tr("\tThis destination cannot share unchanged files between copies, so they are "
-                                 "copied whole: ")
-                              + storeFolder);
+                                 "copied whole: %1")
+                                  .arg(shownPath(storeFolder)));
     else
         m_progress.appendLine(tr("\tThis destination cannot share unchanged files between copies, so they are "
-                                 "copied whole: ")
-                              + storeFolder + QStringLiteral(" - ") + why);
+                                 "copied whole: %1 - %2")
+                                  .arg(shownPath(storeFolder), why));
 }
 
 FileTime BackupRun::momentBeforeWalk()
@@ -711,10 +713,11 @@ BackupRun::Next BackupRun::runLine(const QString& text)
         if (!destination) {
             // A relative destination would depend on where the program was
             // started: the run stops rather than guess.
-            showFailure(Failure::at(
-                ErrorSite::BackupRun, 40,
-                FsError::make(
-                    EINVAL, tr("The destination of the list is not an absolute path and is not used: ") + line.value)));
+            showFailure(
+                Failure::at(ErrorSite::BackupRun, 40,
+                            FsError::make(EINVAL,
+                                          tr("The destination of the list is not an absolute path and is not used: %1")
+                                              .arg(shownPath(line.value)))));
             noteFailure(RunStatus::Unusable);
             return Next::End;
         }
@@ -733,7 +736,8 @@ BackupRun::Next BackupRun::runLine(const QString& text)
     case ListLine::Kind::Exclude:
         // Applies to the items below it.
         if (!line.value.isEmpty() && !m_exclusions.add(line.value))
-            m_progress.appendLine(tr("This exclusion is not a usable pattern and is not used: ") + line.value);
+            m_progress.appendLine(
+                tr("This exclusion is not a usable pattern and is not used: %1").arg(shownPath(line.value)));
         return Next::Go;
     case ListLine::Kind::Item:
         return runItemLine(text);
@@ -806,7 +810,7 @@ RunResult backUpOnePath(Context& ctx, ProgressReport& progress, CancelRequest& c
 std::optional<BackupJob> backupNowJob(Context& ctx, BackupList& list)
 {
     if (list.entries.count() == 0) {
-        showMessage(*ctx.dialogs, BackupRun::tr("لا يوجد تحديد في قائمة النسخ"));
+        showMessage(*ctx.dialogs, BackupRun::tr("Nothing is selected in the backup list"));
         return std::nullopt;
     }
     showFailure(*ctx.dialogs, ListFile::save(ctx, list));

@@ -6,6 +6,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
+#include "core/util/ShownText.h"
 
 #include <QCoreApplication>
 
@@ -57,10 +58,11 @@ bool checkDestination(Context& ctx, const QString& destination)
     if (ctx.fs->info(destination).isFolder())
         return true;
     MessageBoxRequest r =
-        MessageBoxRequest::ok(QCoreApplication::translate("Destination", "فشلت العملية بسبب عدم توفر مجلد النسخ إلى:")
-                                  + QStringLiteral("\r\n") + destination,
+        MessageBoxRequest::ok(QCoreApplication::translate("Destination",
+                                                          "The run failed because the destination folder is not "
+                                                          "there:\r\n%1")
+                                  .arg(shownPath(destination)),
                               MsgIcon::Warning);
-    r.rightToLeft = true;
     ctx.dialogs->message(r);
     return false;
 }

@@ -6,6 +6,7 @@
 #include "core/runtime/Interaction.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
+#include "core/util/ShownText.h"
 
 #include <cerrno>
 
@@ -39,8 +40,8 @@ DestinationLock::Status DestinationLock::take(const QString& folder, ErrorSite s
     if (!taken.ok() && taken.error.code == EWOULDBLOCK) {
         m_waited = true;
         m_progress.appendLine(tr("Another backup run, restore or deletion is using this destination; waiting for "
-                                 "it to end: ")
-                              + folder);
+                                 "it to end: %1")
+                                  .arg(shownPath(folder)));
         while (!taken.ok() && taken.error.code == EWOULDBLOCK) {
             if (m_cancel.isRequested())
                 return Status::Cancelled;
@@ -57,8 +58,8 @@ DestinationLock::Status DestinationLock::take(const QString& folder, ErrorSite s
         }
         // A file system that has no locks (some network shares): the job
         // goes on, but cannot keep a second one out.
-        m_progress.appendLine(tr("The destination cannot be locked, so two runs at once are not kept apart: ") + folder
-                              + QStringLiteral(" - ") + taken.error.text);
+        m_progress.appendLine(tr("The destination cannot be locked, so two runs at once are not kept apart: %1 - %2")
+                                  .arg(shownPath(folder), taken.error.text));
         owners = LeftoverOwners::EndedProcesses;
     }
     m_lock = std::move(taken.value);

@@ -11,6 +11,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 #include "core/util/TreeScan.h"
 
 #include <QHash>
@@ -389,7 +390,7 @@ struct TreeWriter {
     void fileFailed(const TreeNode& node, const FsError& e)
     {
         outcome.failedFiles.append(node.path);
-        progress.appendLine(TreeCopy::tr("\tFailed: ") + node.path + QStringLiteral(" - ") + e.text);
+        progress.appendLine(TreeCopy::tr("\tFailed: %1 - %2").arg(shownPath(node.path), e.text));
     }
 
     // Copies the tree into target. With subFolders false only the files
@@ -509,7 +510,8 @@ struct TreeWriter {
     bool storeLink(const TreeNode& node, const QString& to)
     {
         if (!linksKept) {
-            progress.appendLine(TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: ") + node.path);
+            progress.appendLine(
+                TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: %1").arg(shownPath(node.path)));
             return true;
         }
         if (const FsError e = beside ? beside->placeLink(node.path, to) : fs.copyLink(node.path, to)) {
@@ -560,7 +562,7 @@ struct TreeWriter {
                     return;
                 break;
             case EntryKind::Special:
-                progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
+                progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: %1").arg(shownPath(node.path)));
                 break;
             case EntryKind::Missing:
                 break;
@@ -643,7 +645,7 @@ struct TreeWriter {
             outcome.cancelled = true;
             return;
         case CheckedCopy::Kind::Skipped:
-            progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: ") + node.path);
+            progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: %1").arg(shownPath(node.path)));
             return;
         case CheckedCopy::Kind::Failed:
             if (destinationFailed(r.copied.error, 30))
@@ -756,7 +758,7 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(kSep)) {
         if (m_onFailure)
             m_onFailure(Failure::at(ErrorSite::ExtractCopy, 20,
-                                    FsError::make(EINVAL, tr("The copy has no usable name: ") + copy)));
+                                    FsError::make(EINVAL, tr("The copy has no usable name: %1").arg(shownPath(copy)))));
         return false;
     }
     return extractTo(copy, joinPath(targetFolder, name), true);

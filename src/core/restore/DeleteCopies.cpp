@@ -10,6 +10,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 
 namespace harbex::restore {
 
@@ -19,8 +20,8 @@ using Status = DeleteResult::Status;
 
 bool ask(UserDialogs& dialogs, const QString& text)
 {
-    MessageBoxRequest question = MessageBoxRequest::yesNo(text);
-    question.rightToLeft = true;
+    // The question reads in the edition's own direction.
+    const MessageBoxRequest question = MessageBoxRequest::yesNo(text);
     return dialogs.message(question) == MsgAnswer::Yes;
 }
 
@@ -41,8 +42,8 @@ bool CopyDeletion::remove(const StoredCopy& copy)
     if (now.exists() && copy.changedSince(now)) {
         showMessage(*m_ctx.dialogs,
                     tr("The stored copy changed since the lists were made, so it was not deleted; "
-                       "look at the lists again:")
-                        + QStringLiteral("\r\n") + copy.path);
+                       "look at the lists again:\r\n%1")
+                        .arg(shownPath(copy.path)));
         return false;
     }
     const FsError removed = path::removeTree(fs, copy.path);
@@ -87,9 +88,10 @@ DeleteResult CopyDeletion::deleteCopy(const StoredItem* item, const StoredCopy* 
         return result;
     }
     if (askFirst) {
-        const QString kind = item->isFolder() ? tr("المجلد:") : tr("الملف:");
-        const QString text = tr("هل تريد بالتأكيد حذف النسخة رقم ") + QStringLiteral("[") + copy->key
-            + QStringLiteral("]") + tr("من ") + kind + QStringLiteral("\r\n") + item->name;
+        const QString text =
+            (item->isFolder() ? tr("Do you really want to delete copy number [%1] of the folder:\r\n%2")
+                              : tr("Do you really want to delete copy number [%1] of the file:\r\n%2"))
+                .arg(copy->key, shownName(item->name));
         if (!ask(*m_ctx.dialogs, text)) {
             result.status = Status::Declined;
             return result;
@@ -106,7 +108,7 @@ DeleteResult CopyDeletion::deleteAllCopies(const StoredItem* item, const QList<S
         return result;
     }
     if (!ask(*m_ctx.dialogs,
-             tr("هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:") + QStringLiteral("\r\n") + item->name)) {
+             tr("Do you really want to delete all the backups of the file:\r\n%1").arg(shownName(item->name)))) {
         result.status = Status::Declined;
         return result;
     }

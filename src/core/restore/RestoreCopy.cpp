@@ -15,6 +15,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 #include "core/util/TreeScan.h"
 
 #include <QSet>
@@ -58,7 +59,7 @@ RestoreJob::RestoreJob(Context& ctx, ProgressReport& progress, CancelRequest& ca
 
 QString RestoreJob::noCopySelectedText()
 {
-    return tr("لا يوجد ملفات في قائمة الاستعادة");
+    return tr("There are no files in the restore list");
 }
 
 // One restore as it goes through its steps.
@@ -116,7 +117,7 @@ bool RestoreJob::chooseTarget(Run& run)
     const QString itemName = store::itemNameOf(path::fileName(request.copy->path));
     // A stored name that would leave its folder is never written.
     if (!isUsableName(itemName))
-        return refuse(run, 40, tr("The copy has no usable name: ") + request.copy->path);
+        return refuse(run, 40, tr("The copy has no usable name: %1").arg(shownPath(request.copy->path)));
     if (run.location != store::kUnknownFolder && !request.chooseLocation) {
         run.target = joinPath(run.location, itemName);
         return true;
@@ -147,7 +148,7 @@ bool RestoreJob::targetIsClear(Run& run)
     FileSystem& fs = *m_ctx.fs;
     run.result.target = run.target;
     if (!isUsableName(path::fileName(run.target)) || run.location.isEmpty())
-        return refuse(run, 50, tr("The copy cannot be restored under this name: ") + run.target);
+        return refuse(run, 50, tr("The copy cannot be restored under this name: %1").arg(shownPath(run.target)));
     // Nothing is restored into the store, nor over a folder that holds it.
     const QString& store = run.request.storeFolder;
     const QString realStore = fs.canonicalPath(store);
@@ -157,7 +158,7 @@ bool RestoreJob::targetIsClear(Run& run)
         || (!realStore.isEmpty() && !realLocation.isEmpty()
             && (path::isSameOrInside(realTarget, realStore) || path::isSameOrInside(realStore, realTarget)));
     if (nearStore)
-        return refuse(run, 60, tr("لا يمكن نسخ المسار التالي إلى المجلد المحدد") + QStringLiteral("\r\n") + run.target);
+        return refuse(run, 60, tr("This path cannot be copied to the chosen folder:\r\n%1").arg(shownPath(run.target)));
     return true;
 }
 
@@ -173,9 +174,9 @@ bool RestoreJob::confirmed(Run& run)
     run.targetThere = m_ctx.fs->linkInfo(run.target).exists();
     if (!run.targetThere)
         return true;
-    MessageBoxRequest question = MessageBoxRequest::yesNo(
-        tr("هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:") + QStringLiteral("\r\n") + run.target);
-    question.rightToLeft = true;
+    const MessageBoxRequest question = MessageBoxRequest::yesNo(
+        tr("Do you really want to delete the following file and replace it with the backup copy:\r\n%1")
+            .arg(shownPath(run.target)));
     return m_ctx.dialogs->message(question) == MsgAnswer::Yes;
 }
 
@@ -201,8 +202,8 @@ std::optional<RestoreResult::Status> RestoreJob::holdStore(Run& run, Destination
     if (copy.changedSince(m_ctx.fs->linkInfo(copy.path))) {
         const QString text =
             tr("The stored copy changed since the lists were made, so nothing was restored; look at the lists "
-               "again:")
-            + QStringLiteral("\r\n") + copy.path;
+               "again:\r\n%1")
+                .arg(shownPath(copy.path));
         m_progress.appendLine(text);
         showMessage(dialogs, text);
         return Status::Refused;
@@ -239,8 +240,8 @@ std::optional<RestoreResult::Status> RestoreJob::keepSafetyCopy(Run& run)
         break; // kept: it may be all there is
     }
     // Without a whole safety copy the present state is not replaced.
-    const QString text = tr("The present state could not be kept as a safety copy, so nothing was restored:")
-        + QStringLiteral("\r\n") + run.target;
+    const QString text = tr("The present state could not be kept as a safety copy, so nothing was restored:\r\n%1")
+                             .arg(shownPath(run.target));
     m_progress.appendLine(text);
     showMessage(*m_ctx.dialogs, text);
     return Status::Failed;

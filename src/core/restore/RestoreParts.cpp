@@ -13,6 +13,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 
 #include <QSet>
 
@@ -26,8 +27,6 @@ namespace harbex::restore {
 namespace {
 
 using Status = PartsResult::Status;
-
-const QString kLineEnd = QStringLiteral("\r\n");
 
 // The parts without trailing separators, each once, and without those that
 // lie inside another part (restored with it).
@@ -116,8 +115,8 @@ struct Planner {
             if (const QString why = locate(t); !why.isEmpty())
                 return why;
             if (targets.contains(t.target))
-                return PartsRestoreJob::tr("Two of the chosen parts would be restored to the same place:") + kLineEnd
-                    + t.target;
+                return PartsRestoreJob::tr("Two of the chosen parts would be restored to the same place:\r\n%1")
+                    .arg(shownPath(t.target));
             targets.insert(t.target);
             if (const QString why = checkWay(t); !why.isEmpty())
                 return why;
@@ -143,13 +142,13 @@ struct Planner {
     QString locate(PartTarget& t) const
     {
         if (!isPathInsideCopy(t.part))
-            return PartsRestoreJob::tr("This path does not lie inside the copy:") + kLineEnd + t.part;
+            return PartsRestoreJob::tr("This path does not lie inside the copy:\r\n%1").arg(shownPath(t.part));
         const Outcome<QString> source = pathInCopy(fs, request.copy.path, t.part);
         t.source = source.value;
         t.kind = fs.linkInfo(t.source).kind;
         if (source.failure
             || (t.kind != EntryKind::File && t.kind != EntryKind::Folder && t.kind != EntryKind::Symlink))
-            return PartsRestoreJob::tr("The stored copy holds no such file or folder:") + kLineEnd + t.part;
+            return PartsRestoreJob::tr("The stored copy holds no such file or folder:\r\n%1").arg(shownPath(t.part));
         t.target = joinPath(base, toOriginal ? t.part : path::fileName(t.part));
         return QString();
     }
@@ -159,9 +158,12 @@ struct Planner {
     // the part may replace.
     QString checkWay(const PartTarget& t) const
     {
-        const QString inTheWay =
-            PartsRestoreJob::tr("Something that is not a folder stands in the way, so nothing was restored:")
-            + kLineEnd;
+        const auto inTheWay = [](const QString& where) {
+            return PartsRestoreJob::tr(
+                       "Something that is not a folder stands in the way, so nothing was "
+                       "restored:\r\n%1")
+                .arg(shownPath(where));
+        };
         if (toOriginal) {
             QString way = base;
             const QStringList names = t.part.split(kSep);
@@ -171,7 +173,7 @@ struct Planner {
                 if (!here.exists())
                     break;
                 if (!here.isFolder())
-                    return inTheWay + way;
+                    return inTheWay(way);
             }
         }
         const EntryInfo there = fs.linkInfo(t.target);
@@ -180,8 +182,8 @@ struct Planner {
         if (!fits)
             return PartsRestoreJob::tr(
                        "Something of another kind stands where this is restored, so nothing was "
-                       "restored:")
-                + kLineEnd + t.target;
+                       "restored:\r\n%1")
+                .arg(shownPath(t.target));
         return QString();
     }
 };
@@ -250,8 +252,8 @@ private:
         const QString store = m_request.storeFolder;
         m_toOriginal = m_request.toFolder.isEmpty();
         if (!m_fs.info(m_request.copy.path).isFolder())
-            return PartsRestoreJob::tr("Only parts of a folder copy can be restored this way:") + kLineEnd
-                + m_request.copy.path;
+            return PartsRestoreJob::tr("Only parts of a folder copy can be restored this way:\r\n%1")
+                .arg(shownPath(m_request.copy.path));
         if (m_toOriginal) {
             m_place = m_request.item.originalPath();
             if (m_place.isEmpty())
@@ -262,16 +264,17 @@ private:
             if (here.exists() && !here.isFolder())
                 return PartsRestoreJob::tr(
                            "Something that is not a folder stands in the way, so nothing was "
-                           "restored:")
-                    + kLineEnd + m_place;
+                           "restored:\r\n%1")
+                    .arg(shownPath(m_place));
         } else {
             m_place = path::withoutTrailingSeparator(m_request.toFolder);
             if (!m_place.startsWith(kSep) || !m_fs.info(m_place).isFolder())
-                return PartsRestoreJob::tr("The folder to restore to does not exist:") + kLineEnd + m_place;
+                return PartsRestoreJob::tr("The folder to restore to does not exist:\r\n%1").arg(shownPath(m_place));
         }
         // Nothing is restored into the store, nor over a folder that holds it.
         if (touchesStore(m_fs, m_place, store))
-            return PartsRestoreJob::tr("لا يمكن نسخ المسار التالي إلى المجلد المحدد") + kLineEnd + m_place;
+            return PartsRestoreJob::tr("This path cannot be copied to the chosen folder:\r\n%1")
+                .arg(shownPath(m_place));
         return QString();
     }
 
@@ -292,8 +295,8 @@ private:
         // listed may now belong to another generation.
         if (m_request.copy.changedSince(m_fs.linkInfo(m_request.copy.path))) {
             noteRefusal(PartsRestoreJob::tr("The stored copy changed since the lists were made, so nothing was "
-                                            "restored; look at the lists again:")
-                            + kLineEnd + m_request.copy.path,
+                                            "restored; look at the lists again:\r\n%1")
+                            .arg(shownPath(m_request.copy.path)),
                         30);
             return Status::Refused;
         }
@@ -327,8 +330,8 @@ private:
             if (made != BackupRun::ItemOutcome::Copied) {
                 const QString text = PartsRestoreJob::tr(
                                          "The present state could not be kept as a safety copy, so nothing was "
-                                         "restored:")
-                    + kLineEnd + t.target;
+                                         "restored:\r\n%1")
+                                         .arg(shownPath(t.target));
                 m_progress.appendLine(text);
                 showMessage(*m_ctx.dialogs, text);
                 return Status::Failed;
@@ -490,10 +493,10 @@ PartsRestoreJob::PartsRestoreJob(Context& ctx, ProgressReport& progress, CancelR
 
 QString PartsRestoreJob::questionText(const QString& place, const RestoreCounts& counts)
 {
-    return tr("Restore the chosen files and folders of this copy to this folder?") + kLineEnd + place + kLineEnd
-        + tr("Files replaced: %1").arg(counts.replaced) + kLineEnd + tr("Files added: %1").arg(counts.added) + kLineEnd
-        + tr("What is replaced is kept in the store as a safety copy first, unless a stored copy holds it "
-             "already.");
+    return tr("Restore the chosen files and folders of this copy to this folder?\r\n%1\r\nFiles replaced: "
+              "%2\r\nFiles added: %3\r\nWhat is replaced is kept in the store as a safety copy first, unless a "
+              "stored copy holds it already.")
+        .arg(shownPath(place), QString::number(counts.replaced), QString::number(counts.added));
 }
 
 PartsResult PartsRestoreJob::run(const PartsRequest& request)

@@ -21,6 +21,9 @@ struct MessageBoxRequest {
     MsgAnswer defaultAnswer = MsgAnswer::Ok; // Yes for a Yes/No question unless set
     MsgIcon icon = MsgIcon::None;
     std::optional<bool> rightToLeft; // unset: from the text's own direction
+    // Own labels for the Yes and No buttons (empty: the standard ones).
+    QString yesText;
+    QString noText;
 
     static MessageBoxRequest ok(QString text, MsgIcon icon = MsgIcon::None)
     {

@@ -2,6 +2,7 @@
 
 #include "core/runtime/RunLog.h"
 #include "core/util/PathBytes.h"
+#include "core/util/ShownText.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -21,7 +22,7 @@ constexpr size_t kBatchSize = 500;
 
 void PrintedReport::print(const QString& line, bool flush)
 {
-    QByteArray bytes = pathToBytes(line);
+    QByteArray bytes = pathToBytes(withoutIsolates(line));
     bytes.append('\n');
     const std::lock_guard<std::mutex> hold(m_mutex);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

@@ -3,6 +3,7 @@
 #include "core/runtime/AppFolders.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
+#include "core/util/ShownText.h"
 
 #include <QCoreApplication>
 
@@ -107,7 +108,8 @@ std::unique_ptr<RunLog> RunLog::start(FileSystem& fs, const AppFolders& folders,
 
 void RunLog::writeLine(const QString& text)
 {
-    QString line = text;
+    // The log holds the plain text: no directional isolates of the windows.
+    QString line = withoutIsolates(text);
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QByteArray bytes = pathToBytes(line);
     bytes.append('\n');

@@ -1,5 +1,7 @@
 #include "core/settings/FileDialogKinds.h"
 
+#include "core/util/ShownText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -7,7 +9,17 @@ namespace harbex {
 
 namespace {
 
-const QString kListFilter = QStringLiteral("مهمة نسخ احتياطي(As *.hxl) (*.hxl *.HXL *.Hxl)");
+// A file dialog's filter: the translated description and its patterns.
+QString nameFilter(const char* description, const QString& patterns)
+{
+    return QCoreApplication::translate("FileDialog", description) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+QString listFilter()
+{
+    return nameFilter(QT_TRANSLATE_NOOP("FileDialog", "Backup task"), QStringLiteral("*.hxl *.HXL *.Hxl"));
+}
+
 const QString kFolderChoice = QStringLiteral("ChooseFolder....Don't modify this line");
 
 } // namespace
@@ -22,29 +34,29 @@ Outcome<FileDialogRequest> fileDialogRequest(int kind, const QString& fallbackFo
     case kAddFiles:
         dialog.mode = FileDialogRequest::Mode::OpenFiles;
         dialog.nameFilters = {QStringLiteral("  (*)")};
-        dialog.title = QCoreApplication::translate("FileDialog", "إضافة");
+        dialog.title = QCoreApplication::translate("FileDialog", "Add");
         return out;
     case kOpenList:
     case kNewList:
         dialog.mode = kind == kOpenList ? FileDialogRequest::Mode::OpenFile : FileDialogRequest::Mode::SaveFile;
         dialog.confirmOverwrite = kind == kNewList;
-        dialog.nameFilters = {kListFilter};
+        dialog.nameFilters = {listFilter()};
         if (dialog.startFolder.isEmpty())
             dialog.startFolder = fallbackFolder;
         return out;
     case kAddFolder:
         dialog.mode = FileDialogRequest::Mode::ChooseFolder;
-        dialog.nameFilters = {QStringLiteral("مجلد (*.folder)")};
+        dialog.nameFilters = {nameFilter(QT_TRANSLATE_NOOP("FileDialog", "Folder"), QStringLiteral("*.folder"))};
         dialog.fileName = kFolderChoice;
-        dialog.title = QCoreApplication::translate("FileDialog", "إضافة مجلد: ")
-            + QCoreApplication::translate("FileDialog", "(افتح المجلد المطلوب اضافته ثم اختر حفظ)");
+        dialog.title =
+            QCoreApplication::translate("FileDialog", "Add folder: (open the folder to add, then choose Save)");
         return out;
     case kAddRule:
         dialog.mode = FileDialogRequest::Mode::ChooseFolder;
-        dialog.nameFilters = {QStringLiteral("قاعدة (*.folder)")};
+        dialog.nameFilters = {nameFilter(QT_TRANSLATE_NOOP("FileDialog", "Rule"), QStringLiteral("*.folder"))};
         dialog.fileName = kFolderChoice;
-        dialog.title = QCoreApplication::translate("FileDialog", "اختر مجلداً: ")
-            + QCoreApplication::translate("FileDialog", "(إضافة جميع الملفات الموجودة في المجلد المفتوح)");
+        dialog.title =
+            QCoreApplication::translate("FileDialog", "Choose a folder: (adds all the files in the opened folder)");
         return out;
     default:
         out.failure =

@@ -201,7 +201,7 @@ QByteArray desktopEntryBytes(const QString& command, int delaySeconds)
         + QStringLiteral(
                        "Type=Application\n"
                        "Name=Harbex\n"
-                       "Name[ar]=هاربكس\n"
+                       "Name[ar]=\u0647\u0627\u0631\u0628\u0643\u0633\n"
                        "Comment=Backs up the default backup list at logon\n")
         + kExecKey + QLatin1Char('=') + keyFileEscaped(command) + QLatin1Char('\n')
         + QStringLiteral(

@@ -29,13 +29,22 @@ bool chooseLanguage(Context& ctx)
         if (const std::optional<bool> value = parseTruthValue(stored))
             return *value;
     }
-    // Asked before any window exists, in English whatever the answer.
+    // Asked before any window exists and before any translation is loaded, so
+    // in both languages at once: the Arabic half is written here (as escapes),
+    // not in the translation. Each paragraph reads in its own direction.
     MessageBoxRequest question = MessageBoxRequest::yesNo(
-        QCoreApplication::translate("Language",
-                                    "The current interface language is English. Do you want to change it to Arabic?"),
+        QStringLiteral("The current interface language is English. Do you want to change it to Arabic?")
+            + QStringLiteral("\r\n\r\n")
+            + QStringLiteral(u"\u0627\u0644\u0644\u063a\u0629 \u0627\u0644\u062d\u0627\u0644\u064a\u0629 "
+                             u"\u0644\u0644\u0648\u0627\u062c\u0647\u0629 \u0647\u064a "
+                             u"\u0627\u0644\u0625\u0646\u062c\u0644\u064a\u0632\u064a\u0629. \u0647\u0644 "
+                             u"\u062a\u0631\u064a\u062f \u062a\u063a\u064a\u064a\u0631\u0647\u0627 \u0625\u0644\u0649 "
+                             u"\u0627\u0644\u0639\u0631\u0628\u064a\u0629\u061f"),
         MsgAnswer::No);
     question.title = QStringLiteral("Harbex");
     question.rightToLeft = false;
+    question.yesText = QStringLiteral(u"\u0627\u0644\u0639\u0631\u0628\u064a\u0629"); // "Arabic", in Arabic
+    question.noText = QStringLiteral("English");
     const bool arabic = ctx.dialogs->message(question) == MsgAnswer::Yes;
     storeLanguage(ctx, arabic);
     return arabic;

@@ -3,6 +3,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 #include "core/util/TreeScan.h"
 
 #include <QCoreApplication>
@@ -123,10 +124,10 @@ QString sizeText(qint64 bytes)
         return text;
     };
     if (s > kMega)
-        return oneDecimal(s / kMega) + QStringLiteral("MByte");
+        return QCoreApplication::translate("FileTree", "%1MByte").arg(oneDecimal(s / kMega));
     if (s > kKilo)
-        return oneDecimal(s / kKilo) + QStringLiteral("KByte");
-    return QString::number(bytes) + QStringLiteral("Byte");
+        return QCoreApplication::translate("FileTree", "%1KByte").arg(oneDecimal(s / kKilo));
+    return QCoreApplication::translate("FileTree", "%1Byte").arg(bytes);
 }
 
 Outcome<bool> isOnFixedDrive(const FileSystem& fs, const QString& folder)
@@ -147,8 +148,8 @@ Outcome<qint64> freeSpace(const FileSystem& fs, const QString& folder, qint64 by
     if (!volume.ok())
         return {0, Failure::at(ErrorSite::FreeSpace, 20, volume.error)};
     if (volume.value.bytesFree < bytesNeeded) {
-        const QString text = QCoreApplication::translate("FileTree", "لا توجد مساحة كافية على القرص")
-            + QStringLiteral("\r\n") + volume.value.root;
+        const QString text = QCoreApplication::translate("FileTree", "There is not enough space on the disk\r\n%1")
+                                 .arg(shownPath(volume.value.root));
         return {0, Failure::at(ErrorSite::FreeSpace, 30, FsError::make(1004, text))};
     }
     return {volume.value.bytesFree, {}};

@@ -230,11 +230,11 @@ TEST_P(Captions, NameTheListUnlessItIsTheDefaultOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Captions,
-                         ::testing::Values(CaptionCase{"DefaultList", true, "", QStringLiteral("هاربكس ")},
+                         ::testing::Values(CaptionCase{"DefaultList", true, "", QStringLiteral("Harbex ")},
                                            CaptionCase{"OtherList", false, "/data/Lists/Work.hxl",
-                                                       QStringLiteral("هاربكس- مهمة نسخ يدوي [Work.hxl]")},
+                                                       QStringLiteral("Harbex- Manual backup task [Work.hxl]")},
                                            CaptionCase{"DefaultNameElsewhere", false, "/data/FilesList.hxl",
-                                                       QStringLiteral("هاربكس- مهمة نسخ يدوي [FilesList.hxl]")}),
+                                                       QStringLiteral("Harbex- Manual backup task [FilesList.hxl]")}),
                          test::CaseName());
 
 } // namespace

@@ -314,7 +314,7 @@ TEST_F(ListEditingTest, DeletingWithNothingSelectedSaysSoAndChangesNothing)
 {
     addToList(t.ctx, list, dir.file("a.txt"));
     const EditOutcome out = editor().deleteEntries({});
-    EXPECT_EQ(out.message, QStringLiteral("لا يوجد تحديد في قائمة النسخ"));
+    EXPECT_EQ(out.message, QStringLiteral("Nothing is selected in the backup list"));
     EXPECT_EQ(list.entries.count(), 1);
     EXPECT_FALSE(dir.exists(list.path));
 }

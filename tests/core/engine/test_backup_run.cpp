@@ -273,7 +273,7 @@ TEST_F(BackupRunTest, InsideTheDestinationIsAComponentTest)
     const QString inner = src.file(store() + QStringLiteral("/Notes/n.txt"), "n", day(1));
     runList({sibling, store() + QStringLiteral("/Notes/"), t.home.path() + QStringLiteral("/")});
     EXPECT_TRUE(src.exists(inStore("x«0001».doc")));
-    EXPECT_EQ(t.progress.lines.count(QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد")), 2);
+    EXPECT_EQ(t.progress.lines.count(QStringLiteral("This path cannot be copied to the chosen folder:")), 2);
     EXPECT_TRUE(reported(store() + QStringLiteral("/Notes/")));
     EXPECT_FALSE(src.exists(inStore("Notes«0001»")));
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
@@ -285,14 +285,14 @@ TEST_F(BackupRunTest, DestinationReachedThroughALinkIsStillRefused)
     src.link("store-link", store());
     src.file(store() + QStringLiteral("/Notes/n.txt"), "n", day(1));
     runList({src.path("store-link/Notes") + QStringLiteral("/")});
-    EXPECT_TRUE(reported(QStringLiteral("لا يمكن نسخ المسار التالي إلى المجلد المحدد")));
+    EXPECT_TRUE(reported(QStringLiteral("This path cannot be copied to the chosen folder:")));
 }
 
 TEST_F(BackupRunTest, MissingItemIsReportedAndTheRunGoesOn)
 {
     const QString there = src.file("there.txt", "x", day(1));
     runList({src.path("gone.txt"), there});
-    EXPECT_EQ(t.progress.lines.mid(0, 2), (QStringList{"تأكد من توفر المجلد التالي", src.path("gone.txt")}));
+    EXPECT_EQ(t.progress.lines.mid(0, 2), (QStringList{"Make sure this folder is there:", src.path("gone.txt")}));
     EXPECT_TRUE(src.exists(inStore("there«0001».txt")));
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
 }
@@ -609,9 +609,9 @@ TEST_F(BackupRunTest, MissingDestinationStopsTheRunAfterItsMessage)
     EXPECT_EQ(t.progress.finishes, 0);
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages[0].text,
-              QStringLiteral("فشلت العملية بسبب عدم توفر مجلد النسخ إلى:\r\n") + src.path("nowhere"));
+              QStringLiteral("The run failed because the destination folder is not there:\r\n") + src.path("nowhere"));
     EXPECT_EQ(t.dialogs.messages[0].icon, MsgIcon::Warning);
-    EXPECT_TRUE(t.dialogs.messages[0].isRightToLeft());
+    EXPECT_FALSE(t.dialogs.messages[0].isRightToLeft()); // the English edition's text reads left to right
 }
 
 TEST_F(BackupRunTest, OnePathFromTheCommandLineByItsKind)
@@ -633,7 +633,7 @@ TEST_F(BackupRunTest, BackupNowSavesTheListAndGivesItsRun)
     BackupList& list = t.list;
     EXPECT_FALSE(backupNowJob(t.ctx, list));
     ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_EQ(t.dialogs.messages[0].text, QStringLiteral("لا يوجد تحديد في قائمة النسخ"));
+    EXPECT_EQ(t.dialogs.messages[0].text, QStringLiteral("Nothing is selected in the backup list"));
 
     const QString file = src.file("a.txt", "a", day(1));
     list.path = src.path("list.hxl");

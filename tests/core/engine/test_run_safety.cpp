@@ -713,7 +713,8 @@ TEST_F(RunSafety, ShortDestinationIsCompletedByTheRunToo)
     const QString file = src.file("a.txt", "v1", ThreeItems::day(1));
     runBytes("BackupTo: /\r\n" + pathToBytes(file) + "\r\n");
     ASSERT_FALSE(t.dialogs.messages.isEmpty());
-    EXPECT_EQ(t.dialogs.messages.back().text, QStringLiteral("فشلت العملية بسبب عدم توفر مجلد النسخ إلى:\r\n/Backup"));
+    EXPECT_EQ(t.dialogs.messages.back().text,
+              QStringLiteral("The run failed because the destination folder is not there:\r\n/Backup"));
     EXPECT_TRUE(result.destinationMissing);
 }
 
@@ -734,7 +735,7 @@ TEST_F(RunSafety, EveryFailureGoesIntoTheReportAndTheClosingLineCounts)
     runList(items);
     // The error box of the failed file is in the report too.
     EXPECT_TRUE(reportedPart(QStringLiteral("Error 13 in line 30 - ") + FsError::fromErrno(EACCES).text));
-    EXPECT_EQ(t.progress.lines.count(QStringLiteral("تأكد من توفر المجلد التالي")), 20);
+    EXPECT_EQ(t.progress.lines.count(QStringLiteral("Make sure this folder is there:")), 20);
     EXPECT_EQ(t.progress.closings, QStringList{"Not everything was backed up: 21 items and 1 files failed"});
     EXPECT_EQ(result.status, RunStatus::ItemFailed);
 

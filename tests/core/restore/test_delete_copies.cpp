@@ -38,9 +38,10 @@ TEST_F(DeleteTest, DeletingACopyLeavesAGapAndAsksFirst)
     const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[0], copyOf("N02"), true);
     EXPECT_EQ(r.status, Status::Done);
     ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_EQ(t.dialogs.messages.at(0).text, QStringLiteral("هل تريد بالتأكيد حذف النسخة رقم [N02]من الملف:\r\nMay"));
+    EXPECT_EQ(t.dialogs.messages.at(0).text,
+              QStringLiteral("Do you really want to delete copy number [N02] of the file:\r\nMay"));
     EXPECT_EQ(t.dialogs.messages.at(0).buttons, MsgButtons::YesNo);
-    EXPECT_TRUE(t.dialogs.messages.at(0).isRightToLeft());
+    EXPECT_FALSE(t.dialogs.messages.at(0).isRightToLeft()); // the English edition's text reads left to right
     EXPECT_EQ(store.names(), (QStringList{"May«0001».doc", "May«0001».doc.hxc", "May«0003».doc", "May«0003».doc.hxc"}));
     list();
     EXPECT_EQ(StoreBuilder::keys(copies), (QStringList{"N01", "N03"}));
@@ -54,7 +55,8 @@ TEST_F(DeleteTest, DeletingTheOnlyCopyRemovesTheItem)
     ASSERT_EQ(items.at(1).name, "Site");
     const DeleteResult r = CopyDeletion(t.ctx, t.progress, t.cancel).deleteCopy(&items[1], copyOf("N01"), true);
     EXPECT_EQ(r.deleted, QStringList{store.inStore("Site«0001»")});
-    EXPECT_EQ(t.dialogs.messages.at(0).text, QStringLiteral("هل تريد بالتأكيد حذف النسخة رقم [N01]من المجلد:\r\nSite"));
+    EXPECT_EQ(t.dialogs.messages.at(0).text,
+              QStringLiteral("Do you really want to delete copy number [N01] of the folder:\r\nSite"));
     list();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.at(0).name, "May");
@@ -75,7 +77,7 @@ TEST_F(DeleteTest, DeletingAllCopiesAsksOnceAndTakesSafetyCopiesToo)
     EXPECT_EQ(r.deleted.front(), store.inStore("May«0021».doc")); // the last row first
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages.at(0).text,
-              QStringLiteral("هل تريد بالتأكيد حذف كافة النسخ الاحتياطية العائدة للملف:\r\nMay"));
+              QStringLiteral("Do you really want to delete all the backups of the file:\r\nMay"));
     EXPECT_EQ(store.names(), (QStringList{"June«0001».doc", "June«0001».doc.hxc"}));
 }
 
@@ -153,7 +155,8 @@ TEST_F(DeleteTest, NothingSelectedSaysSo)
               Status::NothingSelected);
     EXPECT_EQ(CopyDeletion(t.ctx, t.progress, t.cancel).deleteAllCopies(nullptr, copies).status,
               Status::NothingSelected);
-    EXPECT_EQ(t.dialogs.texts(), (QStringList{"لا يوجد ملفات في قائمة الاستعادة", "لا يوجد ملفات في قائمة الاستعادة"}));
+    EXPECT_EQ(t.dialogs.texts(),
+              (QStringList{"There are no files in the restore list", "There are no files in the restore list"}));
     EXPECT_EQ(store.names().size(), 6);
 }
 

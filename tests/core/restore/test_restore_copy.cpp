@@ -27,7 +27,8 @@ using test::TestContext;
 using test::TestDir;
 using Status = RestoreResult::Status;
 
-const QString kOverwriteQuestion = QStringLiteral("هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:");
+const QString kOverwriteQuestion =
+    QStringLiteral("Do you really want to delete the following file and replace it with the backup copy:");
 
 qint64 mtimeOf(const QString& path)
 {
@@ -120,7 +121,7 @@ TEST_P(SafetyCopy, IsNumberedAboveTheHighestCopyAndHasItsComment)
     ASSERT_EQ(t.dialogs.messages.size(), 1);
     EXPECT_EQ(t.dialogs.messages.at(0).text, kOverwriteQuestion + "\r\n" + docs + "/May.doc");
     EXPECT_EQ(t.dialogs.messages.at(0).buttons, MsgButtons::YesNo);
-    EXPECT_TRUE(t.dialogs.messages.at(0).isRightToLeft());
+    EXPECT_FALSE(t.dialogs.messages.at(0).isRightToLeft()); // the English edition's text reads left to right
     EXPECT_EQ(r.safetyCopy, store.inStore(c.expectedSafety));
     EXPECT_EQ(src.read(store.inStore(c.expectedSafety)), "mine");
     EXPECT_EQ(src.read(store::commentPathOf(store.inStore(c.expectedSafety))),
@@ -223,7 +224,7 @@ TEST_P(TypedName, IsHonoured)
     EXPECT_EQ(asked.fileName, c.folder ? "Site" : "May.doc");
     EXPECT_EQ(asked.startFolder, docs);
     EXPECT_TRUE(asked.confirmOverwrite);
-    EXPECT_EQ(asked.title, QStringLiteral("إضافة"));
+    EXPECT_EQ(asked.title, QStringLiteral("Add"));
     EXPECT_EQ(src.names("elsewhere"), QStringList{path::fileName(typed)});
     if (c.folder) {
         EXPECT_EQ(src.read(typed + "/a.txt"), "a1");
@@ -304,7 +305,7 @@ TEST_F(RestoreTest, NothingSelectedSaysSo)
     RestoreRequest request{store.store(), &items[0], nullptr, {}, false};
     EXPECT_EQ(RestoreJob(t.ctx, t.progress, t.cancel).run(request).status, Status::NothingSelected);
     ASSERT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_EQ(t.dialogs.messages.at(0).text, QStringLiteral("لا يوجد ملفات في قائمة الاستعادة"));
+    EXPECT_EQ(t.dialogs.messages.at(0).text, QStringLiteral("There are no files in the restore list"));
     EXPECT_TRUE(t.progress.lines.isEmpty());
 }
 

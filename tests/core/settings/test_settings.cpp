@@ -34,7 +34,7 @@ TEST(ErrorBox, IsAnOkBoxWithTheProductTitle)
         t.dialogs.messages[0].text.endsWith(QStringLiteral("in procedure BackupFile of Class Module CPackage")));
     showFailure(t.dialogs, Failure{}); // nothing failed: no box
     EXPECT_EQ(t.dialogs.messages.size(), 1);
-    EXPECT_EQ(productName(), QStringLiteral("هاربكس"));
+    EXPECT_EQ(productName(), QStringLiteral("Harbex"));
 }
 
 TEST(Settings, MissingKeyReadsAsDefaultAndWritesGoToTheFile)
@@ -113,7 +113,7 @@ TEST(FileDialogKinds, PrepareEachKindAndRefuseOthers)
     const Outcome<FileDialogRequest> add = fileDialogRequest(kAddFiles, QString());
     ASSERT_TRUE(add.ok());
     EXPECT_EQ(add.value.mode, FileDialogRequest::Mode::OpenFiles);
-    EXPECT_EQ(add.value.title, QStringLiteral("إضافة"));
+    EXPECT_EQ(add.value.title, QStringLiteral("Add"));
     const Outcome<FileDialogRequest> list = fileDialogRequest(kNewList, QString());
     ASSERT_TRUE(list.ok());
     EXPECT_EQ(list.value.mode, FileDialogRequest::Mode::SaveFile);
@@ -121,7 +121,7 @@ TEST(FileDialogKinds, PrepareEachKindAndRefuseOthers)
     const Outcome<FileDialogRequest> rule = fileDialogRequest(kAddRule, QString());
     ASSERT_TRUE(rule.ok());
     EXPECT_EQ(rule.value.mode, FileDialogRequest::Mode::ChooseFolder);
-    EXPECT_EQ(rule.value.title, QStringLiteral("اختر مجلداً: (إضافة جميع الملفات الموجودة في المجلد المفتوح)"));
+    EXPECT_EQ(rule.value.title, QStringLiteral("Choose a folder: (adds all the files in the opened folder)"));
     const Outcome<FileDialogRequest> refused = fileDialogRequest(5, QString());
     EXPECT_TRUE(errorBoxText(refused.failure).startsWith(QStringLiteral("Error 1000 in line 10")));
 }

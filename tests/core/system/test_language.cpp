@@ -33,8 +33,16 @@ TEST_P(LanguageChoice, ReadsOrAsks)
     if (c.answer || !c.stored) {
         ASSERT_EQ(t.dialogs.messages.size(), 1);
         const MessageBoxRequest& q = t.dialogs.messages[0];
-        EXPECT_EQ(q.text,
+        // One box in both languages: the English sentence, then the Arabic one,
+        // and buttons named for the two languages (No keeps English).
+        const QStringList paragraphs = q.text.split(QStringLiteral("\r\n\r\n"));
+        ASSERT_EQ(paragraphs.size(), 2);
+        EXPECT_EQ(paragraphs[0],
                   QStringLiteral("The current interface language is English. Do you want to change it to Arabic?"));
+        EXPECT_TRUE(paragraphs[1].isRightToLeft());
+        EXPECT_EQ(q.noText, QStringLiteral("English"));
+        EXPECT_EQ(q.yesText, QString::fromUtf8("العربية"));
+        EXPECT_EQ(q.rightToLeft, false);
         EXPECT_EQ(q.title, QStringLiteral("Harbex"));
         EXPECT_EQ(q.buttons, MsgButtons::YesNo);
         EXPECT_EQ(q.defaultAnswer, MsgAnswer::No);

@@ -347,7 +347,7 @@ TEST_P(FreeSpaceNeeds, EqualIsEnoughAndAShortageIsError1004)
     ASSERT_EQ(bool(free.failure), c.reported);
     if (c.reported) {
         EXPECT_EQ(errorBoxText(free.failure),
-                  QStringLiteral("Error 1004 in line 30\r\n") + qs("لا توجد مساحة كافية على القرص")
+                  QStringLiteral("Error 1004 in line 30\r\n") + qs("There is not enough space on the disk")
                       + QStringLiteral("\r\n/media/usb\r\nin procedure FolderFreeSpace of Module MFileDosShell"));
     }
 }
