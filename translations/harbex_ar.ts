@@ -1142,6 +1142,34 @@ whenever you log on.</source>
         <source>At the last backup, entries left out by the list&apos;s exclusions: %1; cache folders left out: %2. The size counts only what is backed up.</source>
         <translation>في آخر نسخ احتياطي، المدخلات التي استثنتها استثناءات القائمة: %1؛ مجلدات الذاكرة المؤقتة المستثناة: %2. الحجم يعد ما يُنسخ فقط.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>الاسم</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>النوع</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>التاريخ</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>الموقع</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>المسار</translation>
+    </message>
+    <message>
+        <source>SP</source>
+        <translation>الخانة</translation>
+    </message>
 </context>
 <context>
     <name>harbex::CrontabDialog</name>
@@ -1587,6 +1615,10 @@ whenever you log on.</source>
     <message>
         <source>SP</source>
         <translation>الخانة</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>مجلد</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,12 @@ namespace harbex {
 
 namespace {
 
-const char* const kCaptions[BackupListModel::ColumnCount] = {"Name", "Type", "Size", "Date", "Location", "Path", "SP"};
+// The column keys, which are the English edition's captions too.
+const char* const kCaptions[BackupListModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("harbex::BackupListModel", "Name"),     QT_TRANSLATE_NOOP("harbex::BackupListModel", "Type"),
+    QT_TRANSLATE_NOOP("harbex::BackupListModel", "Size"),     QT_TRANSLATE_NOOP("harbex::BackupListModel", "Date"),
+    QT_TRANSLATE_NOOP("harbex::BackupListModel", "Location"), QT_TRANSLATE_NOOP("harbex::BackupListModel", "Path"),
+    QT_TRANSLATE_NOOP("harbex::BackupListModel", "SP")};
 
 constexpr BackupEntry::Kind kKinds[] = {BackupEntry::Kind::File, BackupEntry::Kind::Folder, BackupEntry::Kind::Rule,
                                         BackupEntry::Kind::Other};
@@ -71,7 +76,7 @@ QString BackupListModel::displayText(const BackupEntry& entry, int column)
     using Kind = BackupEntry::Kind;
     switch (column) {
     case Name:
-        return entry.kind == Kind::Rule ? tr("files in %1").arg(entry.name) : entry.name;
+        return entry.kind == Kind::Rule ? tr("files in %1").arg(shownName(entry.name)) : entry.name;
     case Type:
         if (entry.missing)
             return tr("Missing");
@@ -177,7 +182,7 @@ QVariant BackupListModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kCaptions[section]); // the captions are the column keys in both editions
+        return tr(kCaptions[section]);
     if (role == Qt::InitialSortOrderRole)
         return int(Qt::AscendingOrder);
     return {};

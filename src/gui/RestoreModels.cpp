@@ -81,7 +81,7 @@ QVariant StoredItemsModel::data(const QModelIndex& index, int role) const
         case Name:
             return ownDirection(item.name);
         case Type:
-            return item.isFolder() ? item.type : leftToRight(item.type);
+            return item.isFolder() ? tr("Folder") : leftToRight(item.type);
         case Location:
             return leftToRight(item.location);
         case Slot:

@@ -4,6 +4,7 @@
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
 #include "core/util/Failure.h"
+#include "core/util/ShownText.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -31,7 +32,7 @@ class ProgressCleanerReport : public CleanerReport {
 public:
     ProgressCleanerReport(Context& ctx, ProgressReport& progress) : m_ctx(ctx), m_progress(progress) {}
 
-    void deleting(const QString& path) override { m_progress.show({tr("Deleting"), path, QString(), true}); }
+    void deleting(const QString& path) override { m_progress.show({tr("Deleting"), shownPath(path), QString(), true}); }
     void kept(const QString& path, const QString& reason) override
     {
         Q_UNUSED(path); // the line above names it
@@ -39,15 +40,15 @@ public:
     }
     void folderKept(const QString& path, const QString& reason) override
     {
-        m_progress.show({tr("Keeping"), path, reason, true});
+        m_progress.show({tr("Keeping"), shownPath(path), reason, true});
     }
     void passedOver(const QString& folder, const QString& why) override
     {
-        m_progress.show({tr("Passed over"), folder, why, true});
+        m_progress.show({tr("Passed over"), shownPath(folder), why, true});
     }
     void folderFailed(const QString& folder, const FsError& error) override
     {
-        m_progress.show({tr("Not cleaned"), folder, error.text, true});
+        m_progress.show({tr("Not cleaned"), shownPath(folder), error.text, true});
         showFailure(*m_ctx.dialogs, Failure::at(ErrorSite::CleanFolder, kListFolderLine, error));
     }
 

@@ -10,6 +10,7 @@
 #include "core/util/OwnFileNames.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 #include "core/util/TreeScan.h"
 #include "core/util/Wildcard.h"
 
@@ -225,7 +226,7 @@ private:
         for (qsizetype i = paths.size() - 1; i >= 0; --i) {
             if (m_cancel.isRequested())
                 break;
-            m_progress.show({tr("Adding file"), paths.at(i), QString(), true});
+            m_progress.show({tr("Adding file"), shownPath(paths.at(i)), QString(), true});
             addPath(paths.at(i));
         }
         m_progress.finish(false);
@@ -257,7 +258,7 @@ private:
             if (i > 0 && m_cancel.isRequested())
                 break;
             addPath(joinPath(folder, names.at(i)));
-            m_progress.show({tr("Adding"), names.at(i), QString(), false});
+            m_progress.show({tr("Adding"), shownName(names.at(i)), QString(), false});
         }
         m_progress.finish(false);
     }
@@ -277,7 +278,7 @@ private:
                 continue;
             if (m_cancel.isRequested())
                 break;
-            m_progress.show({tr("Adding file"), node.path, QString(), false});
+            m_progress.show({tr("Adding file"), shownPath(node.path), QString(), false});
             addPath(node.path);
         }
         m_progress.finish(false);

@@ -662,7 +662,7 @@ struct TreeWriter {
     void copyFile(const TreeNode& node, const QString& to, bool onThisThread = false)
     {
         if (announceFiles)
-            progress.show({TreeCopy::tr("Backing:"), node.path, QString(), true});
+            progress.show({TreeCopy::tr("Backing:"), shownPath(node.path), QString(), true});
         const ChunkCallback onChunk = [this] { return nextChunk(); };
         FileTask task{&node, to, QString(), QString()};
         if (backup) {
@@ -711,7 +711,7 @@ TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest
 
 Failure TreeCopy::copyFile(const QString& target, const QString& source)
 {
-    m_progress.show({tr("Backing:"), source, QString(), true});
+    m_progress.show({tr("Backing:"), shownPath(source), QString(), true});
     // A listed file that is a link is backed up as what it points to.
     const CheckedCopy copied =
         copyChecked(m_fs, source, target, true, [this] { return !(m_cancel && m_cancel->isRequested()); });
@@ -752,7 +752,7 @@ TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree,
 bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, bool quiet)
 {
     if (!quiet)
-        m_progress.show({tr("Restoring: "), copy, QString(), true});
+        m_progress.show({tr("Restoring: "), shownPath(copy), QString(), true});
     const QString name = path::fileName(store::itemNameOf(copy));
     // A stored name that would leave the target folder is never extracted.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(kSep)) {
@@ -767,7 +767,7 @@ bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, boo
 bool TreeCopy::extractTo(const QString& source, const QString& target, bool quiet)
 {
     if (!quiet)
-        m_progress.show({tr("Restoring: "), source, QString(), true});
+        m_progress.show({tr("Restoring: "), shownPath(source), QString(), true});
     const EntryInfo info = m_fs.info(source);
     if (info.isFolder()) {
         const TreeScan tree = scanTree(m_fs, source, true);

@@ -91,7 +91,7 @@ DeleteResult CopyDeletion::deleteCopy(const StoredItem* item, const StoredCopy* 
         const QString text =
             (item->isFolder() ? tr("Do you really want to delete copy number [%1] of the folder:\r\n%2")
                               : tr("Do you really want to delete copy number [%1] of the file:\r\n%2"))
-                .arg(copy->key, shownName(item->name));
+                .arg(shownPath(copy->key), shownName(item->name));
         if (!ask(*m_ctx.dialogs, text)) {
             result.status = Status::Declined;
             return result;

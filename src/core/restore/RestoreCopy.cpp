@@ -77,7 +77,7 @@ RestoreResult RestoreJob::run(const RestoreRequest& request)
     Run run{request, {}, {}, {}, ErrorSite::RestoreCopy, false};
     if (!chooseTarget(run) || !targetIsClear(run))
         return run.result;
-    m_progress.show({tr("Restoring: "), run.target, QString(), false});
+    m_progress.show({tr("Restoring: "), shownPath(run.target), QString(), false});
     // The store's lock, held only while the restore reads and writes the
     // store (never while a question waits for the user).
     DestinationLock storeLock(m_ctx, m_progress, m_cancel);

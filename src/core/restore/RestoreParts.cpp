@@ -223,7 +223,7 @@ public:
     {
         if (const QString why = choosePlace(); !why.isEmpty())
             return refuse(why, 10);
-        m_progress.show({PartsRestoreJob::tr("Restoring: "), m_place, QString(), false});
+        m_progress.show({PartsRestoreJob::tr("Restoring: "), shownPath(m_place), QString(), false});
         if (const std::optional<Status> stopped = lockAndPlan())
             return finish(*stopped);
         if (m_result.counts.replaced > 0) {
@@ -386,7 +386,7 @@ private:
         for (const PartTarget& t : std::as_const(m_result.targets)) {
             if (m_cancel.isRequested())
                 return false;
-            m_progress.show({PartsRestoreJob::tr("Restoring: "), t.target, QString(), true});
+            m_progress.show({PartsRestoreJob::tr("Restoring: "), shownPath(t.target), QString(), true});
             if (!makeWay(t)) {
                 written = false;
                 continue;

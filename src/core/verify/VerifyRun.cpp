@@ -11,6 +11,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
+#include "core/util/ShownText.h"
 #include "core/verify/StoreCheck.h"
 #include "core/verify/TreeCompare.h"
 
@@ -48,7 +49,7 @@ void VerifyRun::verifyItem(const Item& listed, const QString& destination, bool 
     if (item.endsWith(QLatin1String("/*")))
         item.chop(2);
     item = path::withoutTrailingSeparator(item);
-    m_progress.show({tr("Verifying"), item, destination, true});
+    m_progress.show({tr("Verifying"), shownPath(item), shownPath(destination), true});
     const Outcome<int> slot = store::slotFor(fs, line, destination);
     if (slot.failure || slot.value < 0) {
         difference(tr("%1: its copies cannot be told apart in the store: %2")
