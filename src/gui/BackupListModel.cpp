@@ -132,8 +132,14 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const
         return {};
     const BackupEntry& entry = m_entries->at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(entry, index.column());
+    case Qt::DisplayRole: {
+        // In the right-to-left edition a name and a size ("17 Byte" with
+        // its Arabic unit) read in their own direction, the other cells
+        // (types, dates, folders) left to right as units.
+        const QString text = displayText(entry, index.column());
+        const int column = index.column();
+        return column == Name || column == Size ? shownName(text) : shownPath(text);
+    }
     case SortRole:
         return sortValue(entry, index.column());
     case Qt::DecorationRole:

@@ -1,6 +1,7 @@
 #include "gui/ProgressDialog.h"
 
 #include "core/runtime/RunLog.h"
+#include "core/util/FileTree.h"
 #include "gui/TextDirection.h"
 
 #include <QCheckBox>
@@ -117,10 +118,15 @@ QString progressCountText(const ProgressCount& count, qint64 elapsedMs, Qt::Layo
     const auto value = [direction](const QString& text) {
         return direction == Qt::RightToLeft ? leftToRightIsolate(text) : text;
     };
-    QString text =
-        ProgressDialog::tr("%1 of %2 files, %3 of %4")
-            .arg(value(locale.toString(count.files)), value(locale.toString(count.filesTotal)),
-                 value(locale.formattedDataSize(count.bytes)), value(locale.formattedDataSize(count.bytesTotal)));
+    // The locale's units ("KiB") have no Arabic names: the right-to-left
+    // edition gives sizes with the lists' own translated units.
+    const auto size = [&locale, direction](qint64 bytes) {
+        return direction == Qt::RightToLeft ? firstStrongIsolate(path::sizeText(bytes))
+                                            : locale.formattedDataSize(bytes);
+    };
+    QString text = ProgressDialog::tr("%1 of %2 files, %3 of %4")
+                       .arg(value(locale.toString(count.files)), value(locale.toString(count.filesTotal)),
+                            size(count.bytes), size(count.bytesTotal));
     const double share = doneShare(count);
     if (elapsedMs >= kEstimateAfterMs && share > 0 && share < 1) {
         const qint64 leftMs = qint64(double(elapsedMs) * (1 - share) / share);

@@ -173,7 +173,7 @@ QVariant StoredCopiesModel::data(const QModelIndex& index, int role) const
         case No:
             return leftToRight(copy.key);
         case Size:
-            return copy.bytes >= 0 ? leftToRight(path::sizeText(copy.bytes)) : QString();
+            return copy.bytes >= 0 ? ownDirection(path::sizeText(copy.bytes)) : QString();
         case Date:
             return leftToRight(formatGeneralDate(copy.date));
         case BackupName:

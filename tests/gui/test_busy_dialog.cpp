@@ -339,8 +339,12 @@ TEST_P(CountText, SaysHowFarAndHowLongIsLeft)
 TEST(CountText, SetsTheValuesOffInARightToLeftWindow)
 {
     const QString text = progressCountText({10, 100, 2500, 10000}, 0, Qt::RightToLeft);
-    for (const char* value : {"10", "100", "2.44 KiB", "9.77 KiB"})
+    for (const char* value : {"10", "100"})
         EXPECT_TRUE(text.contains(leftToRightIsolate(QString::fromLatin1(value)))) << value;
+    // Sizes carry the lists' own units, which the Arabic edition translates,
+    // and read in the direction of their unit.
+    for (const char* value : {"2.4KByte", "9.8KByte"})
+        EXPECT_TRUE(text.contains(firstStrongIsolate(QString::fromLatin1(value)))) << value;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,6 +39,12 @@ QString formatGeneralDate(const QDateTime& date)
 {
     const QLocale locale;
     QString text = locale.toString(date.date(), QLocale::ShortFormat);
+    // Some locales (the Arabic ones) put right-to-left marks between the
+    // parts of a short date; the windows show a date as one left-to-right
+    // unit, where such a mark would reverse its parts.
+    text.remove(QChar(0x200F));
+    text.remove(QChar(0x200E));
+    text.remove(QChar(0x061C));
     if (date.time() != QTime(0, 0))
         text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
     return text;
