@@ -9,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -101,6 +102,9 @@ bool DesktopNotifications::sendNotification(const RunNotice& notice)
 
 bool DesktopNotifications::showBalloon(const RunNotice& notice)
 {
+    // A run without a display has no windowing platform to ask for a tray.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
     if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages())
         return false;
     QSystemTrayIcon icon(applicationIcon());
