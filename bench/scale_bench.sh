@@ -99,17 +99,22 @@ PY
 }
 
 # Runs a command under /usr/bin/time and notes "size tool what round seconds
-# KiB status" in the results.
+# KiB status" in the results: the peak memory as time gives it, the wall time
+# to the nanosecond (time's own has hundredths only).
 measure() {
     local n=$1 tool=$2 what=$3
     shift 3
-    local status=0
-    /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" > /dev/null 2> "$work/err.out" || status=$?
+    local status=0 t0 t1 kib
+    t0=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$work/time.out" "$@" > /dev/null 2> "$work/err.out" || status=$?
+    t1=$(date +%s%N)
+    kib=$(tail -1 "$work/time.out")
     if [ "$status" -ne 0 ]; then
         echo "  $tool $what on $n files ended with status $status:" >&2
         tail -3 "$work/err.out" >&2
     fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$tool" "$what" "$round" "$(tail -1 "$work/time.out")" "$status" >> "$results"
+    printf '%s\t%s\t%s\t%s\t%d.%09d %s\t%s\n' "$n" "$tool" "$what" "$round" $(((t1 - t0) / 1000000000)) \
+        $(((t1 - t0) % 1000000000)) "$kib" "$status" >> "$results"
 }
 
 # New bytes of the same size for one file in the middle of the tree, and a
@@ -198,11 +203,14 @@ def paired(a, b, i):
     pairs = [runs[a][r][i] / runs[b][r][i] for r in runs[a] if r in runs[b] and runs[b][r][i] > 0]
     return statistics.median(pairs) if pairs else float("nan")
 
+def sec(s):
+    return f"{s:.2f}" if s >= 10 else f"{s:.3f}"
+
 def spread(key):
     times = sorted(v[0] for v in runs[key].values())
     kib = sorted(v[1] for v in runs[key].values())
     mark = "  (a run failed)" if key in failed else ""
-    return f"{times[0]:.2f} / {statistics.median(times):.2f} / {times[-1]:.2f} s, " \
+    return f"{sec(times[0])} / {sec(statistics.median(times))} / {sec(times[-1])} s, " \
            f"{kib[0]:,} / {int(statistics.median(kib)):,} / {kib[-1]:,} KiB{mark}"
 
 print(f"\n{rounds} rounds, {cores} cores; min / median / max of each:")
@@ -223,8 +231,8 @@ for n in sizes:
         a, b = (n, "harbex", mine), (n, tool, theirs)
         if a not in runs or b not in runs:
             continue
-        print(f"| {label}, {n:,} files | {med(a, 0):.2f} s, {int(med(a, 1)):,} KiB "
-              f"| {name}: {med(b, 0):.2f} s, {int(med(b, 1)):,} KiB "
+        print(f"| {label}, {n:,} files | {sec(med(a, 0))} s, {int(med(a, 1)):,} KiB "
+              f"| {name}: {sec(med(b, 0))} s, {int(med(b, 1)):,} KiB "
               f"| {paired(a, b, 0):.2f}, {paired(a, b, 1):.1f} |")
 if len(sizes) > 1:
     low = sizes[0]
