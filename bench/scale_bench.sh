@@ -20,9 +20,12 @@
 #
 # Usage: bench/scale_bench.sh [--build DIR] [--work DIR] [--rounds N (>= 5)]
 #                             [--sizes 100k,1m] [--no-cp] [--no-restic]
+#        bench/scale_bench.sh --report RESULTS.tsv...
 # --sizes takes a list of file counts (10k, 100k, 1m or plain numbers,
 # multiples of 100); --sizes 10k gives a quick run. The last lines printed
-# are the rows of the README's performance table, in Markdown.
+# are the rows of the README's performance table, in Markdown. Every run
+# keeps its figures in results.tsv of the work folder; --report prints the
+# table again from such files (the runs of one size are taken together).
 set -euo pipefail
 
 build=build
@@ -31,6 +34,7 @@ rounds=5
 sizes=100k,1m
 use_cp=1
 use_restic=1
+report_only=()
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$2; shift 2 ;;
@@ -39,10 +43,80 @@ while [ $# -gt 0 ]; do
     --sizes) sizes=$2; shift 2 ;;
     --no-cp) use_cp=0; shift ;;
     --no-restic) use_restic=0; shift ;;
+    --report) shift; report_only=("$@"); break ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
+# Prints the figures of the results files given: each measurement's spread,
+# then the rows of the README's table (medians, and the medians of the
+# rounds' own ratios).
+report() {
+python3 - "$@" <<'PY'
+import collections, statistics, sys
+
+runs = collections.defaultdict(dict)  # (size, tool, what) -> round -> (s, kib)
+failed = set()
+for path in sys.argv[1:]:
+    for line in open(path):
+        n, tool, what, rnd, s, kib, status = line.split()
+        runs[(int(n), tool, what)][rnd] = (float(s), int(kib))
+        if status != "0":
+            failed.add((int(n), tool, what))
+
+def med(key, i):
+    return statistics.median(v[i] for v in runs[key].values())
+
+def paired(a, b, i):
+    pairs = [runs[a][r][i] / runs[b][r][i] for r in runs[a] if r in runs[b] and runs[b][r][i] > 0]
+    return statistics.median(pairs) if pairs else float("nan")
+
+def sec(s):
+    return f"{s:.2f}" if s >= 10 else f"{s:.3f}"
+
+def spread(key):
+    times = sorted(v[0] for v in runs[key].values())
+    kib = sorted(v[1] for v in runs[key].values())
+    mark = "  (a run failed)" if key in failed else ""
+    return f"{sec(times[0])} / {sec(statistics.median(times))} / {sec(times[-1])} s, " \
+           f"{kib[0]:,} / {int(statistics.median(kib)):,} / {kib[-1]:,} KiB{mark}"
+
+print("\nmin / median / max of each, and the rounds measured:")
+for key in sorted(runs):
+    print(f"  {key[0]:>9,} files  {key[1]:<7} {key[2]:<8} {spread(key)}  ({len(runs[key])})")
+
+rows = [
+    ("first backup", "first", "rsync", "first", "`rsync -a`"),
+    ("first backup", "first", "cp", "first", "`cp -a` + `sync -f`"),
+    ("nothing changed", "again", "rsync", "again", "`rsync -a` with nothing to do"),
+    ("one file changed: a new generation", "changed", "restic", "changed", "`restic backup`"),
+]
+sizes = sorted({k[0] for k in runs})
+print("\n| what | Harbex | standard tool | ratio (time, memory) |")
+print("|---|---|---|---|")
+for n in sizes:
+    for label, mine, tool, theirs, name in rows:
+        a, b = (n, "harbex", mine), (n, tool, theirs)
+        if a not in runs or b not in runs:
+            continue
+        print(f"| {label}, {n:,} files | {sec(med(a, 0))} s, {int(med(a, 1)):,} KiB "
+              f"| {name}: {sec(med(b, 0))} s, {int(med(b, 1)):,} KiB "
+              f"| {paired(a, b, 0):.2f}, {paired(a, b, 1):.1f} |")
+if len(sizes) > 1:
+    low = sizes[0]
+    for n in sizes[1:]:
+        for what, label in (("first", "first backup"), ("again", "nothing changed")):
+            a, b = (n, "harbex", what), (low, "harbex", what)
+            if a in runs and b in runs:
+                print(f"peak memory of Harbex's {label}, {n:,} files against {low:,}: {med(a, 1) / med(b, 1):.2f}")
+PY
+}
+
+if [ ${#report_only[@]} -gt 0 ]; then
+    report "${report_only[@]}"
+    exit 0
+fi
+
 [ "$rounds" -ge 5 ] 2>/dev/null || { echo "rounds: at least 5" >&2; exit 2; }
 harbex=$(readlink -f "$build/src/harbex")
 [ -x "$harbex" ] || { echo "no program at $build/src/harbex: build it first" >&2; exit 2; }
@@ -184,62 +258,5 @@ for n in "${counts[@]}"; do
     rm -rf "store-$n" "mirror-$n" "copy-$n" "restic-$n"
 done
 
-python3 - "$results" "$rounds" "$(nproc)" <<'PY'
-import collections, statistics, sys
-
-path, rounds, cores = sys.argv[1], sys.argv[2], sys.argv[3]
-runs = collections.defaultdict(dict)  # (size, tool, what) -> round -> (s, kib)
-failed = set()
-for line in open(path):
-    n, tool, what, rnd, s, kib, status = line.split()
-    runs[(int(n), tool, what)][rnd] = (float(s), int(kib))
-    if status != "0":
-        failed.add((int(n), tool, what))
-
-def med(key, i):
-    return statistics.median(v[i] for v in runs[key].values())
-
-def paired(a, b, i):
-    pairs = [runs[a][r][i] / runs[b][r][i] for r in runs[a] if r in runs[b] and runs[b][r][i] > 0]
-    return statistics.median(pairs) if pairs else float("nan")
-
-def sec(s):
-    return f"{s:.2f}" if s >= 10 else f"{s:.3f}"
-
-def spread(key):
-    times = sorted(v[0] for v in runs[key].values())
-    kib = sorted(v[1] for v in runs[key].values())
-    mark = "  (a run failed)" if key in failed else ""
-    return f"{sec(times[0])} / {sec(statistics.median(times))} / {sec(times[-1])} s, " \
-           f"{kib[0]:,} / {int(statistics.median(kib)):,} / {kib[-1]:,} KiB{mark}"
-
-print(f"\n{rounds} rounds, {cores} cores; min / median / max of each:")
-for key in sorted(runs):
-    print(f"  {key[0]:>9,} files  {key[1]:<7} {key[2]:<8} {spread(key)}")
-
-rows = [
-    ("first backup", "first", "rsync", "first", "`rsync -a`"),
-    ("first backup", "first", "cp", "first", "`cp -a` + `sync -f`"),
-    ("nothing changed", "again", "rsync", "again", "`rsync -a` with nothing to do"),
-    ("one file changed: a new generation", "changed", "restic", "changed", "`restic backup`"),
-]
-sizes = sorted({k[0] for k in runs})
-print("\n| what | Harbex | standard tool | ratio (time, memory) |")
-print("|---|---|---|---|")
-for n in sizes:
-    for label, mine, tool, theirs, name in rows:
-        a, b = (n, "harbex", mine), (n, tool, theirs)
-        if a not in runs or b not in runs:
-            continue
-        print(f"| {label}, {n:,} files | {sec(med(a, 0))} s, {int(med(a, 1)):,} KiB "
-              f"| {name}: {sec(med(b, 0))} s, {int(med(b, 1)):,} KiB "
-              f"| {paired(a, b, 0):.2f}, {paired(a, b, 1):.1f} |")
-if len(sizes) > 1:
-    low = sizes[0]
-    for n in sizes[1:]:
-        for what, label in (("first", "first backup"), ("again", "nothing changed")):
-            a, b = (n, "harbex", what), (low, "harbex", what)
-            if a in runs and b in runs:
-                print(f"peak memory of Harbex's {label}, {n:,} files against {low:,}: {med(a, 1) / med(b, 1):.2f}")
-PY
+report "$results"
 echo "(medians of $rounds rounds in rotated order; work folder $work, results in $results)"
