@@ -60,19 +60,21 @@ void ProgressView::bringIntoView()
     }
 }
 
-void ProgressView::showEnd(const QString& closingLine, bool pause)
+void ProgressView::showEnd(const QString& closingLine, bool pause, bool failed)
 {
     // A dialog that is not on screen (an unattended run, a minimized dialog)
-    // is left as it is.
+    // is left as it is; a minimized one shows the end when it comes back.
     ProgressDialog* dialog = m_windows.progressDialog();
     if (dialog->isVisible())
-        dialog->showEnd(closingLine, pause);
+        dialog->showEnd(closingLine, pause, failed);
+    else if (!m_ctx.unattended)
+        dialog->noteHiddenEnd(closingLine, failed);
 }
 
 bool ProgressView::keepsReportOpen() const
 {
     const ProgressDialog* dialog = m_windows.progressDialog();
-    return dialog && dialog->isVisible() && (dialog->keepReportTicked() || dialog->isClosingAfterPause());
+    return dialog && dialog->isVisible() && (dialog->keepsReport() || dialog->isClosingAfterPause());
 }
 
 void ProgressView::dialogClosed()
