@@ -281,6 +281,52 @@ TEST(BusyFinish, ClosesAVisibleDialogAfterTheReadingPause)
     EXPECT_TRUE(h.main().isEnabled());
 }
 
+// The report of a job that did not wholly go through stays open until the
+// user closes it, whatever the tick says and whether or not the job asked
+// for a pause: what failed is read before the report goes.
+struct EndCase {
+    const char* name;
+    bool failed;
+    bool ticked;
+    bool pause;
+    bool closesByItself;
+};
+
+class BusyEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(BusyEnd, AFailedReportStaysOpenWhateverTheTick)
+{
+    const EndCase& c = GetParam();
+    Harness h;
+    h.backing(QStringLiteral("/data/a.txt"));
+    h.control<QCheckBox>("keepReportBox")->setChecked(c.ticked);
+
+    if (c.failed)
+        h.report->finishWithFailures(c.pause,
+                                     QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
+    else
+        h.report->finish(c.pause);
+
+    EXPECT_EQ(h.dialog().isVisible(), !c.closesByItself || c.pause);
+    EXPECT_EQ(h.dialog().isClosingAfterPause(), c.closesByItself && c.pause);
+    EXPECT_EQ(h.dialog().keepsReport(), !c.closesByItself);
+    if (c.failed)
+        EXPECT_EQ(h.control<QLabel>("titleLabel")->text(),
+                  QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
+    // Closed by the user, it goes as any report does.
+    h.dialog().close();
+    EXPECT_FALSE(h.dialog().isVisible());
+    EXPECT_FALSE(h.dialog().keepsReport());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BusyEnd,
+                         ::testing::Values(EndCase{"WentThrough", false, false, true, true},
+                                           EndCase{"WentThroughKept", false, true, true, false},
+                                           EndCase{"Failed", true, false, true, false},
+                                           EndCase{"FailedWithoutPause", true, false, false, false},
+                                           EndCase{"FailedKept", true, true, true, false}),
+                         CaseName());
+
 TEST(BusyFinish, WithoutAPauseClosesAtOnce)
 {
     Harness h;
