@@ -100,8 +100,14 @@ void MainWindow::showRunOutcome(const EndKept& end, const QDateTime& at)
     // says so in its own boxes; the line tells of runs that ended.
     if (!end.ended)
         return;
-    const QString when = locale().toString(at.toLocalTime(), QLocale::ShortFormat);
-    const QString outcome = end.failed ? end.closingLine : tr("Done", "the last run went through");
+    QString when = locale().toString(at.toLocalTime(), QLocale::ShortFormat);
+    QString outcome = end.failed ? end.closingLine : tr("Done", "the last run went through");
+    // In the right-to-left edition the date reads left to right, and the
+    // closing line in the direction of its own first letter.
+    if (m_language == Language::Arabic) {
+        when = leftToRightIsolate(when);
+        outcome = firstStrongIsolate(outcome);
+    }
     m_lastRunLabel->setText(tr("Last run: %1, %2").arg(when, outcome));
     m_lastRunLabel->setVisible(true);
 }

@@ -87,7 +87,10 @@ TEST_P(WindowRun, WritesTheRunLogAndTheStatusLineAndAFailureStaysInView)
     const QString outcome = c.failing ? closing : windowText("Done");
     EXPECT_TRUE(log.contains(c.failing ? closing.toUtf8() : QByteArray("Done")));
     EXPECT_TRUE(h.main().lastRunLabel()->isVisibleTo(&h.main()));
-    EXPECT_TRUE(labelText(h, "lastRunLabel").endsWith(outcome)) << labelText(h, "lastRunLabel").toStdString();
+    const QString lastRun = labelText(h, "lastRunLabel");
+    EXPECT_TRUE(withoutIsolates(lastRun).endsWith(outcome)) << lastRun.toStdString();
+    // In the right-to-left edition the outcome keeps its own direction.
+    EXPECT_EQ(lastRun.endsWith(firstStrongIsolate(outcome)), c.language == Language::Arabic);
     // "Last backup: …" follows the records the run wrote.
     EXPECT_EQ(labelText(h, "lastBackupLabel"), h.main().lastBackupText());
     if (c.language == Language::English && !c.failing)
