@@ -65,10 +65,17 @@ void ProgressView::showEnd(const QString& closingLine, bool pause, bool failed)
     // A dialog that is not on screen (an unattended run, a minimized dialog)
     // is left as it is; a minimized one shows the end when it comes back.
     ProgressDialog* dialog = m_windows.progressDialog();
-    if (dialog->isVisible())
+    if (dialog->isVisible()) {
         dialog->showEnd(closingLine, pause, failed);
-    else if (!m_ctx.unattended)
-        dialog->noteHiddenEnd(closingLine, failed);
+        return;
+    }
+    if (m_ctx.unattended || !dialog->isInUse())
+        return;
+    dialog->noteHiddenEnd(closingLine, failed);
+    // What failed is not left behind a tray icon: the windows come back
+    // with the report.
+    if (failed && m_windows.progressMinimized() && m_windows.trayIcon())
+        m_windows.trayIcon()->restoreWindows();
 }
 
 bool ProgressView::keepsReportOpen() const

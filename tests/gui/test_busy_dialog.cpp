@@ -465,7 +465,6 @@ class CloseWays : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(CloseWays, AskTheJobToStopAndGiveTheMainWindowBack)
 {
     Harness h;
-    h.windows.mainWidget()->hide();
     h.backing(QStringLiteral("/data/a.txt"));
     h.control<QCheckBox>("keepReportBox")->setChecked(true);
 
@@ -557,7 +556,8 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
 
 // After a run that ended while minimized to the tray, "Maximize" brings the
 // main window back as the user had it (not maximized when it was not) and
-// the dialog as the job stands now: never the last step of a finished run.
+// the dialog as the job stands now: never the last step of a finished run;
+// a run that failed brings them back by itself.
 struct MaximizeCase {
     const char* name;
     bool mainMaximized; // before the dialog was minimized
@@ -586,7 +586,11 @@ TEST_P(TrayMaximize, BringsBackTheWindowsOwnStateAndACurrentDialog)
     else if (c.end == 2)
         h.report->finishWithFailures(true, QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
 
-    h.tray().restoreWindows();
+    // What failed does not wait behind the icon: the windows come back by
+    // themselves.
+    EXPECT_EQ(h.tray().isVisible(), c.end != 2);
+    if (c.end != 2)
+        h.tray().restoreWindows();
 
     EXPECT_TRUE(h.main().isVisible());
     EXPECT_EQ(h.main().isMaximized(), c.mainMaximized);
