@@ -44,7 +44,8 @@ QList<ColumnWidth> copyWidths()
 {
     return {{6, QStringLiteral("U00")},
             {14, path::sizeText(qint64(1023) << 20)},
-            {60, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
+            {24, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
+            {24, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
             {0, {}}};
 }
 
