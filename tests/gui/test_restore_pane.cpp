@@ -395,11 +395,14 @@ TEST_P(PaneEditions, CommandsAndMessagesFollowTheEdition)
     EXPECT_EQ(h.pane->layoutDirection(), c.direction);
     EXPECT_EQ(plain(h.pane->restoreAction()->text()), c.restoreText);
     EXPECT_EQ(plain(h.pane->deleteCopiesAction()->text()), c.deleteAllText);
-    // The five commands and a separator, the very actions the pane owns.
+    // The commands in their groups, the very actions the pane owns.
     const QList<QAction*> menu = h.pane->contextMenu()->actions();
-    ASSERT_EQ(menu.size(), 6);
+    ASSERT_EQ(menu.size(), 10);
     EXPECT_EQ(menu.at(0), h.pane->restoreAction());
-    EXPECT_EQ(menu.at(5), h.pane->deleteCopiesAction());
+    EXPECT_EQ(menu.at(3), h.pane->openCopyTreeAction());
+    EXPECT_EQ(menu.at(5), h.pane->compareWithPresentAction());
+    EXPECT_EQ(menu.at(6), h.pane->compareCopiesAction());
+    EXPECT_EQ(menu.at(9), h.pane->deleteCopiesAction());
     EXPECT_EQ(h.items().headerData(StoredItemsModel::Name, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(h.copies().headerData(StoredCopiesModel::No, Qt::Horizontal).toString(), "No");
     h.pane->deleteSelectedCopy();
