@@ -579,5 +579,53 @@ TEST(StoreSearchView, ANewSearchReplacesTheOldOne)
     EXPECT_EQ(ended.size(), 1);
 }
 
+// The Arabic edition: every text of the new views is Arabic, and they read
+// right to left.
+TEST(RestoreViewsArabic, ShowEveryTextInArabic)
+{
+    test::WindowHarness h(Language::Arabic);
+    restore::StoredItem item;
+    item.itemName = QStringLiteral("Site");
+    restore::StoredCopy copy;
+    copy.key = QStringLiteral("N01");
+    CopyTreeDialog tree(h.t.fs, item, copy, Language::Arabic);
+    ComparisonDialog compare(
+        QStringLiteral("عنوان"), QStringLiteral("مقدمة"),
+        [](const restore::CompareOptions&, const CancelRequest&) { return restore::Comparison{}; }, Language::Arabic);
+    RestorePane pane(h.t.ctx, h.jobs, Language::Arabic);
+    QStringList english;
+    auto check = [&english](const QString& where, QString text) {
+        text = withoutIsolates(text).remove(QLatin1Char('&')).trimmed();
+        if (!text.isEmpty() && !hasRightToLeftLetters(text))
+            english.append(where + ": " + text);
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{&tree, &compare, &pane}) {
+        EXPECT_EQ(w->layoutDirection(), Qt::RightToLeft);
+        check("title", w->windowTitle());
+        for (const QPushButton* b : w->findChildren<QPushButton*>())
+            check(b->objectName(), b->text());
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            check(l->objectName(), l->text());
+        for (const QCheckBox* c : w->findChildren<QCheckBox*>())
+            check(c->objectName(), c->text());
+        for (const QLineEdit* e : w->findChildren<QLineEdit*>())
+            check(e->objectName(), e->placeholderText());
+        for (const QComboBox* c : w->findChildren<QComboBox*>()) {
+            for (int i = 0; i < c->count(); ++i)
+                check(c->objectName(), c->itemText(i));
+        }
+        for (const QAction* a : w->findChildren<QAction*>())
+            check(a->objectName(), a->text());
+        for (const QTreeView* v : w->findChildren<QTreeView*>()) {
+            // The restore lists keep their English captions in both editions.
+            if (v->objectName() == "storedItemsView" || v->objectName() == "storedCopiesView")
+                continue;
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                check(v->objectName(), v->model()->headerData(c, Qt::Horizontal).toString());
+        }
+    }
+    EXPECT_TRUE(english.isEmpty()) << english.join('\n').toStdString();
+}
+
 } // namespace
 } // namespace harbex
