@@ -1689,6 +1689,10 @@ whenever you log on.</source>
         <source>The search was stopped; %1 entries were found until then.</source>
         <translation>أوقف البحث؛ وُجد %1 من العناصر حتى ذلك الحين.</translation>
     </message>
+    <message>
+        <source>The folder this item came from is not known, so the copy cannot be compared with the item as it is now.</source>
+        <translation>المجلد الذي جاء منه هذا العنصر غير معروف، فلا يمكن مقارنة النسخة بالعنصر كما هو الآن.</translation>
+    </message>
 </context>
 <context>
     <name>harbex::SearchHitsModel</name>

@@ -15,8 +15,8 @@
 
 namespace harbex {
 
-ComparisonDialog::ComparisonDialog(const QString& title, const QString& intro, Compare compare, Language language,
-                                   QWidget* parent)
+ComparisonDialog::ComparisonDialog(const QString& title, const QString& intro, const QString& rootName, Compare compare,
+                                   Language language, QWidget* parent)
     : QDialog(parent),
       m_compare(std::move(compare))
 {
@@ -48,6 +48,7 @@ ComparisonDialog::ComparisonDialog(const QString& title, const QString& intro, C
     connect(m_name, &QLineEdit::textChanged, this, &ComparisonDialog::filterChanged);
 
     m_model = new ComparisonModel(this);
+    m_model->setRootName(rootName);
     m_filter = new ComparisonFilter(m_model, this);
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("comparisonView"));

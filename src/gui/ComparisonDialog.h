@@ -33,8 +33,10 @@ public:
     // options chosen and the stop request of that run.
     using Compare = std::function<restore::Comparison(const restore::CompareOptions&, const CancelRequest&)>;
 
-    ComparisonDialog(const QString& title, const QString& intro, Compare compare, Language language,
-                     QWidget* parent = nullptr);
+    // rootName: what the row of the roots themselves is called (the item's
+    // name, for a file item).
+    ComparisonDialog(const QString& title, const QString& intro, const QString& rootName, Compare compare,
+                     Language language, QWidget* parent = nullptr);
 
     // Compares again (stopping a comparison still running).
     void start();

@@ -63,7 +63,7 @@ QVariant ComparisonModel::data(const QModelIndex& index, int role) const
         case Change:
             return changeText(d.change);
         case Path:
-            return leftToRight(d.relPath);
+            return d.relPath.isEmpty() ? ownDirection(m_rootName) : leftToRight(d.relPath);
         case Size:
             return e.isFolder() ? QString() : leftToRight(path::sizeText(size));
         case Date:
@@ -79,7 +79,7 @@ QVariant ComparisonModel::data(const QModelIndex& index, int role) const
         case Change:
             return int(d.change);
         case Path:
-            return d.relPath;
+            return d.relPath.isEmpty() ? m_rootName : d.relPath;
         case Size:
             return size;
         case Date:
@@ -138,7 +138,8 @@ bool ComparisonFilter::filterAcceptsRow(int sourceRow, const QModelIndex& source
     const restore::Difference& d = m_model->differences().at(sourceRow);
     if (m_change && d.change != *m_change)
         return false;
-    return m_pattern.isEmpty() || wildcardMatch(path::fileName(d.relPath), m_pattern);
+    const QString name = d.relPath.isEmpty() ? m_model->rootName() : path::fileName(d.relPath);
+    return m_pattern.isEmpty() || wildcardMatch(name, m_pattern);
 }
 
 QString namePatternOf(const QString& typed)

@@ -22,6 +22,9 @@ public:
     using RestoreListModel::RestoreListModel;
 
     void setDifferences(QList<restore::Difference> differences);
+    // The name shown for the roots themselves (the row of a file item).
+    void setRootName(const QString& name) { m_rootName = name; }
+    const QString& rootName() const { return m_rootName; }
     const QList<restore::Difference>& differences() const { return m_rows; }
 
     static QString changeText(restore::Change change);
@@ -36,6 +39,7 @@ protected:
 
 private:
     QList<restore::Difference> m_rows;
+    QString m_rootName;
 };
 
 // The sorted view of a comparison, showing one kind of change or all, and

@@ -194,6 +194,9 @@ RestorePane::~RestorePane()
 
 void RestorePane::setStoreFolder(const QString& destination)
 {
+    // The hits of another store's search go with it.
+    if (destination != m_storeFolder)
+        closeSearch();
     m_storeFolder = destination;
     m_storeSet = true;
     rebuildItems();

@@ -207,18 +207,24 @@ void RestorePane::compareWithPresent()
         showMessage(*m_ctx.dialogs, restore::RestoreJob::noCopySelectedText());
         return;
     }
+    if (current->originalPath().isEmpty()) {
+        showMessage(*m_ctx.dialogs,
+                    tr("The folder this item came from is not known, so the copy cannot be "
+                       "compared with the item as it is now."));
+        return;
+    }
     const FileSystem& fs = *m_ctx.fs;
     auto compare = [&fs, item = *current, copy = *selected](const restore::CompareOptions& options,
                                                             const CancelRequest& stop) {
         return restore::compareWithPresent(fs, item, copy, options, &stop);
     };
-    const QString place = current->originalPath().isEmpty() ? current->itemName : current->originalPath();
+    const QString place = current->originalPath();
     showComparison(new ComparisonDialog(
         tr("Compare with present"),
         tr("What differs between copy %1 and %2 as it is now: added is what is there now and not in the copy, "
            "removed what the copy holds and is gone.")
             .arg(leftToRightIsolate(selected->key), leftToRightIsolate(place)),
-        compare, m_language, this));
+        current->itemName, compare, m_language, this));
 }
 
 void RestorePane::compareCopies()
@@ -241,7 +247,7 @@ void RestorePane::compareCopies()
         tr("What differs between the older copy %1 and the newer copy %2: added is what only the newer one holds, "
            "removed what only the older one holds.")
             .arg(leftToRightIsolate(older.key), leftToRightIsolate(newer.key)),
-        compare, m_language, this));
+        currentItem() ? currentItem()->itemName : QString(), compare, m_language, this));
 }
 
 void RestorePane::showComparison(ComparisonDialog* dialog)

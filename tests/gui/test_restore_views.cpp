@@ -396,6 +396,37 @@ TEST(Comparison, ComparesACopyWithThePresentItem)
     EXPECT_EQ(d->summaryText(), "Files added: 0, removed: 1, changed: 2, unchanged: 0.");
 }
 
+// A file item's copy against the file as it is now: one row, named for the
+// item.
+TEST(Comparison, AFileCopyIsComparedWithTheFileNowAndNamedForTheItem)
+{
+    ViewsHarness h;
+    h.store.fileCopy("May«0001».doc", "stored", day(1), h.docs);
+    h.src.file(h.docs + "/May.doc", "now, longer", day(5));
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->compareWithPresent();
+    ComparisonDialog* d = h.dialog<ComparisonDialog>("comparisonDialog");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isRunning(); }, 60000));
+    QAbstractItemModel* shown = d->findChild<QTreeView*>("comparisonView")->model();
+    EXPECT_EQ(column(*shown, ComparisonModel::Path), QStringList{"May.doc"});
+    EXPECT_EQ(column(*shown, ComparisonModel::Reason), QStringList{"size, date"});
+    d->findChild<QLineEdit*>("nameFilterEdit")->setText("may");
+    EXPECT_EQ(shown->rowCount(), 1);
+}
+
+// An item whose folder is not known cannot be compared with the present.
+TEST(Comparison, AnItemOfAnUnknownFolderIsNotComparedWithThePresent)
+{
+    ViewsHarness h;
+    h.store.fileCopy("May«0001».doc", "stored", day(1), std::nullopt);
+    h.pane->setStoreFolder(h.store.store());
+    h.pane->compareWithPresent();
+    EXPECT_EQ(h.dialog<ComparisonDialog>("comparisonDialog"), nullptr);
+    ASSERT_EQ(h.t.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.t.dialogs.messages.at(0).text.contains("not known"));
+}
+
 // A comparison stopped at once shows no rows and says so; it can be run
 // again.
 TEST(Comparison, StoppingKeepsTheViewEmptyAndCanBeComparedAgain)
@@ -515,6 +546,35 @@ TEST(StoreSearchView, AHitIsRestoredAndItsCopyOpened)
     EXPECT_EQ(h.pane->currentCopy()->key, "N02");
 }
 
+// The hit of a file item is its copy itself: restoring it restores the
+// whole copy, with the question and safety copy of a whole restore.
+TEST(StoreSearchView, AFileItemsHitRestoresItsCopy)
+{
+    SearchHarness h;
+    h.src.file(h.docs + "/Notes.txt", "mine", day(9));
+    h.searchFor("notes*");
+    h.waitForSearch();
+    QTreeView* view = h.pane->findChild<QTreeView*>("searchResultsView");
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    h.pane->findChild<QAction*>("restoreHitAction")->trigger();
+    h.waitForJob();
+    EXPECT_EQ(h.src.read(h.docs + "/Notes.txt"), "n");
+    EXPECT_EQ(h.t.dialogs.messages.size(), 1);
+    EXPECT_EQ(h.src.read(h.store.inStore("Notes«0021».txt")), "mine");
+}
+
+// Another destination closes the search of the one before.
+TEST(StoreSearchView, AnotherStoreClosesTheSearch)
+{
+    SearchHarness h;
+    h.searchFor("*.txt");
+    h.waitForSearch();
+    ASSERT_TRUE(h.pane->isShowingSearch());
+    h.pane->setStoreFolder(h.src.folder("other"));
+    EXPECT_FALSE(h.pane->isShowingSearch());
+}
+
 // A search that lists the folders of copy 2 only once the test lets it: the
 // hits of copy 1 are shown while it runs.
 struct HeldSearch : SearchHarness {
@@ -590,7 +650,7 @@ TEST(RestoreViewsArabic, ShowEveryTextInArabic)
     copy.key = QStringLiteral("N01");
     CopyTreeDialog tree(h.t.fs, item, copy, Language::Arabic);
     ComparisonDialog compare(
-        QStringLiteral("عنوان"), QStringLiteral("مقدمة"),
+        QStringLiteral("عنوان"), QStringLiteral("مقدمة"), QStringLiteral("Site"),
         [](const restore::CompareOptions&, const CancelRequest&) { return restore::Comparison{}; }, Language::Arabic);
     RestorePane pane(h.t.ctx, h.jobs, Language::Arabic);
     QStringList english;
