@@ -95,6 +95,7 @@ ComparisonDialog::ComparisonDialog(const QString& title, const QString& intro, c
     layout->addLayout(filters);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
+    resize(textWidth(this, 120), textWidth(this, 60));
     start();
 }
 

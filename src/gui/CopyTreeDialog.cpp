@@ -79,6 +79,7 @@ CopyTreeDialog::CopyTreeDialog(const FileSystem& fs, const restore::StoredItem& 
     layout->addWidget(intro);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
+    resize(textWidth(this, 110), textWidth(this, 60));
 }
 
 QStringList CopyTreeDialog::selectedParts() const
