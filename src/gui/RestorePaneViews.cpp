@@ -180,10 +180,10 @@ void RestorePane::restoreParts(const restore::StoredItem& item, const restore::S
     Context& ctx = m_ctx;
     ProgressReport& report = *m_progress;
     CancelRequest& cancel = m_jobs.cancel();
-    auto restoreParts = [&ctx, &report, &cancel, request] {
+    auto restoreJob = [&ctx, &report, &cancel, request] {
         return restore::PartsRestoreJob(ctx, report, cancel).run(request);
     };
-    m_jobs.start(restoreParts, this, [this](const restore::PartsResult& result) {
+    m_jobs.start(restoreJob, this, [this](const restore::PartsResult& result) {
         if (!result.safetyCopies.isEmpty())
             listCopies();
     });
