@@ -116,12 +116,13 @@ struct ViewsHarness : test::WindowHarness {
     }
     void selectCopyRows(const QList<int>& rows)
     {
-        QTreeView* view = pane->storedCopiesView();
-        view->selectionModel()->clearSelection();
+        QTreeView* copiesView = pane->storedCopiesView();
+        copiesView->selectionModel()->clearSelection();
         for (const int r : rows)
-            view->selectionModel()->select(view->model()->index(r, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        view->selectionModel()->setCurrentIndex(view->model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+            copiesView->selectionModel()->select(copiesView->model()->index(r, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        copiesView->selectionModel()->setCurrentIndex(copiesView->model()->index(rows.front(), 0),
+                                                      QItemSelectionModel::NoUpdate);
     }
 };
 
@@ -480,11 +481,11 @@ struct SearchHarness : ViewsHarness {
     // "item copy path" of each hit, sorted.
     QStringList hits()
     {
-        QStringList out;
+        QStringList found;
         for (const restore::SearchHit& hit : pane->searchHits()->hits())
-            out.append(hit.item.itemName + " " + hit.copyKey + " " + hit.relPath);
-        out.sort();
-        return out;
+            found.append(hit.item.itemName + " " + hit.copyKey + " " + hit.relPath);
+        found.sort();
+        return found;
     }
 };
 
