@@ -82,6 +82,31 @@ CopyTreeDialog::CopyTreeDialog(const FileSystem& fs, const restore::StoredItem& 
     resize(textWidth(this, 110), textWidth(this, 60));
 }
 
+bool CopyTreeDialog::reveal(const QString& relPath)
+{
+    QModelIndex parent;
+    QString way;
+    for (const QString& name : relPath.split(QLatin1Char('/'))) {
+        way = way.isEmpty() ? name : way + QLatin1Char('/') + name;
+        if (m_sorted->canFetchMore(parent))
+            m_sorted->fetchMore(parent);
+        QModelIndex found;
+        for (int r = 0; r < m_sorted->rowCount(parent) && !found.isValid(); ++r) {
+            const QModelIndex at = m_sorted->index(r, 0, parent);
+            if (at.data(CopyTreeModel::RelPathRole).toString() == way)
+                found = at;
+        }
+        if (!found.isValid())
+            return false;
+        if (way != relPath)
+            m_view->expand(found);
+        parent = found;
+    }
+    m_view->selectionModel()->setCurrentIndex(parent, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(parent);
+    return true;
+}
+
 QStringList CopyTreeDialog::selectedParts() const
 {
     const QModelIndexList rows = m_view->selectionModel()->selectedRows(CopyTreeModel::Name);

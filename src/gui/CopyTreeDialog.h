@@ -29,6 +29,9 @@ public:
     const restore::StoredCopy& copy() const { return m_copy; }
     QTreeView* treeView() const { return m_view; }
     CopyTreeModel* treeModel() const { return m_model; }
+    // Expands the folders on the way to an entry of the copy and selects it;
+    // false when the copy holds no such entry.
+    bool reveal(const QString& relPath);
     // The paths inside the copy of the selected rows.
     QStringList selectedParts() const;
 

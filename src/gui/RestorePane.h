@@ -139,8 +139,10 @@ private:
     void showListingFailure(const Failure& failure);
     QWidget* makeSearchPage();
     QList<restore::StoredCopy> selectedCopies() const;
-    // Opens a copy: the tree of a folder copy, a file copy with its program.
-    void openCopyOf(const restore::StoredItem& item, const restore::StoredCopy& copy);
+    // Opens a copy: the tree of a folder copy (with the entry at relPath
+    // selected, if any), a file copy with its program.
+    void openCopyOf(const restore::StoredItem& item, const restore::StoredCopy& copy,
+                    const QString& relPath = QString());
     void showComparison(ComparisonDialog* dialog);
     // Restores parts of a folder copy, where they came from or to a folder
     // the user chooses first.

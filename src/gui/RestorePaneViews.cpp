@@ -136,7 +136,7 @@ void RestorePane::openCopy()
     openCopyOf(*item, *copy);
 }
 
-void RestorePane::openCopyOf(const restore::StoredItem& item, const restore::StoredCopy& copy)
+void RestorePane::openCopyOf(const restore::StoredItem& item, const restore::StoredCopy& copy, const QString& relPath)
 {
     // A file item's copy opens with its program, as "Open selected file" does.
     if (!m_ctx.fs->linkInfo(copy.path).isFolder()) {
@@ -152,6 +152,8 @@ void RestorePane::openCopyOf(const restore::StoredItem& item, const restore::Sto
         restoreParts(dialog->item(), dialog->copy(), parts, choose);
     });
     dialog->show();
+    if (!relPath.isEmpty())
+        dialog->reveal(relPath);
 }
 
 void RestorePane::restoreParts(const restore::StoredItem& item, const restore::StoredCopy& copy,
@@ -403,7 +405,7 @@ void RestorePane::openSearchHitCopy()
     if (it == copies.cend())
         showMessage(*m_ctx.dialogs, restore::RestoreJob::noCopySelectedText());
     else
-        openCopyOf(hit->item, *it);
+        openCopyOf(hit->item, *it, hit->relPath);
 }
 
 void RestorePane::showSearchHitInLists()

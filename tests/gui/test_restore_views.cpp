@@ -540,6 +540,7 @@ TEST(StoreSearchView, AHitIsRestoredAndItsCopyOpened)
     auto* tree = h.dialog<CopyTreeDialog>("copyTreeDialog");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->copy().key, "N02");
+    EXPECT_EQ(tree->selectedParts(), QStringList{"sub/b2.txt"}); // the hit is selected in its tree
 
     h.pane->findChild<QAction*>("showHitCopyAction")->trigger();
     EXPECT_FALSE(h.pane->isShowingSearch());
