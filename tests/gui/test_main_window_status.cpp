@@ -233,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClearAll,
 
 struct CloseCase {
     const char* name;
+    Language language;
     MsgAnswer answer;
     int ends; // the program's end asked for
 };
@@ -242,7 +243,7 @@ class CloseDuringAJob : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(CloseDuringAJob, AsksWhetherToStopIt)
 {
     const CloseCase& c = GetParam();
-    MainWindowHarness h;
+    MainWindowHarness h(c.language);
     h.open();
     h.main().show();
     std::promise<void> release;
@@ -261,6 +262,7 @@ TEST_P(CloseDuringAJob, AsksWhetherToStopIt)
     ASSERT_EQ(h.t.dialogs.messages.size(), 1);
     EXPECT_EQ(h.t.dialogs.messages.first().buttons, MsgButtons::YesNo);
     EXPECT_EQ(h.t.dialogs.messages.first().defaultAnswer, MsgAnswer::No);
+    EXPECT_EQ(hasRightToLeftLetters(h.t.dialogs.messages.first().text), c.language == Language::Arabic);
     // Yes hands over to the program's end, which stops the job and ends
     // once it has; No keeps both.
     EXPECT_EQ(h.closeAllCalls, c.ends);
@@ -276,8 +278,9 @@ TEST_P(CloseDuringAJob, AsksWhetherToStopIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseDuringAJob,
-                         ::testing::Values(CloseCase{"YesStopsAndCloses", MsgAnswer::Yes, 1},
-                                           CloseCase{"NoKeepsBoth", MsgAnswer::No, 0}),
+                         ::testing::Values(CloseCase{"YesStopsAndCloses", Language::English, MsgAnswer::Yes, 1},
+                                           CloseCase{"NoKeepsBoth", Language::English, MsgAnswer::No, 0},
+                                           CloseCase{"ArabicYes", Language::Arabic, MsgAnswer::Yes, 1}),
                          test::CaseName());
 
 // --- The keyboard, the recent lists ----------------------------------------------
