@@ -298,6 +298,10 @@
         <source>The desktop has no program that opens it.</source>
         <translation>لا يوجد على سطح المكتب برنامج يفتحه.</translation>
     </message>
+    <message>
+        <source>It is not there.</source>
+        <translation>غير موجود.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifications</name>
@@ -1618,6 +1622,10 @@ whenever you log on.</source>
     <message>
         <source>No run has been logged yet: %1 is not there.</source>
         <translation>لم يُسجَّل أي تشغيل بعد: %1 غير موجود.</translation>
+    </message>
+    <message>
+        <source>The help document %1 cannot be found.</source>
+        <translation>تعذّر العثور على ملف التعليمات %1.</translation>
     </message>
 </context>
 <context>

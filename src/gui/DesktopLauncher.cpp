@@ -21,7 +21,7 @@ QUrl fileUrlOf(const QString& path)
 FsError QtDesktopLauncher::openPath(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
-        return FsError::fromErrno(ENOENT);
+        return FsError::make(ENOENT, QCoreApplication::translate("DesktopLauncher", "It is not there."));
     if (!QDesktopServices::openUrl(fileUrlOf(path)))
         return FsError::make(
             ENOEXEC, QCoreApplication::translate("DesktopLauncher", "The desktop has no program that opens it."));

@@ -25,7 +25,6 @@
 #include <QAction>
 #include <QTreeView>
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -324,8 +323,7 @@ void MainWindow::showHelp()
     const QString document = joinPath(joinPath(m_ctx.folders.shareDir, folder), name);
     if (!m_ctx.fs->info(document).isFile()) {
         m_ctx.dialogs->message(MessageBoxRequest::ok(
-            tr("%1 could not be opened: %2").arg(shownPath(document), FsError::fromErrno(ENOENT).text),
-            MsgIcon::Warning));
+            tr("The help document %1 cannot be found.").arg(shownPath(document)), MsgIcon::Warning));
         return;
     }
     openWithDesktop(document);
