@@ -14,7 +14,6 @@
 #include "gui/TextDirection.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
