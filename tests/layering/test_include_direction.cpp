@@ -58,7 +58,7 @@ QString folderOf(const QString& relPath)
 
 // The levels of the windows' folder, from the ground up. A file belongs to
 // the level of its unit: its name without the extension, the main window's
-// MainWindowActions, MainWindowCommands and MainWindowTools to MainWindow.
+// MainWindowActions, MainWindowCommands, MainWindowTools and MainWindowStatus to MainWindow.
 QHash<QString, int> guiLevels()
 {
     const QList<QStringList> levels{
@@ -66,9 +66,10 @@ QHash<QString, int> guiLevels()
         // desktop's services, the dialogs, the lists' models.
         {"Editions", "TextDirection", "Translations", "Icons", "DesktopLauncher", "DesktopNotifications",
          "UPowerSource", "TrayFrames", "QtDialogs", "ListSortModel", "BackupListModel", "RestoreModels",
-         "BackgroundWork"},
+         "CopyTreeModel", "ComparisonModel", "SearchHitsModel", "BackgroundWork"},
         // The parts of the main window, and the dialogs it opens.
-        {"BackupListView", "DestinationStrip", "RestorePane", "CrontabDialog", "ExclusionsDialog", "VerifyDialog"},
+        {"BackupListView", "DestinationStrip", "RestorePane", "CrontabDialog", "ExclusionsDialog", "VerifyDialog",
+         "CopyTreeDialog", "ComparisonDialog", "RestorePaneViews"},
         // The windows, which know nothing of each other.
         {"AboutBox", "MainWindow"},
         // The window set, which makes and wires the windows; the busy
@@ -88,7 +89,7 @@ QString guiUnitOf(const QString& relPath)
 {
     QString unit = relPath.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
     if (unit == QLatin1String("MainWindowActions") || unit == QLatin1String("MainWindowCommands")
-        || unit == QLatin1String("MainWindowTools"))
+        || unit == QLatin1String("MainWindowTools") || unit == QLatin1String("MainWindowStatus"))
         unit = QStringLiteral("MainWindow");
     return unit;
 }
