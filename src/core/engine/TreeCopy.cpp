@@ -4,6 +4,8 @@
 
 #include "core/engine/BesideTargets.h"
 #include "core/engine/ChangeTest.h"
+#include "core/engine/CheckedCopy.h"
+#include "core/engine/FolderCopy.h"
 #include "core/engine/StoreChange.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Interaction.h"
@@ -46,11 +48,46 @@ bool isDestinationFailure(const FsError& error)
 
 namespace {
 
-bool sameState(const EntryInfo& a, const EntryInfo& b)
+// Whether a file stayed as it was while it was copied.
+bool sameStateNow(const EntryInfo& a, const EntryInfo& b)
 {
     return a.kind == b.kind && a.size == b.size && a.mtimeSec == b.mtimeSec && a.mtimeNsec == b.mtimeNsec
         && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec && a.device == b.device && a.inode == b.inode;
 }
+
+} // namespace
+
+CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, bool followLink,
+                        const ChunkCallback& onChunk)
+{
+    for (int attempt = 1; attempt <= kCopyAttempts; ++attempt) {
+        const EntryInfo before = followLink ? fs.info(from) : fs.linkInfo(from);
+        if (before.kind == EntryKind::Special)
+            return {CheckedCopy::Kind::Skipped, {}};
+        if (before.kind == EntryKind::Symlink && !followLink) {
+            // A file of the tree replaced by a link: stored as the link.
+            const FsError e = fs.copyLink(from, to);
+            return {e ? CheckedCopy::Kind::Failed : CheckedCopy::Kind::Copied, e};
+        }
+        if (const FsError e = fs.copyFile(from, to, FileSystem::Replace::InPlace, onChunk)) {
+            if (e.code == ECANCELED)
+                return {CheckedCopy::Kind::Cancelled, e}; // stopped between two chunks, nothing left
+            if (e.code == kNotRegularFile && e.side == FsError::Side::Source)
+                return {CheckedCopy::Kind::Skipped, e}; // a pipe or device took the file's place
+            return {CheckedCopy::Kind::Failed, e};
+        }
+        const EntryInfo after = followLink ? fs.info(from) : fs.linkInfo(from);
+        if (sameStateNow(before, after))
+            return {CheckedCopy::Kind::Copied, {}};
+    }
+    // What was copied last may mix old and new bytes: it does not stay.
+    fs.removeFile(to);
+    return {
+        CheckedCopy::Kind::KeptChanging,
+        FsError::make(EAGAIN, TreeCopy::tr("The file kept changing while it was copied")).on(FsError::Side::Source)};
+}
+
+namespace {
 
 // The copy before of an item, whose unchanged files a new copy shares.
 class PreviousCopy {
@@ -95,43 +132,6 @@ private:
     QString m_root;
     QHash<QString, bool> m_folders; // relative paths: a real folder of the copy?
 };
-
-// A file copied into the store and compared with its source before and after.
-struct CheckedCopy {
-    enum class Kind { Copied, Failed, Skipped, KeptChanging, Cancelled };
-    Kind kind = Kind::Copied;
-    FsError error;
-};
-
-CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, bool followLink,
-                        const ChunkCallback& onChunk)
-{
-    for (int attempt = 1; attempt <= kCopyAttempts; ++attempt) {
-        const EntryInfo before = followLink ? fs.info(from) : fs.linkInfo(from);
-        if (before.kind == EntryKind::Special)
-            return {CheckedCopy::Kind::Skipped, {}};
-        if (before.kind == EntryKind::Symlink && !followLink) {
-            // A file of the tree replaced by a link: stored as the link.
-            const FsError e = fs.copyLink(from, to);
-            return {e ? CheckedCopy::Kind::Failed : CheckedCopy::Kind::Copied, e};
-        }
-        if (const FsError e = fs.copyFile(from, to, FileSystem::Replace::InPlace, onChunk)) {
-            if (e.code == ECANCELED)
-                return {CheckedCopy::Kind::Cancelled, e}; // stopped between two chunks, nothing left
-            if (e.code == kNotRegularFile && e.side == FsError::Side::Source)
-                return {CheckedCopy::Kind::Skipped, e}; // a pipe or device took the file's place
-            return {CheckedCopy::Kind::Failed, e};
-        }
-        const EntryInfo after = followLink ? fs.info(from) : fs.linkInfo(from);
-        if (sameState(before, after))
-            return {CheckedCopy::Kind::Copied, {}};
-    }
-    // What was copied last may mix old and new bytes: it does not stay.
-    fs.removeFile(to);
-    return {
-        CheckedCopy::Kind::KeptChanging,
-        FsError::make(EAGAIN, TreeCopy::tr("The file kept changing while it was copied")).on(FsError::Side::Source)};
-}
 
 // One file of a folder copy, as the job's thread hands it to whoever writes
 // it, and what came of it.
@@ -683,22 +683,6 @@ struct TreeWriter {
 
 } // namespace
 
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const BaselineCopy* shareWith)
-{
-    std::optional<PreviousCopy> previous;
-    if (shareWith)
-        previous.emplace(fs, *shareWith);
-    qint64 total = 0;
-    for (const TreeNode& node : tree.nodes) {
-        if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
-            continue;
-        const QString stored = previous ? previous->storedPathOf(node.relPath) : QString();
-        if (stored.isEmpty() || !sameState(node.info, fs.linkInfo(stored), previous->copy()))
-            total += node.info.size;
-    }
-    return total;
-}
-
 TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest* cancel, FailureSink onFailure)
     : m_fs(fs),
       m_progress(progress),
@@ -722,29 +706,12 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
     return Failure::at(ErrorSite::CopyFile, 20, e);
 }
 
-TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders,
-                                    const BaselineCopy* shareWith)
+TreeCopy::Result TreeCopy::copyTree(const QString& target, const QString& root, bool subFolders,
+                                    const WalkExclusions& leaveOut, const BaselineCopy* shareWith,
+                                    const ProgressCount& total)
 {
-    std::optional<PreviousCopy> previous;
-    if (shareWith)
-        previous.emplace(m_fs, *shareWith);
-    std::unique_ptr<FileWorkers> workers;
-    if (const int count = fileWorkerCount(); count > 1)
-        workers = std::make_unique<FileWorkers>(m_fs, count, m_cancel);
-    TreeWriter writer{m_fs,
-                      m_progress,
-                      m_cancel,
-                      m_onFailure,
-                      false,
-                      true,
-                      ErrorSite::CopyFolder,
-                      true,
-                      previous ? &*previous : nullptr,
-                      workers.get(),
-                      nullptr,
-                      m_linksKept};
-    writer.run(target, tree, subFolders);
-    return writer.outcome;
+    return storeFolderTree(m_fs, m_progress, m_cancel, m_onFailure, target, root,
+                           {subFolders, leaveOut, shareWith, total, m_linksKept});
 }
 
 bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, bool quiet)
