@@ -551,7 +551,7 @@ void BackupRun::startProbe(const QString& storeFolder)
     if (m_traits.contains(storeFolder) || m_probes.contains(storeFolder))
         return;
     // The probe touches nothing but the file system, so it runs beside the
-    // walk of the item.
+    // listing of copy 1.
     FileSystem* fs = m_ctx.fs;
     m_probes.insert(storeFolder, std::async(std::launch::async, [fs, storeFolder] {
                                      return probeDestination(*fs, storeFolder);

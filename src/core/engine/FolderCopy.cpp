@@ -71,19 +71,30 @@ Done doneOf(const CheckedCopy& copied)
     return Done::Failed;
 }
 
+// The folders of one task, held open while their entries are stored.
+struct TaskFolders {
+    std::unique_ptr<FolderHandle> source;
+    std::unique_ptr<FolderHandle> stored; // null without a copy before
+    std::unique_ptr<FolderHandle> target;
+};
+
 // Stores one file: a link to the file of the copy before when the source is
 // in the state that file is in, otherwise a checked copy.
-Done storeOneFile(FileSystem& fs, const StoreRules& rules, const QString& from, const QString& to,
-                  const QString& stored, const ChunkCallback& onChunk, FsError& error, FsError& refused)
+Done storeOneFile(FileSystem& fs, const StoreRules& rules, const TaskFolders& at, const QString& name,
+                  const QString& to, const ChunkCallback& onChunk, FsError& error, FsError& refused)
 {
-    if (!stored.isEmpty() && rules.shareWith
-        && sameEntry(fs, from, fs.linkInfo(from), stored, fs.linkInfo(stored), *rules.shareWith, onChunk)
-        && sameAttributes(fs, from, stored, *rules.shareWith)) {
-        const FsError e = fs.linkFile(stored, to);
-        if (!e)
-            return Done::Shared;
-        if (refusesHardLinks(e))
-            refused = e;
+    const QString from = joinPath(at.source->path(), name);
+    if (at.stored && rules.shareWith) {
+        const QString stored = joinPath(at.stored->path(), name);
+        if (sameEntry(fs, from, fs.linkInfoAt(*at.source, name), stored, fs.linkInfoAt(*at.stored, name),
+                      *rules.shareWith, onChunk)
+            && sameAttributes(fs, from, stored, *rules.shareWith)) {
+            const FsError e = fs.linkFileAt(*at.stored, name, *at.target, name);
+            if (!e)
+                return Done::Shared;
+            if (refusesHardLinks(e))
+                refused = e;
+        }
     }
     const CheckedCopy copied = copyChecked(fs, from, to, false, onChunk);
     error = copied.error;
@@ -98,6 +109,8 @@ FolderResult storeFolderEntries(FileSystem& fs, StoreRules& rules, FolderTask ta
     FolderResult r;
     const QList<DirEntry>& entries = task.folder.entries;
     r.done.assign(size_t(entries.size()), Done::Nothing);
+    const TaskFolders at{fs.openFolder(task.folder.path), task.stored.isEmpty() ? nullptr : fs.openFolder(task.stored),
+                         fs.openFolder(task.target)};
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const DirEntry& e = entries.at(i);
         if (e.info.isFolder() || task.later[size_t(i)] || e.info.kind == EntryKind::Missing)
@@ -106,18 +119,16 @@ FolderResult storeFolderEntries(FileSystem& fs, StoreRules& rules, FolderTask ta
             r.done[size_t(i)] = Done::Cancelled;
             break;
         }
-        const QString from = joinPath(task.folder.path, e.name);
         const QString to = joinPath(task.target, e.name);
         FsError error;
         Done done = Done::Skipped;
         if (e.info.isFile()) {
-            const QString stored = task.stored.isEmpty() ? QString() : joinPath(task.stored, e.name);
-            done = storeOneFile(fs, rules, from, to, stored, onChunk, error, r.sharingRefused);
+            done = storeOneFile(fs, rules, at, e.name, to, onChunk, error, r.sharingRefused);
         } else if (e.info.kind == EntryKind::Symlink) {
             if (!rules.linksKept) {
                 done = Done::LinkSkipped;
             } else {
-                error = fs.copyLink(from, to);
+                error = fs.copyLink(joinPath(task.folder.path, e.name), to);
                 done = error ? Done::Failed : Done::Copied;
             }
         }
@@ -546,8 +557,11 @@ private:
                 continue;
             }
             m_progress.show({TreeCopy::tr("Backing:"), later.source, QString(), true});
+            const TaskFolders at{m_fs.openFolder(path::parentPath(later.source)), nullptr,
+                                 m_fs.openFolder(path::parentPath(later.to))};
             FsError error, refused;
-            const Done done = storeOneFile(m_fs, m_rules, later.source, later.to, QString(), onChunk, error, refused);
+            const Done done =
+                storeOneFile(m_fs, m_rules, at, path::fileName(later.source), later.to, onChunk, error, refused);
             tookEntry(later.source, later.info, done, error);
             if (halted())
                 return;
