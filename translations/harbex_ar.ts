@@ -611,6 +611,10 @@
         <source>The stored copy changed since the lists were made, so nothing was restored; look at the lists again:</source>
         <translation>تغيّرت النسخة المخزنة منذ عرض القوائم، فلم تتم استعادة شيء؛ اعرض القوائم من جديد:</translation>
     </message>
+    <message>
+        <source>Files this restore replaces in the folder: %1; files it adds: %2.</source>
+        <translation>الملفات التي تستبدلها هذه الاستعادة في المجلد: %1؛ والملفات التي تضيفها: %2.</translation>
+    </message>
 </context>
 <context>
     <name>RunLog</name>
@@ -1051,6 +1055,158 @@ whenever you log on.</source>
     </message>
 </context>
 <context>
+    <name>harbex::ComparisonDialog</name>
+    <message>
+        <source>Check &amp;content of files whose size and date agree</source>
+        <translation>فحص محتوى الملفات المتطابقة في الحجم والتاريخ</translation>
+    </message>
+    <message>
+        <source>All changes</source>
+        <translation>كل التغييرات</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>مضاف</translation>
+    </message>
+    <message>
+        <source>Removed</source>
+        <translation>محذوف</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>متغيّر</translation>
+    </message>
+    <message>
+        <source>Filter by name (* and ? match any text and one character)</source>
+        <translation>تصفية بالاسم (* تطابق أي نص و? تطابق حرفاً واحداً)</translation>
+    </message>
+    <message>
+        <source>Compare &amp;again</source>
+        <translation>مقارنة من جديد</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Comparing...</source>
+        <translation>جارٍ المقارنة...</translation>
+    </message>
+    <message>
+        <source>The comparison was stopped before its end; compare again to see what differs.</source>
+        <translation>أوقفت المقارنة قبل نهايتها؛ قارن من جديد لترى ما يختلف.</translation>
+    </message>
+    <message>
+        <source>Nothing differs: %1 files are the same.</source>
+        <translation>لا شيء يختلف: %1 من الملفات متطابقة.</translation>
+    </message>
+    <message>
+        <source>Files added: %1, removed: %2, changed: %3, unchanged: %4.</source>
+        <translation>الملفات المضافة: %1، المحذوفة: %2، المتغيّرة: %3، غير المتغيّرة: %4.</translation>
+    </message>
+    <message>
+        <source>Folders added: %1, removed: %2.</source>
+        <translation>المجلدات المضافة: %1، المحذوفة: %2.</translation>
+    </message>
+    <message>
+        <source>Not everything could be read (%1 places), for instance: %2</source>
+        <translation>تعذرت قراءة بعض المواضع (%1)، منها: %2</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::ComparisonModel</name>
+    <message>
+        <source>Added</source>
+        <translation>مضاف</translation>
+    </message>
+    <message>
+        <source>Removed</source>
+        <translation>محذوف</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>متغيّر</translation>
+    </message>
+    <message>
+        <source>kind</source>
+        <translation>النوع</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>date</source>
+        <translation>التاريخ</translation>
+    </message>
+    <message>
+        <source>content</source>
+        <translation>المحتوى</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>التغيير</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>المسار</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>التاريخ</translation>
+    </message>
+    <message>
+        <source>Why</source>
+        <translation>السبب</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::CopyTreeDialog</name>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation>النسخة %1 من %2</translation>
+    </message>
+    <message>
+        <source>What copy %1 of %2 holds, as it was stored. Select files and folders to restore them; the store itself is never changed.</source>
+        <translation>محتوى النسخة %1 من %2 كما خُزّنت. حدد ملفات ومجلدات لاستعادتها؛ لا يتغير المخزن نفسه أبداً.</translation>
+    </message>
+    <message>
+        <source>&amp;Restore to where they came from</source>
+        <translation>استعادة إلى مواضعها الأصلية</translation>
+    </message>
+    <message>
+        <source>Restore to a &amp;chosen folder...</source>
+        <translation>استعادة إلى مجلد مختار...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::CopyTreeModel</name>
+    <message>
+        <source>Name</source>
+        <translation>الاسم</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>التاريخ</translation>
+    </message>
+</context>
+<context>
     <name>harbex::CrontabDialog</name>
     <message>
         <source>Backups without a service manager</source>
@@ -1453,6 +1609,113 @@ whenever you log on.</source>
         <source>Delete &amp;all backup for selected file</source>
         <translation>حذف النسخ الاحتياطية لملف محدد</translation>
     </message>
+    <message>
+        <source>Open &amp;copy</source>
+        <translation>فتح النسخة</translation>
+    </message>
+    <message>
+        <source>Compare with &amp;present</source>
+        <translation>مقارنة بالحالي</translation>
+    </message>
+    <message>
+        <source>Compare cop&amp;ies</source>
+        <translation>مقارنة النسخ</translation>
+    </message>
+    <message>
+        <source>Search every copy by name (* and ? match any text and one character)</source>
+        <translation>البحث في كل النسخ بالاسم (* تطابق أي نص و? تطابق حرفاً واحداً)</translation>
+    </message>
+    <message>
+        <source>Back to the &amp;lists</source>
+        <translation>العودة إلى القوائم</translation>
+    </message>
+    <message>
+        <source>&amp;Restore to where it came from</source>
+        <translation>استعادة إلى موضعه الأصلي</translation>
+    </message>
+    <message>
+        <source>Restore to a &amp;chosen folder...</source>
+        <translation>استعادة إلى مجلد مختار...</translation>
+    </message>
+    <message>
+        <source>&amp;Open its copy</source>
+        <translation>فتح نسخته</translation>
+    </message>
+    <message>
+        <source>&amp;Show its copy in the lists</source>
+        <translation>إظهار نسخته في القوائم</translation>
+    </message>
+    <message>
+        <source>Restore to a folder</source>
+        <translation>استعادة إلى مجلد</translation>
+    </message>
+    <message>
+        <source>Compare with present</source>
+        <translation>مقارنة بالحالي</translation>
+    </message>
+    <message>
+        <source>What differs between copy %1 and %2 as it is now: added is what is there now and not in the copy, removed what the copy holds and is gone.</source>
+        <translation>ما يختلف بين النسخة %1 و%2 كما هو الآن: المضاف موجود الآن وليس في النسخة، والمحذوف في النسخة ولم يعد موجوداً.</translation>
+    </message>
+    <message>
+        <source>Select two copies of the item to compare them.</source>
+        <translation>حدد نسختين من العنصر لمقارنتهما.</translation>
+    </message>
+    <message>
+        <source>Compare copies</source>
+        <translation>مقارنة النسخ</translation>
+    </message>
+    <message>
+        <source>What differs between the older copy %1 and the newer copy %2: added is what only the newer one holds, removed what only the older one holds.</source>
+        <translation>ما يختلف بين النسخة الأقدم %1 والنسخة الأحدث %2: المضاف ما في الأحدث وحدها، والمحذوف ما في الأقدم وحدها.</translation>
+    </message>
+    <message>
+        <source>Searching every copy for %1...</source>
+        <translation>جارٍ البحث في كل النسخ عن %1...</translation>
+    </message>
+    <message>
+        <source>Found %1 entries in %2 copies.</source>
+        <translation>وُجد %1 من العناصر في %2 من النسخ.</translation>
+    </message>
+    <message>
+        <source>The store could not be read, so nothing was searched.</source>
+        <translation>تعذرت قراءة المخزن، فلم يتم البحث في شيء.</translation>
+    </message>
+    <message>
+        <source>Folders that could not be read: %1.</source>
+        <translation>المجلدات التي تعذرت قراءتها: %1.</translation>
+    </message>
+    <message>
+        <source>The search was stopped; %1 entries were found until then.</source>
+        <translation>أوقف البحث؛ وُجد %1 من العناصر حتى ذلك الحين.</translation>
+    </message>
+    <message>
+        <source>The folder this item came from is not known, so the copy cannot be compared with the item as it is now.</source>
+        <translation>المجلد الذي جاء منه هذا العنصر غير معروف، فلا يمكن مقارنة النسخة بالعنصر كما هو الآن.</translation>
+    </message>
+</context>
+<context>
+    <name>harbex::SearchHitsModel</name>
+    <message>
+        <source>Item</source>
+        <translation>العنصر</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>النسخة</translation>
+    </message>
+    <message>
+        <source>Path in the copy</source>
+        <translation>المسار في النسخة</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>التاريخ</translation>
+    </message>
 </context>
 <context>
     <name>harbex::StoredCopiesModel</name>
@@ -1471,6 +1734,10 @@ whenever you log on.</source>
     <message>
         <source>BackupName</source>
         <translation>BackupName</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copied</translation>
     </message>
 </context>
 <context>

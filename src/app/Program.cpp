@@ -555,7 +555,7 @@ void Program::endRun(RunStatus status)
     // The busy icon goes: the run is over.
     if (m_windows.trayIcon())
         m_windows.trayIcon()->hide();
-    DesktopNotifications desktop(DesktopNotifications::sessionBus(), &m_launcher);
+    DesktopNotifications desktop(DesktopNotifications::sessionBus());
     announceRunEnd(*m_job, status, m_log ? m_log->path() : QString(), &desktop, *m_dialogs);
 }
 

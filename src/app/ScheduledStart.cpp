@@ -71,7 +71,7 @@ void ScheduledStart::alertIfStale(const QString& listPath, ProgressReport& progr
         // A notification needs the session's bus, not a display: a run from
         // the timer may have no display but still a desktop to tell.
         if (!m_owned->desktop)
-            m_owned->desktop = std::make_unique<DesktopNotifications>(DesktopNotifications::sessionBus(), nullptr);
+            m_owned->desktop = std::make_unique<DesktopNotifications>(DesktopNotifications::sessionBus());
         desktop = m_owned->desktop.get();
     }
     BackupAge::alertIfStale(records, listPath, m_services.now(), settingNumber(m_ctx, setting::kStaleAfterDays),

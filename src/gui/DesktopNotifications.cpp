@@ -1,17 +1,11 @@
 #include "gui/DesktopNotifications.h"
 
 #include "core/runtime/Interaction.h"
-#include "gui/TrayFrames.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QIcon>
-#include <QSystemTrayIcon>
-#include <QTimer>
 
 namespace harbex {
 
@@ -25,34 +19,21 @@ const QString kDesktopEntry = QStringLiteral("org.example.harbex");
 
 enum class Urgency : uchar { Low = 0, Normal = 1, Critical = 2 };
 
-// Sends the call and handles events until it is answered or its time is up
-// (the service may be started by the bus for this call). An invalid or error
-// message when no answer came.
+// Sends the call and waits for its answer or for the call's time to run out
+// (the service may be started by the bus for this call). The answer comes in
+// on the bus connection's own thread, so the caller's thread handles no
+// events meanwhile. An error message when no answer came.
 QDBusMessage callAndWait(QDBusConnection& bus, const QDBusMessage& call, int timeoutMs)
 {
     QDBusPendingCall pending = bus.asyncCall(call, timeoutMs);
-    if (!pending.isFinished()) {
-        QDBusPendingCallWatcher watcher(pending);
-        QEventLoop loop;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeoutMs + 500, &loop, &QEventLoop::quit); // should the bus never answer
-        if (!pending.isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return pending.isFinished() ? pending.reply() : QDBusMessage();
-}
-
-QIcon applicationIcon()
-{
-    const QIcon installed = QIcon::fromTheme(QStringLiteral("harbex"));
-    return installed.isNull() ? QIcon(trayFrames()[0]) : installed;
+    pending.waitForFinished();
+    return pending.reply();
 }
 
 } // namespace
 
-DesktopNotifications::DesktopNotifications(QDBusConnection bus, DesktopLauncher* launcher)
-    : m_bus(std::move(bus)),
-      m_launcher(launcher)
+DesktopNotifications::DesktopNotifications(QDBusConnection bus)
+    : m_bus(std::move(bus))
 {
 }
 
@@ -68,11 +49,6 @@ QDBusConnection DesktopNotifications::sessionBus()
 }
 
 bool DesktopNotifications::notify(const RunNotice& notice)
-{
-    return sendNotification(notice) || showBalloon(notice);
-}
-
-bool DesktopNotifications::sendNotification(const RunNotice& notice)
 {
     if (!m_bus.isConnected())
         return false;
@@ -97,26 +73,6 @@ bool DesktopNotifications::sendNotification(const RunNotice& notice)
          << notice.title << body << QStringList()                         // no actions: the program ends
          << hints << int(-1);                                             // shown as long as the service shows notices
     return callAndWait(m_bus, call, replyTimeoutMs).type() == QDBusMessage::ReplyMessage;
-}
-
-bool DesktopNotifications::showBalloon(const RunNotice& notice)
-{
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages())
-        return false;
-    QSystemTrayIcon icon(applicationIcon());
-    icon.setToolTip(notice.title);
-    icon.show();
-    QEventLoop loop;
-    QObject::connect(&icon, &QSystemTrayIcon::messageClicked, &loop, [&] {
-        if (m_launcher && !notice.logPath.isEmpty())
-            m_launcher->openPath(notice.logPath);
-        loop.quit();
-    });
-    icon.showMessage(notice.title, notice.text, QSystemTrayIcon::Warning, balloonMs);
-    QTimer::singleShot(balloonMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    icon.hide();
-    return true;
 }
 
 } // namespace harbex

@@ -181,7 +181,10 @@ void MainWindow::createMenus()
 
     // The restore pane's own commands.
     QMenu* restore = menu("restoreListMenu", tr("&Restore List"));
-    restore->addActions({m_restore->restoreAction(), m_restore->restoreToAction(), m_restore->openCopyAction()});
+    restore->addActions({m_restore->restoreAction(), m_restore->restoreToAction(), m_restore->openCopyAction(),
+                         m_restore->openCopyTreeAction()});
+    restore->addSeparator();
+    restore->addActions({m_restore->compareWithPresentAction(), m_restore->compareCopiesAction()});
     restore->addSeparator();
     restore->addActions({m_restore->deleteCopyAction(), m_restore->deleteCopiesAction()});
 

@@ -35,16 +35,14 @@ namespace harbex {
 
 namespace {
 
-// The desktop's notification service over the session bus. Only the
-// notification itself: the balloon that stands in for it elsewhere needs a
-// tray icon of its own on the interface thread, and the window shows its
-// message box instead.
+// The desktop's notification service over the session bus; where it shows
+// nothing, the window shows its message box instead.
 class SessionNotices : public DesktopNotifier {
 public:
-    bool notify(const RunNotice& notice) override { return m_notifications.sendNotification(notice); }
+    bool notify(const RunNotice& notice) override { return m_notifications.notify(notice); }
 
 private:
-    DesktopNotifications m_notifications{DesktopNotifications::sessionBus(), nullptr};
+    DesktopNotifications m_notifications{DesktopNotifications::sessionBus()};
 };
 
 // The lines a core function says where nothing else shows them.

@@ -176,6 +176,8 @@ QVariant StoredCopiesModel::data(const QModelIndex& index, int role) const
             return copy.bytes >= 0 ? leftToRight(path::sizeText(copy.bytes)) : QString();
         case Date:
             return leftToRight(formatGeneralDate(copy.date));
+        case Copied:
+            return copy.copied.isValid() ? leftToRight(formatGeneralDate(copy.copied)) : QString();
         case BackupName:
             return leftToRight(copy.path);
         default:
@@ -192,6 +194,8 @@ QVariant StoredCopiesModel::data(const QModelIndex& index, int role) const
             return copy.bytes;
         case Date:
             return dateValue(copy.date);
+        case Copied:
+            return dateValue(copy.copied);
         case BackupName:
             return copy.path;
         default:
@@ -210,6 +214,8 @@ QString StoredCopiesModel::caption(int section) const
         return tr("Size");
     case Date:
         return tr("Date");
+    case Copied:
+        return tr("Copied");
     case BackupName:
         return tr("BackupName");
     default:

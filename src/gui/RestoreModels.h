@@ -64,7 +64,9 @@ private:
 class StoredCopiesModel : public RestoreListModel {
     Q_OBJECT
 public:
-    enum Column { No, Size, Date, BackupName, ColumnCount };
+    // Date is the item's date the copy holds, Copied the moment the copy was
+    // committed to the store.
+    enum Column { No, Size, Date, Copied, BackupName, ColumnCount };
 
     explicit StoredCopiesModel(QObject* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "gui/BackgroundWork.h"
 #include "gui/Icons.h"
 #include "gui/ListSortModel.h"
 #include "gui/RestoreModels.h"
@@ -16,8 +17,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -44,7 +47,8 @@ QList<ColumnWidth> copyWidths()
 {
     return {{6, QStringLiteral("U00")},
             {14, path::sizeText(qint64(1023) << 20)},
-            {60, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
+            {24, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
+            {24, formatGeneralDate(makeDate(2000, 12, 28, 23, 59, 58))},
             {0, {}}};
 }
 
@@ -98,6 +102,9 @@ RestorePane::RestorePane(Context& ctx, JobRunner& jobs, Language language, QWidg
     m_copiesSorted = new ListSortModel(m_copiesModel, RestoreListModel::SortRole, this);
     m_items = makeList(this, QStringLiteral("storedItemsView"), m_itemsSorted, itemWidths());
     m_copies = makeList(this, QStringLiteral("storedCopiesView"), m_copiesSorted, copyWidths());
+    // Two copies can be selected together, to be compared.
+    m_copies->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(m_copies, &QAbstractItemView::activated, this, [this] { openCopy(); });
     m_items->installEventFilter(this);
     m_copies->installEventFilter(this);
     // A click makes the row current before it selects it, the keyboard and
@@ -111,12 +118,24 @@ RestorePane::RestorePane(Context& ctx, JobRunner& jobs, Language language, QWidg
                 [this, view](const QPoint& at) { m_menu->popup(view->viewport()->mapToGlobal(at)); });
     }
 
-    // The two lists share the height half and half.
+    // The two lists share the height half and half; the search's hits take
+    // their place while a search is shown.
+    auto* lists = new QWidget(this);
+    auto* listsLayout = new QVBoxLayout(lists);
+    listsLayout->setContentsMargins(0, 0, 0, 0);
+    listsLayout->setSpacing(0);
+    listsLayout->addWidget(m_items, 1);
+    listsLayout->addWidget(m_copies, 1);
+    m_background = new BackgroundWork(this);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("restorePages"));
+    m_pages->addWidget(lists);
+    m_pages->addWidget(makeSearchPage());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_items, 1);
-    layout->addWidget(m_copies, 1);
+    layout->addWidget(m_searchField);
+    layout->addWidget(m_pages, 1);
 }
 
 void RestorePane::createActions()
@@ -151,17 +170,33 @@ void RestorePane::createActions()
         view->addAction(action);
     }
 
+    m_openTreeAction = command("openCopyTreeAction", tr("Open &copy"),
+                               commandIcon(QString(), QStringLiteral("open-item")), &RestorePane::openCopy);
+    m_compareNowAction =
+        command("compareWithPresentAction", tr("Compare with &present"), QIcon(), &RestorePane::compareWithPresent);
+    m_compareCopiesAction = command("compareCopiesAction", tr("Compare cop&ies"), QIcon(), &RestorePane::compareCopies);
+
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("restoreMenu"));
-    m_menu->addActions({m_restoreAction, m_restoreToAction, m_openCopyAction});
+    m_menu->addActions({m_restoreAction, m_restoreToAction, m_openCopyAction, m_openTreeAction});
+    m_menu->addSeparator();
+    m_menu->addActions({m_compareNowAction, m_compareCopiesAction});
     m_menu->addSeparator();
     m_menu->addActions({m_deleteCopyAction, m_deleteCopiesAction});
 }
 
-RestorePane::~RestorePane() = default;
+RestorePane::~RestorePane()
+{
+    // The search's thread ends before anything it hands its hits to goes.
+    delete m_background;
+    m_background = nullptr;
+}
 
 void RestorePane::setStoreFolder(const QString& destination)
 {
+    // The hits of another store's search go with it.
+    if (destination != m_storeFolder)
+        closeSearch();
     m_storeFolder = destination;
     m_storeSet = true;
     rebuildItems();
@@ -385,6 +420,16 @@ void RestorePane::deleteAllCopies()
 
 bool RestorePane::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc in the search field stops a running search, and otherwise goes
+    // back to the lists.
+    if (watched == m_searchField && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (isSearching())
+            cancelSearch();
+        else
+            closeSearch();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
         && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         if (watched == m_items) {

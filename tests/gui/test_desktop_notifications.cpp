@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QObject>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -57,7 +58,12 @@ protected:
     test::TestDir dir;
     QProcess daemon;
     QString address;
-    FakeNotifications service;
+    // The service answers on a thread of its own, as a desktop's service
+    // answers from a process of its own: a notice waits for its answer
+    // without handling events on the caller's thread.
+    QThread serviceThread;
+    FakeNotifications* served = new FakeNotifications;
+    FakeNotifications& service = *served;
 
     void SetUp() override
     {
@@ -91,6 +97,12 @@ protected:
     }
     void TearDown() override
     {
+        if (serviceThread.isRunning())
+            QMetaObject::invokeMethod(served, [this] { delete served; }, Qt::BlockingQueuedConnection);
+        else
+            delete served;
+        serviceThread.quit();
+        serviceThread.wait();
         QDBusConnection::disconnectFromBus(QStringLiteral("harbex-test-service"));
         QDBusConnection::disconnectFromBus(QStringLiteral("harbex-test-client"));
         daemon.kill();
@@ -101,7 +113,9 @@ protected:
     {
         QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("harbex-test-service"));
         ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
-        ASSERT_TRUE(bus.registerObject(kPath, &service, QDBusConnection::ExportAllSlots));
+        served->moveToThread(&serviceThread);
+        serviceThread.start();
+        ASSERT_TRUE(bus.registerObject(kPath, served, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(bus.registerService(kService));
     }
     QDBusConnection client() { return QDBusConnection::connectToBus(address, QStringLiteral("harbex-test-client")); }
@@ -118,8 +132,7 @@ class NotificationStatusTest : public DesktopNotificationsTest, public ::testing
 TEST_P(NotificationStatusTest, TheServiceGetsTheNotice)
 {
     offerService();
-    test::RecordingLauncher launcher;
-    DesktopNotifications desktop(client(), &launcher);
+    DesktopNotifications desktop(client());
     const RunNotice notice = *runNotice({RunJob::Kind::List, QStringLiteral("/home/me/Nightly.hxl")}, GetParam().status,
                                         QStringLiteral("/home/me/.local/share/Harbex/logs/harbex.log"));
     EXPECT_TRUE(desktop.notify(notice));
@@ -136,7 +149,6 @@ TEST_P(NotificationStatusTest, TheServiceGetsTheNotice)
     EXPECT_EQ(call.hints.value(QStringLiteral("urgency")).toInt(), int(GetParam().urgency));
     EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.example.harbex"));
     EXPECT_EQ(call.expireTimeout, -1);
-    EXPECT_TRUE(launcher.paths.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotificationStatusTest,
@@ -150,7 +162,7 @@ TEST_F(DesktopNotificationsTest, MarkupInThePathIsEscapedForAServiceThatReadsMar
 {
     service.capabilities.append(QStringLiteral("body-markup"));
     offerService();
-    DesktopNotifications desktop(client(), nullptr);
+    DesktopNotifications desktop(client());
     const RunNotice notice = *runNotice({RunJob::Kind::OnePath, QStringLiteral("/home/me/<b>Tom & Jerry</b>")},
                                         RunStatus::ItemFailed, QStringLiteral("/home/me/logs/harbex.log"));
     ASSERT_TRUE(desktop.notify(notice));
@@ -161,20 +173,19 @@ TEST_F(DesktopNotificationsTest, MarkupInThePathIsEscapedForAServiceThatReadsMar
     EXPECT_EQ(service.calls[0].body, notice.text.toHtmlEscaped());
 }
 
-// Without a notification service (and, offscreen, without a notification
-// area) nothing shows the notice: the caller prints it instead.
+// Without a notification service nothing shows the notice: the caller shows
+// it instead.
 TEST_F(DesktopNotificationsTest, NoServiceShowsNothing)
 {
-    DesktopNotifications desktop(client(), nullptr);
+    DesktopNotifications desktop(client());
     const RunNotice notice =
         *runNotice({RunJob::Kind::DefaultList, QString()}, RunStatus::ItemFailed, QStringLiteral("/x/harbex.log"));
-    EXPECT_FALSE(desktop.sendNotification(notice));
     EXPECT_FALSE(desktop.notify(notice));
 }
 
 TEST_F(DesktopNotificationsTest, NoBusShowsNothing)
 {
-    DesktopNotifications desktop(QDBusConnection(QStringLiteral("harbex-test-no-bus")), nullptr);
+    DesktopNotifications desktop(QDBusConnection(QStringLiteral("harbex-test-no-bus")));
     const RunNotice notice =
         *runNotice({RunJob::Kind::DefaultList, QString()}, RunStatus::Unusable, QStringLiteral("/x/harbex.log"));
     EXPECT_FALSE(desktop.notify(notice));

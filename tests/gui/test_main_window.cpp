@@ -305,7 +305,7 @@ TEST_P(MainEdition, ToolbarHasEighteenMembersWithArabicToolTips)
         return out;
     };
     const QList<QAction*> restoreMenu = commands(h.main().findChild<QMenu*>(QStringLiteral("restoreListMenu")));
-    EXPECT_EQ(restoreMenu.size(), 5);
+    EXPECT_EQ(restoreMenu.size(), 8);
     EXPECT_EQ(restoreMenu, commands(pane->contextMenu()));
     // Every command has one action of its own name.
     QMap<QString, int> names;

@@ -3,6 +3,7 @@
 #include "WindowHarness.h"
 
 #include "core/restore/StoredItems.h"
+#include "core/store/CommentFile.h"
 #include "gui/ProgressDialog.h"
 #include "gui/RestoreModels.h"
 #include "gui/RestorePane.h"
@@ -218,6 +219,32 @@ TEST(RestorePane, CopiesSortByDateAndSizeValues)
     EXPECT_EQ(h.copyKeys(), (QStringList{"N03", "N01", "N02"}));
 }
 
+// "Copied" shows when each copy was committed (its comment file's own
+// time), beside the item's date, and sorts by that moment.
+TEST(RestorePane, TheCopiedColumnShowsWhenEachCopyWasCommitted)
+{
+    PaneHarness h;
+    h.store.fileCopy("May«0001».doc", "a", day(1), h.docs);
+    h.store.fileCopy("May«0002».doc", "b", day(2), h.docs);
+    h.store.fileCopy("May«0003».doc", "c", day(3), h.docs);
+    h.store.fileCopy("May«0004».doc", "d", day(4), std::nullopt); // an older version's copy: no comment
+    // Copy 2 was committed last, though its item is older than copy 3's.
+    h.src.touch(store::commentPathOf(h.store.inStore("May«0001».doc")), day(20));
+    h.src.touch(store::commentPathOf(h.store.inStore("May«0002».doc")), day(25));
+    h.src.touch(store::commentPathOf(h.store.inStore("May«0003».doc")), day(10));
+    h.pane->setStoreFolder(h.store.store());
+    QTreeView* view = h.pane->storedCopiesView();
+    EXPECT_FALSE(view->isColumnHidden(StoredCopiesModel::Copied));
+    EXPECT_EQ(h.copies().headerData(StoredCopiesModel::Copied, Qt::Horizontal).toString(), "Copied");
+    EXPECT_EQ(h.copyText(0, StoredCopiesModel::Copied), kLri + formatGeneralDate(day(20)) + kPdi);
+    EXPECT_EQ(h.copyText(0, StoredCopiesModel::Date), kLri + formatGeneralDate(day(1)) + kPdi);
+    EXPECT_EQ(h.copyText(3, StoredCopiesModel::Copied), QString());
+    view->sortByColumn(StoredCopiesModel::Copied, Qt::AscendingOrder);
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N04", "N03", "N01", "N02"}));
+    view->sortByColumn(StoredCopiesModel::Copied, Qt::DescendingOrder);
+    EXPECT_EQ(h.copyKeys(), (QStringList{"N02", "N01", "N03", "N04"}));
+}
+
 TEST(RestorePane, TheDeleteKeyInTheCopiesListDeletesTheCurrentCopy)
 {
     PaneHarness h;
@@ -368,11 +395,14 @@ TEST_P(PaneEditions, CommandsAndMessagesFollowTheEdition)
     EXPECT_EQ(h.pane->layoutDirection(), c.direction);
     EXPECT_EQ(plain(h.pane->restoreAction()->text()), c.restoreText);
     EXPECT_EQ(plain(h.pane->deleteCopiesAction()->text()), c.deleteAllText);
-    // The five commands and a separator, the very actions the pane owns.
+    // The commands in their groups, the very actions the pane owns.
     const QList<QAction*> menu = h.pane->contextMenu()->actions();
-    ASSERT_EQ(menu.size(), 6);
+    ASSERT_EQ(menu.size(), 10);
     EXPECT_EQ(menu.at(0), h.pane->restoreAction());
-    EXPECT_EQ(menu.at(5), h.pane->deleteCopiesAction());
+    EXPECT_EQ(menu.at(3), h.pane->openCopyTreeAction());
+    EXPECT_EQ(menu.at(5), h.pane->compareWithPresentAction());
+    EXPECT_EQ(menu.at(6), h.pane->compareCopiesAction());
+    EXPECT_EQ(menu.at(9), h.pane->deleteCopiesAction());
     EXPECT_EQ(h.items().headerData(StoredItemsModel::Name, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(h.copies().headerData(StoredCopiesModel::No, Qt::Horizontal).toString(), "No");
     h.pane->deleteSelectedCopy();

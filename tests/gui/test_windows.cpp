@@ -235,7 +235,7 @@ const QSet<QString> kSameInBothEditions = {
     QStringLiteral("Name"),       QStringLiteral("Type"),     QStringLiteral("Size"),
     QStringLiteral("Date"),       QStringLiteral("Location"), QStringLiteral("Path"),
     QStringLiteral("SP"),         QStringLiteral("No"),       QStringLiteral("Orginal Location"),
-    QStringLiteral("BackupName"),
+    QStringLiteral("BackupName"), QStringLiteral("Copied"),
 };
 
 bool acceptableInArabicEdition(QString text)

@@ -66,9 +66,10 @@ QHash<QString, int> guiLevels()
         // desktop's services, the dialogs, the lists' models.
         {"Editions", "TextDirection", "Translations", "Icons", "DesktopLauncher", "DesktopNotifications",
          "UPowerSource", "TrayFrames", "QtDialogs", "ListSortModel", "BackupListModel", "RestoreModels",
-         "BackgroundWork"},
+         "CopyTreeModel", "ComparisonModel", "SearchHitsModel", "BackgroundWork"},
         // The parts of the main window, and the dialogs it opens.
-        {"BackupListView", "DestinationStrip", "RestorePane", "CrontabDialog", "ExclusionsDialog", "VerifyDialog"},
+        {"BackupListView", "DestinationStrip", "RestorePane", "CrontabDialog", "ExclusionsDialog", "VerifyDialog",
+         "CopyTreeDialog", "ComparisonDialog", "RestorePaneViews"},
         // The windows, which know nothing of each other.
         {"AboutBox", "MainWindow"},
         // The window set, which makes and wires the windows; the busy

@@ -1,5 +1,7 @@
 #include "core/restore/RestoreCopy.h"
 
+#include "core/restore/CopyComparison.h"
+
 #include "core/engine/BackupRun.h"
 #include "core/engine/DestinationLock.h"
 #include "core/engine/TreeCopy.h"
@@ -173,8 +175,19 @@ bool RestoreJob::confirmed(Run& run)
     run.targetThere = m_ctx.fs->linkInfo(run.target).exists();
     if (!run.targetThere)
         return true;
-    MessageBoxRequest question = MessageBoxRequest::yesNo(
-        tr("هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:") + QStringLiteral("\r\n") + run.target);
+    QString text =
+        tr("هل تريد بالتأكيد حذف الملف التالي واستبداله بالنسخة الاحتياطية:") + QStringLiteral("\r\n") + run.target;
+    // A folder over a folder: the question says what the restore does to the
+    // files in it.
+    if (m_ctx.fs->linkInfo(run.target).isFolder() && m_ctx.fs->linkInfo(run.request.copy->path).isFolder()) {
+        const Outcome<RestoreCounts> counts = restoreCounts(*m_ctx.fs, run.request.copy->path, run.target);
+        if (!counts.failure)
+            text += QStringLiteral("\r\n")
+                + tr("Files this restore replaces in the folder: %1; files it adds: %2.")
+                      .arg(counts.value.replaced)
+                      .arg(counts.value.added);
+    }
+    MessageBoxRequest question = MessageBoxRequest::yesNo(text);
     question.rightToLeft = true;
     return m_ctx.dialogs->message(question) == MsgAnswer::Yes;
 }

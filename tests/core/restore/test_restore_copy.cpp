@@ -177,6 +177,12 @@ TEST_F(RestoreTest, AFolderSafetyCopyHoldsItsSubFolders)
     src.file(docs + "/Site/sub/extra.txt", "e", day(9));
     const RestoreResult r = restore("N01", false, "Site");
     EXPECT_EQ(r.status, Status::Restored);
+    // The question says what the restore does to the folder's files: a.txt
+    // and sub/b.txt replaced, sub/deeper/c.txt added.
+    ASSERT_EQ(t.dialogs.messages.size(), 1);
+    EXPECT_EQ(t.dialogs.messages.at(0).text,
+              kOverwriteQuestion + "\r\n" + docs + "/Site\r\n"
+                  + "Files this restore replaces in the folder: 2; files it adds: 1.");
     const QString safety = store.inStore("Site«0021»");
     EXPECT_EQ(r.safetyCopy, safety);
     EXPECT_EQ(src.read(safety + "/a.txt"), "a-now");
