@@ -316,7 +316,8 @@ public:
         if (halted())
             return;
         leaveUpTo(0);
-        storeLaterNames();
+        if (!halted())
+            storeLaterNames();
     }
 
 private:
