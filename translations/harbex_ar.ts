@@ -293,6 +293,17 @@
     </message>
 </context>
 <context>
+    <name>DesktopLauncher</name>
+    <message>
+        <source>The desktop has no program that opens it.</source>
+        <translation>لا يوجد على سطح المكتب برنامج يفتحه.</translation>
+    </message>
+    <message>
+        <source>It is not there.</source>
+        <translation>غير موجود.</translation>
+    </message>
+</context>
+<context>
     <name>DesktopNotifications</name>
     <message>
         <source>Harbex</source>
@@ -414,6 +425,10 @@
     <message>
         <source>- مهمة نسخ يدوي </source>
         <translation>- مهمة نسخ يدوي </translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 موجود مسبقاً. هل تريد استبداله؟</translation>
     </message>
 </context>
 <context>
@@ -1542,6 +1557,75 @@ whenever you log on.</source>
     <message>
         <source>How this run ended cannot be recorded in %1: %2</source>
         <translation>تعذر تسجيل نتيجة هذا التشغيل في %1: %2</translation>
+    </message>
+    <message>
+        <source>Harbex is still at work. Do you want to stop it and close Harbex?</source>
+        <translation>لا يزال هاربكس يعمل. هل تريد إيقافه وإغلاق هاربكس؟</translation>
+    </message>
+    <message>
+        <source>back up %1</source>
+        <translation>النسخ الاحتياطي لـ %1</translation>
+    </message>
+    <message>
+        <source>Do you want to remove every item from the backup list? The copies in the store are kept.</source>
+        <translation>هل تريد حذف جميع العناصر من قائمة النسخ؟ تبقى النسخ المحفوظة في المخزن كما هي.</translation>
+    </message>
+    <message>
+        <source>delete the temporary files</source>
+        <translation>حذف الملفات المؤقتة</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: %2</source>
+        <translation>تعذّر فتح %1: %2</translation>
+    </message>
+    <message>
+        <source>The report of this run cannot be kept in %1: %2</source>
+        <translation>لا يمكن حفظ تقرير هذا التشغيل في %1: %2</translation>
+    </message>
+    <message>
+        <source>Harbex %1, started %2 from the window: %3</source>
+        <translation>هاربكس %1، بدأ في %2 من النافذة: %3</translation>
+    </message>
+    <message>
+        <source>Ended with exit status %1</source>
+        <translation>انتهى برمز الخروج %1</translation>
+    </message>
+    <message>
+        <source>Open the run log</source>
+        <translation>فتح سجل التشغيل</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <comment>the last run went through</comment>
+        <translation>تم</translation>
+    </message>
+    <message>
+        <source>Last run: %1, %2</source>
+        <translation>آخر تشغيل: %1، %2</translation>
+    </message>
+    <message>
+        <source>Restored %1.</source>
+        <translation>تمت استعادة %1.</translation>
+    </message>
+    <message>
+        <source>Restored %1; what was there before is kept in the store as %2.</source>
+        <translation>تمت استعادة %1؛ وحُفظ ما كان موجوداً قبلها في المخزن باسم %2.</translation>
+    </message>
+    <message>
+        <source>The restore of %1 did not go through; the report says what failed.</source>
+        <translation>لم تكتمل استعادة %1؛ يبيّن التقرير ما تعذّر.</translation>
+    </message>
+    <message>
+        <source>The restore was stopped before its end.</source>
+        <translation>أُوقفت الاستعادة قبل انتهائها.</translation>
+    </message>
+    <message>
+        <source>No run has been logged yet: %1 is not there.</source>
+        <translation>لم يُسجَّل أي تشغيل بعد: %1 غير موجود.</translation>
+    </message>
+    <message>
+        <source>The help document %1 cannot be found.</source>
+        <translation>تعذّر العثور على ملف التعليمات %1.</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,11 @@
 
 #include "core/util/PathBytes.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+
+#include <cerrno>
 
 namespace harbex {
 
@@ -14,19 +18,26 @@ QUrl fileUrlOf(const QString& path)
     return QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded, QUrl::StrictMode);
 }
 
-void QtDesktopLauncher::openPath(const QString& path)
+FsError QtDesktopLauncher::openPath(const QString& path)
 {
-    if (path.isEmpty())
-        return;
-    QDesktopServices::openUrl(fileUrlOf(path));
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return FsError::make(ENOENT, QCoreApplication::translate("DesktopLauncher", "It is not there."));
+    if (!QDesktopServices::openUrl(fileUrlOf(path)))
+        return FsError::make(
+            ENOEXEC, QCoreApplication::translate("DesktopLauncher", "The desktop has no program that opens it."));
+    return {};
 }
 
-void QtDesktopLauncher::openWebAddress(const QString& address)
+FsError QtDesktopLauncher::openWebAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     // Only addresses the browser opens; anything else is no web address.
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        QDesktopServices::openUrl(url);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return FsError::fromErrno(EINVAL);
+    if (!QDesktopServices::openUrl(url))
+        return FsError::make(
+            ENOEXEC, QCoreApplication::translate("DesktopLauncher", "The desktop has no program that opens it."));
+    return {};
 }
 
 } // namespace harbex

@@ -10,8 +10,8 @@ namespace harbex {
 // QDesktopServices: no shell and no command line is ever built from a path.
 class QtDesktopLauncher : public DesktopLauncher {
 public:
-    void openPath(const QString& path) override;
-    void openWebAddress(const QString& address) override;
+    FsError openPath(const QString& path) override;
+    FsError openWebAddress(const QString& address) override;
 };
 
 // The file URL of a path, made from the path's own bytes (every byte that is

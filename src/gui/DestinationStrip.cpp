@@ -42,6 +42,8 @@ DestinationStrip::DestinationStrip(Language language, QWidget* parent) : QWidget
     m_copiesBar->setSingleStep(1);
     m_copiesBar->setPageStep(1);
     m_copiesBar->setValue(-kMinCopies);
+    // Reached with Tab as every control is; the arrow keys change the count.
+    m_copiesBar->setFocusPolicy(Qt::StrongFocus);
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_copiesBar);
     m_copiesBar->setFixedSize(extent, std::max(2 * extent, m_copiesLabel->sizeHint().height()));
     connect(m_copiesBar, &QScrollBar::valueChanged, this, &DestinationStrip::noteBarValue);

@@ -6,6 +6,8 @@
 #include "core/document/ListFile.h"
 #include "core/runtime/Context.h"
 #include "core/runtime/ErrorBox.h"
+#include "core/runtime/Interaction.h"
+#include "core/runtime/JobRunner.h"
 #include "core/settings/SettingsStore.h"
 #include "core/system/Autostart.h"
 #include "core/system/Volumes.h"
@@ -92,12 +94,14 @@ MainWindow::MainWindow(Context& ctx, JobRunner& jobs, Language language)
     createActions();
     createMenus();
     createToolBar();
+    createStatusBar();
     sizeWindow();
 
     connect(m_strip, &DestinationStrip::destinationChosen, this, &MainWindow::chooseDestination);
     connect(m_strip, &DestinationStrip::copiesChanged, this, &MainWindow::noteCopies);
     connect(m_backupList, &BackupListView::entryClicked, this, &MainWindow::followEntry);
     connect(m_backupList, &BackupListView::urlsDropped, this, &MainWindow::dropUrls);
+    connect(m_restore, &RestorePane::restoreEnded, this, &MainWindow::showRestoreOutcome);
 }
 
 MainWindow::~MainWindow() = default;
@@ -134,6 +138,7 @@ void MainWindow::open(BackupList& list)
     showListSettings();
     showRecentFiles();
     updateCaption();
+    showLastBackup();
 }
 
 void MainWindow::loadList(const QString& path)
@@ -145,6 +150,7 @@ void MainWindow::loadList(const QString& path)
         showFailure(*m_ctx.dialogs, f);
     ListFile::adopt(*m_list, std::move(loaded));
     showListSettings();
+    showLastBackup();
 }
 
 void MainWindow::showListSettings()
@@ -205,10 +211,13 @@ void MainWindow::noteCopies(int copies, bool byUser)
 {
     if (!m_list)
         return;
-    // Showing a loaded list's count is no change of the list.
-    if (byUser)
-        m_list->changed = true;
     m_list->copies = copies;
+    // Showing a loaded list's count is no change of the list; the user's
+    // change is saved at once, as every edit of the list is.
+    if (byUser && !m_ctx.unattended) {
+        m_list->changed = true;
+        showFailure(*m_ctx.dialogs, ListFile::save(m_ctx, *m_list));
+    }
 }
 
 void MainWindow::followEntry(int row)
@@ -236,9 +245,22 @@ void MainWindow::saveBeforeClosing()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Any way of closing the window ends the program; nothing asks first.
+    // Any way of closing the window ends the program; while a job runs the
+    // user says first whether it is to stop.
     event->ignore();
+    if (m_jobs.isRunning() && !askToStopRun())
+        return;
     closeProgram();
+}
+
+bool MainWindow::askToStopRun()
+{
+    MessageBoxRequest question = MessageBoxRequest::yesNo(
+        tr("Harbex is still at work. Do you want to stop it and close Harbex?"), MsgAnswer::No);
+    question.icon = MsgIcon::Warning;
+    // The job may have ended while the question was up: then nothing is
+    // left to stop, and the answer still says whether to close.
+    return m_ctx.dialogs->message(question) == MsgAnswer::Yes;
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/restore/RestoreCopy.h"
+#include "core/runtime/RunStatus.h"
 #include "gui/Editions.h"
 
 #include <QDateTime>
@@ -13,7 +15,9 @@
 
 class QAbstractItemView;
 class QAction;
+class QLabel;
 class QMenu;
+class QPushButton;
 class QToolBar;
 
 namespace harbex {
@@ -49,9 +53,12 @@ class VolumeSource;
 // outcome. Long commands lock the window around their work.
 //
 // Closing the window, by any means, saves a changed list (not in an
-// unattended run) and asks for the end of the program. In an unattended run
-// the window is never shown. Long jobs report to the progress report given
-// and stop when the cancel request is set.
+// unattended run) and asks for the end of the program; while a job runs it
+// asks first whether to stop it. In an unattended run the window is never
+// shown. Long jobs report to the progress report given and stop when the
+// cancel request is set; the backup runs and the cleaning write the run log,
+// and the status line says how the last run ended and how old the last good
+// copy is.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -98,6 +105,9 @@ public:
     void chooseSchedule(Frequency frequency);
     // "Last backup: …" of the open list, from its run records.
     QString lastBackupText() const;
+    // The status line: how the last run ended, "Last backup: …".
+    QLabel* lastRunLabel() const { return m_lastRunLabel; }
+    QLabel* lastBackupLabel() const { return m_lastBackupLabel; }
 
     BackupListView* backupList() const { return m_backupList; }
     RestorePane* restorePane() const { return m_restore; }
@@ -140,6 +150,8 @@ public slots:
     // Help
     void showHelp();
     void showAbout();
+    // The newest run log, opened by the desktop.
+    void openRunLog();
 
     // In an unattended run the window never shows.
     void setVisible(bool visible) override;
@@ -192,7 +204,20 @@ private:
     std::function<QDateTime()> clock() const;
     static void recordRun(Context& ctx, ProgressReport& report, const QString& listPath, const QString& destination,
                           const RunResult& result, const QDateTime& at);
+    // MainWindowStatus.cpp
+    class EndKept;
+    struct LoggedRun;
+    std::shared_ptr<LoggedRun> startLoggedRun(const QString& what);
+    static void sayUnlogged(LoggedRun& run);
+    static void endLoggedRun(LoggedRun& run, RunStatus status);
+    void createStatusBar();
+    void showLastBackup();
+    void showRunOutcome(const EndKept& end, const QDateTime& at);
+    void showRestoreOutcome(const restore::RestoreResult& result);
+    QString shownPath(const QString& path) const;
+    bool openWithDesktop(const QString& path);
     // MainWindow.cpp
+    bool askToStopRun();
     void sizeWindow();
     void showListSettings();
     void chooseDestination(const QString& destination);
@@ -223,6 +248,10 @@ private:
     DestinationStrip* m_strip = nullptr;
     BackupListView* m_backupList = nullptr;
     RestorePane* m_restore = nullptr;
+    QLabel* m_lastRunLabel = nullptr;
+    QLabel* m_lastBackupLabel = nullptr;
+    QLabel* m_restoreLabel = nullptr;
+    QPushButton* m_runLogButton = nullptr;
 
     // File
     QAction* m_newAction = nullptr;

@@ -1,6 +1,7 @@
 // The main window's commands as actions, and the menus and the toolbar that
 // share them.
 
+#include "core/runtime/Context.h"
 #include "core/settings/RecentFiles.h"
 #include "gui/BackupListView.h"
 #include "gui/Icons.h"
@@ -86,6 +87,7 @@ void MainWindow::createActions()
     // File To Backup
     m_backupAction = make("backupNowAction", tr("&Backup now"), commandIcon(QString(), QStringLiteral("backup")));
     m_backupAction->setToolTip(tr("نسخ احطياطي"));
+    m_backupAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     connect(m_backupAction, &QAction::triggered, this, &MainWindow::backupNow);
     m_addFileAction = make("addFileAction", tr("Add &File"), commandIcon(QString(), QStringLiteral("add-file")));
     m_addFileAction->setToolTip(tr("إضافة ملف"));
@@ -165,6 +167,8 @@ void MainWindow::createMenus()
     file->addSeparator();
     for (QAction* recent : m_recentActions)
         file->addAction(recent);
+    // A recent list shows its full path when the pointer rests on it.
+    file->setToolTipsVisible(true);
     // The recent lists as the settings hold them now, also when another run
     // of the program changed them.
     connect(file, &QMenu::aboutToShow, this, &MainWindow::showRecentFiles);
@@ -180,6 +184,8 @@ void MainWindow::createMenus()
     addBackupListTools(backup);
 
     // The restore pane's own commands.
+    // Restoring has its shortcut as backing up has.
+    m_restore->restoreAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QMenu* restore = menu("restoreListMenu", tr("&Restore List"));
     restore->addActions({m_restore->restoreAction(), m_restore->restoreToAction(), m_restore->openCopyAction(),
                          m_restore->openCopyTreeAction()});
@@ -239,9 +245,11 @@ void MainWindow::createToolBar()
 void MainWindow::showRecentFiles()
 {
     const QStringList captions = recentMenuCaptions(m_ctx);
+    m_recentActions[0]->setToolTip(m_ctx.folders.defaultList());
     for (int i = 1; i < int(m_recentActions.size()); ++i) {
         const QString caption = captions.value(i - 1);
         m_recentActions[size_t(i)]->setText(escapedMenuText(caption));
+        m_recentActions[size_t(i)]->setToolTip(caption.isEmpty() ? QString() : recentFile(m_ctx, i));
         m_recentActions[size_t(i)]->setVisible(!caption.isEmpty());
     }
 }

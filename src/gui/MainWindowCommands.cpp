@@ -19,6 +19,7 @@
 #include "gui/BackupListView.h"
 #include "gui/DestinationStrip.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowStatus.h"
 #include "gui/RestorePane.h"
 
 #include <QAction>
@@ -107,11 +108,14 @@ void MainWindow::openRecentList(int index)
 
 void MainWindow::backupNow()
 {
+    if (m_jobs.isRunning())
+        return;
     const std::optional<BackupJob> job = backupNowJob(m_ctx, *m_list);
     if (!job || !m_progress)
         return;
-    Context& ctx = m_ctx;
-    ProgressReport& report = *m_progress;
+    // The run writes the run log, as a run from the command line does, and
+    // its end shows in the status line.
+    const std::shared_ptr<LoggedRun> logged = startLoggedRun(tr("back up %1").arg(job->listPath));
     CancelRequest& cancel = m_jobs.cancel();
     // The run is counted in the list's records, as a run from the command
     // line is (a one-item list is made afresh for each file and keeps none).
@@ -119,14 +123,18 @@ void MainWindow::backupNow()
     const QString destination = m_list->destination;
     const std::function<QDateTime()> now = clock();
     m_jobs.start(
-        [&ctx, &report, &cancel, job = *job, recorded, destination, now] {
-            const RunResult result = BackupRun(ctx, report, cancel).run(job);
+        [logged, &cancel, job = *job, recorded, destination, now] {
+            sayUnlogged(*logged);
+            ProgressReport& report = logged->report();
+            const RunResult result = BackupRun(logged->ctx, report, cancel).run(job);
             if (recorded)
-                recordRun(ctx, report, job.listPath, destination, result, now());
+                recordRun(logged->ctx, report, job.listPath, destination, result, now());
             return result;
         },
         this,
-        [this, recorded](const RunResult& result) {
+        [this, logged, recorded, now](const RunResult& result) {
+            endLoggedRun(*logged, result.status);
+            showRunOutcome(logged->end, now());
             m_restore->rebuildItems();
             m_model->setLeftOut(result.leftOut);
             if (recorded)
@@ -186,6 +194,15 @@ void MainWindow::deleteFromList()
 
 void MainWindow::clearList()
 {
+    // Every entry goes at once: the user says so first (the stored copies
+    // stay in the store either way).
+    if (m_list->entries.count() > 0) {
+        const MessageBoxRequest question = MessageBoxRequest::yesNo(
+            tr("Do you want to remove every item from the backup list? The copies in the store are kept."),
+            MsgAnswer::No);
+        if (m_ctx.dialogs->message(question) != MsgAnswer::Yes)
+            return;
+    }
     showEdit(editor().clearAll());
 }
 
@@ -199,7 +216,7 @@ void MainWindow::openSelectedFile()
         showMessage(*m_ctx.dialogs, ListEditor::nothingSelectedText());
         return;
     }
-    m_ctx.launcher->openPath(path);
+    openWithDesktop(path);
 }
 
 // --- View ---------------------------------------------------------------------
@@ -278,11 +295,16 @@ void MainWindow::toggleAutostart()
 
 void MainWindow::deleteTempFiles()
 {
-    if (!m_progress)
+    if (!m_progress || m_jobs.isRunning())
         return;
-    Context& ctx = m_ctx;
-    ProgressReport& report = *m_progress;
-    m_jobs.start([&ctx, &report] { return cleanTemporaryFiles(ctx, report); }, this, [](RunStatus) {});
+    // The cleaning writes the run log, as one from the command line does.
+    const std::shared_ptr<LoggedRun> logged = startLoggedRun(tr("delete the temporary files"));
+    m_jobs.start(
+        [logged] {
+            sayUnlogged(*logged);
+            return cleanTemporaryFiles(logged->ctx, logged->report());
+        },
+        this, [logged](RunStatus status) { endLoggedRun(*logged, status); });
 }
 
 void MainWindow::changeLanguage()
@@ -294,12 +316,17 @@ void MainWindow::changeLanguage()
 
 void MainWindow::showHelp()
 {
-    // The help document of the edition; a missing one shows nothing.
+    // The help document of the edition; a missing one, or one the desktop
+    // cannot open, is said in a box.
     const QString name = m_ctx.folders.programName() + QStringLiteral(".htm");
     const QString folder = m_language == Language::Arabic ? QStringLiteral("Help") : QStringLiteral("Help/en");
     const QString document = joinPath(joinPath(m_ctx.folders.shareDir, folder), name);
-    if (m_ctx.fs->info(document).isFile())
-        m_ctx.launcher->openPath(document);
+    if (!m_ctx.fs->info(document).isFile()) {
+        m_ctx.dialogs->message(MessageBoxRequest::ok(
+            tr("The help document %1 cannot be found.").arg(shownPath(document)), MsgIcon::Warning));
+        return;
+    }
+    openWithDesktop(document);
 }
 
 void MainWindow::showAbout()

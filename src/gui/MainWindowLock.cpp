@@ -18,7 +18,7 @@ MainWindowLock::MainWindowLock(WindowSet& windows, JobRunner& jobs) : m_windows(
 void MainWindowLock::update()
 {
     const ProgressDialog* progress = m_windows.progressDialog();
-    const bool reportKept = progress && progress->isVisible() && progress->keepReportTicked();
+    const bool reportKept = progress && progress->keepsReport();
     setLocked(m_jobs.isRunning() || reportKept);
 }
 
@@ -28,6 +28,10 @@ void MainWindowLock::setLocked(bool locked)
         return;
     m_windows.mainWindow()->setEnabled(!locked);
     m_windows.mainWindow()->setCursor(locked ? Qt::WaitCursor : Qt::ArrowCursor);
+    // The busy dialog is a window of the main window's own: it stays usable
+    // ("Close" stops the job) while the window behind it is locked.
+    if (ProgressDialog* progress = m_windows.progressDialog(); progress && progress->isWindow())
+        progress->setEnabled(true);
 }
 
 } // namespace harbex

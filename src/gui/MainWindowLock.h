@@ -9,9 +9,9 @@ class WindowSet;
 
 // Locks the main window (disabled, busy pointer) while a job runs: from the
 // moment it starts until it has ended and its continuation has run. The
-// window stays locked after the job while the busy dialog is kept open with
-// its report ("Don't close report when finished"), until that dialog is
-// closed.
+// window stays locked after the job while the busy dialog keeps its report
+// open ("Don't close report when finished", or the report of a job that
+// failed), until that dialog is closed.
 class MainWindowLock : public QObject {
     Q_OBJECT
 

@@ -220,6 +220,8 @@ void ProgressDialog::reset()
     m_counts->setVisible(false);
     m_filesTotal = m_bytesTotal = -1;
     m_inUse = false;
+    m_failureShown = false;
+    m_hiddenEnd.reset();
 }
 
 bool ProgressDialog::keepReportTicked() const
@@ -295,14 +297,18 @@ void ProgressDialog::showCount(const ProgressCount& count)
     m_counts->setVisible(true);
 }
 
-void ProgressDialog::showEnd(const QString& closingLine, bool pause)
+void ProgressDialog::showEnd(const QString& closingLine, bool pause, bool failed)
 {
+    m_hiddenEnd.reset();
     showStep({closingLine, QString(), QString(), true});
     appendLine(reportLineOf({closingLine, QString(), QString(), true}));
     flushReport();
     m_bar->setRange(0, kBarMaximum);
     m_bar->setValue(kBarMaximum);
-    if (m_keepReport->isChecked())
+    // What failed is read before the report goes: it stays until the user
+    // closes it.
+    m_failureShown = failed;
+    if (m_keepReport->isChecked() || failed)
         return;
     if (pause)
         m_closeLater->start();
@@ -313,6 +319,33 @@ void ProgressDialog::showEnd(const QString& closingLine, bool pause)
 bool ProgressDialog::isClosingAfterPause() const
 {
     return m_closeLater->isActive();
+}
+
+bool ProgressDialog::keepsReport() const
+{
+    return isVisible() && (m_keepReport->isChecked() || m_failureShown);
+}
+
+void ProgressDialog::noteHiddenEnd(const QString& closingLine, bool failed)
+{
+    if (m_inUse)
+        m_hiddenEnd = HiddenEnd{closingLine, failed};
+}
+
+bool ProgressDialog::showCurrent()
+{
+    if (!m_inUse)
+        return false;
+    if (m_hiddenEnd && !m_hiddenEnd->failed && !m_keepReport->isChecked()) {
+        // The job went through while the dialog was away: nothing is left
+        // to read (the main window's status line says how it ended).
+        reset();
+        return false;
+    }
+    showNormal();
+    if (const std::optional<HiddenEnd> end = m_hiddenEnd)
+        showEnd(end->closingLine, false, end->failed);
+    return true;
 }
 
 void ProgressDialog::closeFinished()

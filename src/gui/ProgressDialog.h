@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -23,7 +25,7 @@ namespace harbex {
 QString progressCountText(const ProgressCount& count, qint64 elapsedMs,
                           Qt::LayoutDirection direction = Qt::LeftToRight);
 
-// The busy dialog: a small non-modal window with three message lines, the
+// The busy dialog: a small window with three message lines, the
 // running report, a bar, the counts and the time left where the job knows
 // its total, the tick "Don't close report when finished" and a "Close"
 // button that asks the running job to stop.
@@ -32,6 +34,8 @@ QString progressCountText(const ProgressCount& count, qint64 elapsedMs,
 // reset() empties it between jobs. Closing it by any means (the close box,
 // Escape, "Close") asks for a stop (cancelRequested) and hides it with its
 // report emptied, so a later line of the same job brings it back fresh.
+// Made with the main window as its parent it stays above that window, and
+// the window set makes it window-modal: the job never waits for it.
 class ProgressDialog : public QDialog {
     Q_OBJECT
 
@@ -65,10 +69,25 @@ public:
     void showCount(const ProgressCount& count);
     // The end of the job: the closing line as the title and in the report,
     // a full bar; then the dialog closes, after the reading pause when asked
-    // for, unless the tick keeps it open.
-    void showEnd(const QString& closingLine, bool pause);
+    // for, unless the tick keeps it open. The report of a job that failed
+    // (failed: the closing line says what did not go through) stays open
+    // until the user closes it, whatever the tick says.
+    void showEnd(const QString& closingLine, bool pause, bool failed = false);
     // Whether the end was shown and the dialog waits out its reading pause.
     bool isClosingAfterPause() const;
+    // Whether the dialog, on screen, keeps its finished report until the
+    // user closes it: the tick, or the report of a job that failed.
+    bool keepsReport() const;
+
+    // The end of a job whose report is not on screen (the dialog minimized to
+    // the tray): nothing shows now, but the dialog remembers it, so that
+    // bringing it back shows the end rather than the last step.
+    void noteHiddenEnd(const QString& closingLine, bool failed);
+    // Brings the dialog back from the tray as the job stands now: the
+    // running report; the end noted meanwhile (a failure stays open, a run
+    // that went through leaves nothing to show, and the dialog is emptied).
+    // false when nothing was shown.
+    bool showCurrent();
 
     // Hides the dialog the way a close by the user does, without asking for
     // a stop: the job has ended.
@@ -110,6 +129,12 @@ private:
 
     QStringList m_pending; // report lines not yet written into the box
     bool m_inUse = false;
+    bool m_failureShown = false; // the end of a failed job is on screen
+    struct HiddenEnd {
+        QString closingLine;
+        bool failed = false;
+    };
+    std::optional<HiddenEnd> m_hiddenEnd; // the end of a job while the dialog was minimized
     QElapsedTimer m_sinceTotal;
     qint64 m_filesTotal = -1;
     qint64 m_bytesTotal = -1;

@@ -60,19 +60,28 @@ void ProgressView::bringIntoView()
     }
 }
 
-void ProgressView::showEnd(const QString& closingLine, bool pause)
+void ProgressView::showEnd(const QString& closingLine, bool pause, bool failed)
 {
     // A dialog that is not on screen (an unattended run, a minimized dialog)
-    // is left as it is.
+    // is left as it is; a minimized one shows the end when it comes back.
     ProgressDialog* dialog = m_windows.progressDialog();
-    if (dialog->isVisible())
-        dialog->showEnd(closingLine, pause);
+    if (dialog->isVisible()) {
+        dialog->showEnd(closingLine, pause, failed);
+        return;
+    }
+    if (m_ctx.unattended || !dialog->isInUse())
+        return;
+    dialog->noteHiddenEnd(closingLine, failed);
+    // What failed is not left behind a tray icon: the windows come back
+    // with the report.
+    if (failed && m_windows.progressMinimized() && m_windows.trayIcon())
+        m_windows.trayIcon()->restoreWindows();
 }
 
 bool ProgressView::keepsReportOpen() const
 {
     const ProgressDialog* dialog = m_windows.progressDialog();
-    return dialog && dialog->isVisible() && (dialog->keepReportTicked() || dialog->isClosingAfterPause());
+    return dialog && dialog->isVisible() && (dialog->keepsReport() || dialog->isClosingAfterPause());
 }
 
 void ProgressView::dialogClosed()

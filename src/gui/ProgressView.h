@@ -36,8 +36,10 @@ private:
     void showStep(const ProgressStep& step);
     void appendLine(const QString& line);
     void showCount(const ProgressCount& count);
-    // The end of a job's report, shown only when the dialog is visible.
-    void showEnd(const QString& closingLine, bool pause);
+    // The end of a job's report, shown only when the dialog is visible;
+    // a minimized dialog of an interactive run notes it for its return, and
+    // the end of a job that failed brings the windows back from the tray.
+    void showEnd(const QString& closingLine, bool pause, bool failed);
     // Every close of the dialog: a tray icon that stood for it goes and, in
     // an interactive run, the main window shows again.
     void dialogClosed();

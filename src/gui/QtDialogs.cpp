@@ -159,6 +159,8 @@ FileDialogResult QtDialogs::fileDialog(const FileDialogRequest& request)
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         break;
     }
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty() && request.mode != FileDialogRequest::Mode::ChooseFolder)
         dialog.selectFile(request.fileName);
     if (request.mode == FileDialogRequest::Mode::OpenFiles)

@@ -352,6 +352,7 @@ void RestorePane::restoreCurrentCopy(bool chooseLocation)
         return restore::RestoreJob(ctx, report, cancel).run(request);
     };
     m_jobs.start(restoreCopy, this, [this](const restore::RestoreResult& result) {
+        emit restoreEnded(result);
         using Status = restore::RestoreResult::Status;
         if (result.status != Status::Restored && result.status != Status::Failed && result.status != Status::Cancelled)
             return;

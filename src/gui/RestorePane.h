@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/restore/RestoreCopy.h"
 #include "core/restore/StoreSearch.h"
 #include "core/restore/StoredItems.h"
 #include "gui/Editions.h"
@@ -100,6 +101,10 @@ public:
     // The current item and copy, or nullptr.
     const restore::StoredItem* currentItem() const;
     const restore::StoredCopy* currentCopy() const;
+
+signals:
+    // A restore of a copy has ended, however it went.
+    void restoreEnded(const harbex::restore::RestoreResult& result);
 
 public slots:
     void restoreToOriginalLocation();

@@ -73,8 +73,13 @@ void TrayIcon::show()
 
 void TrayIcon::hideProgramWindows()
 {
-    if (QWidget* main = m_windows.mainWidget())
+    if (QWidget* main = m_windows.mainWidget()) {
+        // The state the window comes back in; a window the desktop minimized
+        // with its busy dialog comes back as it was before.
+        if (main->isVisible())
+            m_mainState = main->windowState() & ~Qt::WindowMinimized;
         main->hide();
+    }
     if (m_windows.progressDialog())
         m_windows.progressDialog()->hide();
     if (m_windows.aboutBox())
@@ -153,10 +158,15 @@ void TrayIcon::restoreWindows()
 {
     m_windows.setProgressMinimized(false);
     // An unattended run never shows the main window: it has no list open.
-    if (QWidget* main = m_windows.mainWidget(); main && !m_ctx.unattended)
-        main->showMaximized();
-    if (m_windows.progressDialog() && m_windows.progressDialog()->isInUse())
-        m_windows.progressDialog()->showNormal();
+    // It comes back with its own size and place, maximized only when it was.
+    if (QWidget* main = m_windows.mainWidget(); main && !m_ctx.unattended) {
+        main->setWindowState(m_mainState);
+        main->show();
+    }
+    // The busy dialog as the job stands now: a job that ended meanwhile
+    // shows its end, or nothing when it went through.
+    if (m_windows.progressDialog())
+        m_windows.progressDialog()->showCurrent();
     if (!m_ctx.unattended)
         hide();
 }

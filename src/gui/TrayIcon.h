@@ -39,9 +39,10 @@ public:
     // Stops the animation and takes the icon down.
     void hide();
 
-    // Clears the minimized state, shows the main window maximized (never in
-    // an unattended run) and the busy dialog at normal size when it holds a
-    // report; in an interactive run the icon goes.
+    // Clears the minimized state, shows the main window as it was when the
+    // icon hid it (never in an unattended run) and the busy dialog at normal
+    // size as its job stands now (a job that went through meanwhile leaves
+    // nothing to show); in an interactive run the icon goes.
     void restoreWindows();
     // "Cancel": asks the running job to stop; the icon stays.
     void cancelJob();
@@ -80,6 +81,7 @@ private:
     QTimer* m_timer = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
 
+    Qt::WindowStates m_mainState = Qt::WindowMaximized; // the main window's, when the icon hid it
     bool m_shown = false;
     int m_nextFrame = 1;
     bool m_animated = false;

@@ -50,7 +50,12 @@ void WindowSet::create(Context& ctx, Language edition, Main main)
         std::make_unique<EditionTranslation>(edition, ctx.folders.shareDir + QStringLiteral("/translations"));
     if (main == Main::Built || replacesMain)
         m_main = std::make_unique<MainWindow>(ctx, m_jobs, edition);
-    m_progress = std::make_unique<ProgressDialog>(edition);
+    // The busy dialog belongs to the main window: it stays above it, and
+    // while it is up (a job's report) the main window takes no clicks, so a
+    // click there cannot bury it.
+    m_progress = std::make_unique<ProgressDialog>(edition, m_main.get());
+    if (m_main)
+        m_progress->setWindowModality(Qt::WindowModal);
     m_tray = std::make_unique<TrayIcon>(ctx, *this, edition);
     m_about = std::make_unique<AboutBox>(ctx, edition);
     connectWindows();

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -204,15 +205,22 @@ TEST(BusyShow, NeverWaitsOrClosesWhateverTheTick)
     }
 }
 
-TEST(BusyShow, FirstLineShowsTheDialogCentredOnTheScreen)
+// The dialog belongs to the main window: it shows over its middle, stays
+// above it and, window-modal, keeps clicks on the window from burying it.
+TEST(BusyShow, FirstLineShowsTheDialogOverTheMainWindowItBelongsTo)
 {
     Harness h;
+    h.main().show();
     h.backing(QStringLiteral("/data/a.txt"));
 
     ASSERT_TRUE(h.dialog().isVisible());
+    EXPECT_EQ(h.dialog().parentWidget(), &h.main());
+    EXPECT_TRUE(h.dialog().isWindow());
+    EXPECT_EQ(h.dialog().windowModality(), Qt::WindowModal);
+    ASSERT_NE(h.dialog().windowHandle(), nullptr);
+    EXPECT_EQ(h.dialog().windowHandle()->transientParent(), h.main().windowHandle());
     const QPoint centre = h.dialog().frameGeometry().center();
-    const QPoint screenCentre = h.dialog().screen()->availableGeometry().center();
-    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+    EXPECT_LE((centre - h.main().frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(h.control<QLabel>("titleLabel")->text(), QStringLiteral("Backing:"));
     EXPECT_EQ(h.control<QLabel>("messageLabel")->text(), QStringLiteral("/data/a.txt"));
     // Work goes on; how far, the job does not say.
@@ -272,6 +280,52 @@ TEST(BusyFinish, ClosesAVisibleDialogAfterTheReadingPause)
     EXPECT_FALSE(h.cancelled());
     EXPECT_TRUE(h.main().isEnabled());
 }
+
+// The report of a job that did not wholly go through stays open until the
+// user closes it, whatever the tick says and whether or not the job asked
+// for a pause: what failed is read before the report goes.
+struct EndCase {
+    const char* name;
+    bool failed;
+    bool ticked;
+    bool pause;
+    bool closesByItself;
+};
+
+class BusyEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(BusyEnd, AFailedReportStaysOpenWhateverTheTick)
+{
+    const EndCase& c = GetParam();
+    Harness h;
+    h.backing(QStringLiteral("/data/a.txt"));
+    h.control<QCheckBox>("keepReportBox")->setChecked(c.ticked);
+
+    if (c.failed)
+        h.report->finishWithFailures(c.pause,
+                                     QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
+    else
+        h.report->finish(c.pause);
+
+    EXPECT_EQ(h.dialog().isVisible(), !c.closesByItself || c.pause);
+    EXPECT_EQ(h.dialog().isClosingAfterPause(), c.closesByItself && c.pause);
+    EXPECT_EQ(h.dialog().keepsReport(), !c.closesByItself);
+    if (c.failed)
+        EXPECT_EQ(h.control<QLabel>("titleLabel")->text(),
+                  QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
+    // Closed by the user, it goes as any report does.
+    h.dialog().close();
+    EXPECT_FALSE(h.dialog().isVisible());
+    EXPECT_FALSE(h.dialog().keepsReport());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BusyEnd,
+                         ::testing::Values(EndCase{"WentThrough", false, false, true, true},
+                                           EndCase{"WentThroughKept", false, true, true, false},
+                                           EndCase{"Failed", true, false, true, false},
+                                           EndCase{"FailedWithoutPause", true, false, false, false},
+                                           EndCase{"FailedKept", true, true, true, false}),
+                         CaseName());
 
 TEST(BusyFinish, WithoutAPauseClosesAtOnce)
 {
@@ -411,7 +465,6 @@ class CloseWays : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(CloseWays, AskTheJobToStopAndGiveTheMainWindowBack)
 {
     Harness h;
-    h.windows.mainWidget()->hide();
     h.backing(QStringLiteral("/data/a.txt"));
     h.control<QCheckBox>("keepReportBox")->setChecked(true);
 
@@ -489,7 +542,6 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
     h.view->bringIntoView();
     EXPECT_FALSE(h.dialog().isVisible());
     EXPECT_TRUE(h.tray().isVisible());
-    h.report->finish(true); // hidden: nothing to end
     EXPECT_TRUE(h.dialog().isInUse());
     EXPECT_EQ(h.reportLines().size(), 2);
 
@@ -501,6 +553,71 @@ TEST(BusyMinimize, HidesEveryWindowAndHandsOverToTheTray)
     EXPECT_FALSE(h.dialog().isMinimized());
     EXPECT_FALSE(h.tray().isVisible());
 }
+
+// After a run that ended while minimized to the tray, "Maximize" brings the
+// main window back as the user had it (not maximized when it was not) and
+// the dialog as the job stands now: never the last step of a finished run;
+// a run that failed brings them back by itself.
+struct MaximizeCase {
+    const char* name;
+    bool mainMaximized; // before the dialog was minimized
+    int end;            // 0: the job still runs, 1: it went through, 2: it failed
+    bool dialogShown;
+    QString title;
+};
+
+class TrayMaximize : public ::testing::TestWithParam<MaximizeCase> {};
+
+TEST_P(TrayMaximize, BringsBackTheWindowsOwnStateAndACurrentDialog)
+{
+    const MaximizeCase& c = GetParam();
+    Harness h;
+    const QRect normal(QPoint(100, 80), h.main().minimumSize() + QSize(40, 30));
+    h.main().setGeometry(normal);
+    if (c.mainMaximized)
+        h.main().showMaximized();
+    else
+        h.main().show();
+    h.backing(QStringLiteral("/data/a.txt"));
+    h.dialog().setWindowState(h.dialog().windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(h.tray().isVisible());
+    if (c.end == 1)
+        h.report->finish(true);
+    else if (c.end == 2)
+        h.report->finishWithFailures(true, QStringLiteral("Not everything was backed up: 1 items and 0 files failed"));
+
+    // What failed does not wait behind the icon: the windows come back by
+    // themselves.
+    EXPECT_EQ(h.tray().isVisible(), c.end != 2);
+    if (c.end != 2)
+        h.tray().restoreWindows();
+
+    EXPECT_TRUE(h.main().isVisible());
+    EXPECT_EQ(h.main().isMaximized(), c.mainMaximized);
+    if (!c.mainMaximized)
+        EXPECT_EQ(h.main().geometry().size(), normal.size());
+    EXPECT_EQ(h.dialog().isVisible(), c.dialogShown);
+    if (c.dialogShown) {
+        EXPECT_EQ(h.control<QLabel>("titleLabel")->text(), c.title);
+        EXPECT_FALSE(h.dialog().isClosingAfterPause());
+    }
+    if (c.end == 2) {
+        EXPECT_TRUE(h.dialog().keepsReport());
+        EXPECT_EQ(h.reportLines().last(),
+                  QStringLiteral("Not everything was backed up: 1 items and 0 files failed:  - "));
+    }
+    if (c.end == 1)
+        EXPECT_FALSE(h.dialog().isInUse()); // emptied: nothing stale comes back later
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrayMaximize,
+    ::testing::Values(MaximizeCase{"RunningNormal", false, 0, true, QStringLiteral("Backing:")},
+                      MaximizeCase{"RunningMaximized", true, 0, true, QStringLiteral("Backing:")},
+                      MaximizeCase{"WentThrough", false, 1, false, QString()},
+                      MaximizeCase{"Failed", false, 2, true,
+                                   QStringLiteral("Not everything was backed up: 1 items and 0 files failed")}),
+    CaseName());
 
 // An unattended run whose user brought the dialog up and ticked "Don't close
 // report when finished" keeps the program until the dialog is closed; so

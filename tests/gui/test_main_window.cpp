@@ -129,7 +129,12 @@ const CommandCase kCommands[] = {
      [](MainWindowHarness& h) {
          EXPECT_EQ(h.t.dialogs.texts(), QStringList({QStringLiteral("لا يوجد تحديد في قائمة النسخ")}));
      }},
-    {"ClearAllList", "clearListAction", addEntry, [](MainWindowHarness& h) { EXPECT_EQ(h.t.list.entries.count(), 0); }},
+    {"ClearAllList", "clearListAction",
+     [](MainWindowHarness& h) {
+         addEntry(h);
+         h.t.dialogs.answers.push_back(MsgAnswer::Yes); // the user agrees to the question first
+     },
+     [](MainWindowHarness& h) { EXPECT_EQ(h.t.list.entries.count(), 0); }},
     {"OpenSelectedFile", "openSelectedFileAction", addEntry,
      [](MainWindowHarness& h) { EXPECT_EQ(h.t.launcher.paths, QStringList({h.files.path("entry.txt")})); }},
     {"Restore", "restoreAction", nothing, reachesPane(&RestorePane::restoreToOriginalLocation, "restoreAction")},
@@ -368,11 +373,13 @@ TEST(MainWindowLoad, ShowingALoadedCountIsNoChangeButTheUsersIs)
     EXPECT_EQ(h.strip().copiesLabel()->text(), QStringLiteral("7"));
     EXPECT_EQ(h.t.list.destination, elsewhere.path());
     EXPECT_FALSE(h.t.list.changed);
-    // The upper arrow raises the count, and the user's change counts.
+    // The upper arrow raises the count, and the user's change is saved at
+    // once.
     h.strip().copiesBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(h.t.list.copies, 8);
     EXPECT_EQ(h.strip().copiesLabel()->text(), QStringLiteral("8"));
-    EXPECT_TRUE(h.t.list.changed);
+    EXPECT_FALSE(h.t.list.changed);
+    EXPECT_TRUE(h.files.read(h.t.list.path).contains("Backages: 8\r\n"));
 }
 
 TEST(MainWindowLoad, AUsersFirstChangeCountsWhenTheLoadLeftTheBarWhereItWas)
@@ -383,7 +390,7 @@ TEST(MainWindowLoad, AUsersFirstChangeCountsWhenTheLoadLeftTheBarWhereItWas)
     EXPECT_FALSE(h.t.list.changed);
     h.strip().copiesBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(h.t.list.copies, 3);
-    EXPECT_TRUE(h.t.list.changed);
+    EXPECT_TRUE(h.files.read(h.t.list.path).contains("Backages: 3\r\n"));
 }
 
 TEST(MainWindowLoad, ACopiesCountTheBarRefusesIsReportedAndLeavesTheLabel)
@@ -812,20 +819,32 @@ struct HelpCase {
 
 class Help : public ::testing::TestWithParam<HelpCase> {};
 
-TEST_P(Help, OpensTheDocumentOfTheEditionAndAMissingOneShowsNothing)
+TEST_P(Help, OpensTheDocumentOfTheEditionAndSaysWhenItCannot)
 {
     MainWindowHarness h(GetParam().language);
     h.open();
     test::TestDir share;
     h.t.ctx.folders.shareDir = share.path();
+    const QString document = share.path(QString::fromUtf8(GetParam().document));
+    // A missing document is said in a box, not passed over in silence.
     h.trigger("helpAction");
     EXPECT_TRUE(h.t.launcher.paths.isEmpty());
-    EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
+    ASSERT_EQ(h.t.dialogs.messages.size(), 1);
+    EXPECT_TRUE(withoutIsolates(h.t.dialogs.messages.first().text).contains(document));
+    EXPECT_EQ(h.t.dialogs.messages.first().icon, MsgIcon::Warning);
+    h.t.dialogs.clear();
+
     share.file("Help/harbex.htm", "<html lang=ar/>");
     share.file("Help/en/harbex.htm", "<html lang=en/>");
     h.trigger("helpAction");
-    EXPECT_EQ(h.t.launcher.paths, QStringList({share.path(QString::fromUtf8(GetParam().document))}));
+    EXPECT_EQ(h.t.launcher.paths, QStringList({document}));
     EXPECT_TRUE(h.t.dialogs.messages.isEmpty());
+
+    // The desktop has no program for it: the box says so.
+    h.t.launcher.failure = FsError::make(ENOEXEC, QStringLiteral("no program opens it"));
+    h.trigger("helpAction");
+    ASSERT_EQ(h.t.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.t.dialogs.messages.first().text.contains(QStringLiteral("no program opens it")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, Help,

@@ -12,6 +12,7 @@
 #include "gui/BackupListModel.h"
 #include "gui/CrontabDialog.h"
 #include "gui/ExclusionsDialog.h"
+#include "gui/ProgressDialog.h"
 #include "gui/VerifyDialog.h"
 
 #include <QCheckBox>
@@ -323,6 +324,12 @@ TEST_P(VerifyFromTheWindow, ShowsTheOutcomeAndEveryDifference)
     // The outcome stays in view after the job.
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("verifyOutcome"))->isVisibleTo(dialog));
+    // A report that ends with differences stays open until the user closes
+    // it; then the window is the user's again.
+    ProgressDialog* busy = h.windows.progressDialog();
+    EXPECT_EQ(busy->keepsReport(), c.differs);
+    if (busy->isVisible())
+        busy->close();
     EXPECT_TRUE(h.main().isEnabled());
 }
 

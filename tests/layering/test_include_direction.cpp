@@ -58,7 +58,7 @@ QString folderOf(const QString& relPath)
 
 // The levels of the windows' folder, from the ground up. A file belongs to
 // the level of its unit: its name without the extension, the main window's
-// MainWindowActions, MainWindowCommands and MainWindowTools to MainWindow.
+// MainWindowActions, MainWindowCommands, MainWindowTools and MainWindowStatus to MainWindow.
 QHash<QString, int> guiLevels()
 {
     const QList<QStringList> levels{
@@ -89,7 +89,7 @@ QString guiUnitOf(const QString& relPath)
 {
     QString unit = relPath.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
     if (unit == QLatin1String("MainWindowActions") || unit == QLatin1String("MainWindowCommands")
-        || unit == QLatin1String("MainWindowTools"))
+        || unit == QLatin1String("MainWindowTools") || unit == QLatin1String("MainWindowStatus"))
         unit = QStringLiteral("MainWindow");
     return unit;
 }

@@ -56,13 +56,24 @@ public:
     void finishWithFailures(bool pause, const QString& closingLine) override;
 };
 
-// Keeps every target handed to the desktop; opens nothing.
+// Keeps every target handed to the desktop; opens nothing, and answers with
+// failure (none unless the test sets one, as a desktop without a program for
+// the target would).
 class RecordingLauncher : public DesktopLauncher {
 public:
     QStringList paths;
     QStringList webAddresses;
-    void openPath(const QString& path) override { paths.append(path); }
-    void openWebAddress(const QString& address) override { webAddresses.append(address); }
+    FsError failure;
+    FsError openPath(const QString& path) override
+    {
+        paths.append(path);
+        return failure;
+    }
+    FsError openWebAddress(const QString& address) override
+    {
+        webAddresses.append(address);
+        return failure;
+    }
 };
 
 class MemorySettings : public SettingsStore {

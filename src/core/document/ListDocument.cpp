@@ -17,15 +17,29 @@ namespace {
 // The file the dialog of a kind chose, or "" when it was cancelled.
 QString chosenListFile(Context& ctx, int kind, DocumentOutcome& out)
 {
-    const Outcome<FileDialogRequest> request = fileDialogRequest(kind, ctx.folders.documentsDir);
+    Outcome<FileDialogRequest> request = fileDialogRequest(kind, ctx.folders.documentsDir);
     if (request.failure) {
         out.failures.append(request.failure);
         return {};
     }
+    startInLastFolder(ctx, request.value);
     const FileDialogResult chosen = ctx.dialogs->fileDialog(request.value);
     if (!chosen.accepted || chosen.paths.isEmpty())
         return {};
-    return chosen.paths.front();
+    noteLastFolder(ctx, chosen);
+    if (kind != kNewList)
+        return chosen.paths.front();
+    // A name typed without ".hxl" gets it; the dialog asked before replacing
+    // the name it was given, so a list that stands under the new name is
+    // replaced only when the user says so.
+    const QString path = withListSuffix(chosen.paths.front());
+    if (path != chosen.paths.front() && ctx.fs->info(path).exists()) {
+        const MessageBoxRequest question = MessageBoxRequest::yesNo(
+            ListDocument::tr("%1 already exists. Do you want to replace it?").arg(path), MsgAnswer::No);
+        if (ctx.dialogs->message(question) != MsgAnswer::Yes)
+            return {};
+    }
+    return path;
 }
 
 // Loads the list file at path into the list. A missing file is created

@@ -125,14 +125,16 @@ PendingAdd ListEditor::startAddFiles()
     // Even a cancelled dialog rewrites the list.
     m_list.changed = true;
     PendingAdd add = pending(PendingAdd::Kind::None);
-    const Outcome<FileDialogRequest> request = fileDialogRequest(kAddFiles, m_ctx.folders.documentsDir);
+    Outcome<FileDialogRequest> request = fileDialogRequest(kAddFiles, m_ctx.folders.documentsDir);
     if (request.failure) {
         add.outcome.failures.append(request.failure);
         return add;
     }
+    startInLastFolder(m_ctx, request.value);
     const FileDialogResult chosen = m_ctx.dialogs->fileDialog(request.value);
     if (!chosen.accepted)
         return add;
+    noteLastFolder(m_ctx, chosen);
     if (!chosen.typedText.isEmpty()) {
         QString typed = usableTypedName(chosen.typedText);
         if (typed.trimmed().isEmpty())
@@ -343,14 +345,16 @@ EditOutcome ListEditor::run(PendingAdd add)
 
 QString ListEditor::chosenFolder(int kind, const QString& suffix, EditOutcome& out)
 {
-    const Outcome<FileDialogRequest> request = fileDialogRequest(kind, m_ctx.folders.documentsDir);
+    Outcome<FileDialogRequest> request = fileDialogRequest(kind, m_ctx.folders.documentsDir);
     if (request.failure) {
         out.failures.append(request.failure);
         return {};
     }
+    startInLastFolder(m_ctx, request.value);
     const FileDialogResult chosen = m_ctx.dialogs->fileDialog(request.value);
     if (!chosen.accepted || chosen.paths.isEmpty())
         return {};
+    noteLastFolder(m_ctx, chosen);
     const QString folder = chosen.paths.front();
     if (isBareDrive(folder, m_drives)) {
         out.message = tr("Add sub path; not a drive");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/FsError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,7 @@ struct FileDialogRequest {
     QStringList nameFilters; // "description (pattern)"
     QString startFolder;
     QString fileName;
+    QString defaultSuffix; // added to a typed name without a suffix ("hxl")
     bool confirmOverwrite = false;
 };
 
@@ -119,12 +122,13 @@ inline constexpr int kReadingPauseSeconds = 2;
 
 // Hands a file, a folder or a web address to the desktop, which opens it in
 // the program it associates with it (the web browser, the file manager, …).
-// Returns at once and reports nothing; never goes through a shell.
+// Returns at once, never goes through a shell; the failure when the target
+// is not there or the desktop has no program for it (the caller says so).
 class DesktopLauncher {
 public:
     virtual ~DesktopLauncher() = default;
-    virtual void openPath(const QString& path) = 0;
-    virtual void openWebAddress(const QString& address) = 0;
+    virtual FsError openPath(const QString& path) = 0;
+    virtual FsError openWebAddress(const QString& address) = 0;
 };
 
 } // namespace harbex

@@ -81,7 +81,11 @@ void QueuedReport::count(const ProgressCount& count)
 
 void QueuedReport::finish(bool pause)
 {
-    finishWithFailures(pause, QStringLiteral("Done"));
+    Said said;
+    said.kind = Said::Kind::End;
+    said.text = QStringLiteral("Done");
+    said.pause = pause;
+    say(std::move(said));
 }
 
 void QueuedReport::finishWithFailures(bool pause, const QString& closingLine)
@@ -90,6 +94,7 @@ void QueuedReport::finishWithFailures(bool pause, const QString& closingLine)
     said.kind = Said::Kind::End;
     said.text = closingLine;
     said.pause = pause;
+    said.failed = true;
     say(std::move(said));
 }
 
@@ -185,7 +190,7 @@ void QueuedReport::emitAll(std::vector<Said>& batch)
             break;
         case Said::Kind::End:
             showLatest();
-            emit finished(said.text, said.pause);
+            emit finished(said.text, said.pause, said.failed);
             break;
         }
     }

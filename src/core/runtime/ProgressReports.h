@@ -59,8 +59,9 @@ signals:
     void lineAppended(const QString& line);
     void counted(const harbex::ProgressCount& count);
     // The job's report ends with this closing line ("Done" when everything
-    // went through); pause: after a reading pause.
-    void finished(const QString& closingLine, bool pause);
+    // went through); pause: after a reading pause; failed: the closing line
+    // says what did not go through.
+    void finished(const QString& closingLine, bool pause, bool failed);
 
 private:
     struct Said {
@@ -70,6 +71,7 @@ private:
         QString text;
         ProgressCount count;
         bool pause = false;
+        bool failed = false;
     };
 
     void say(Said said);

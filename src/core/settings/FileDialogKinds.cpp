@@ -1,5 +1,12 @@
 #include "core/settings/FileDialogKinds.h"
 
+#include "core/runtime/Context.h"
+#include "core/settings/SettingKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "core/util/FileSystem.h"
+#include "core/util/OwnFileNames.h"
+#include "core/util/PathNames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -28,6 +35,9 @@ Outcome<FileDialogRequest> fileDialogRequest(int kind, const QString& fallbackFo
     case kNewList:
         dialog.mode = kind == kOpenList ? FileDialogRequest::Mode::OpenFile : FileDialogRequest::Mode::SaveFile;
         dialog.confirmOverwrite = kind == kNewList;
+        // A name typed without ".hxl" still names a list that Open shows.
+        if (kind == kNewList)
+            dialog.defaultSuffix = QStringLiteral("hxl");
         dialog.nameFilters = {kListFilter};
         if (dialog.startFolder.isEmpty())
             dialog.startFolder = fallbackFolder;
@@ -52,6 +62,31 @@ Outcome<FileDialogRequest> fileDialogRequest(int kind, const QString& fallbackFo
                         FsError::make(1000, QCoreApplication::translate("FileDialog", "Invalid file dialog kind")));
         return out;
     }
+}
+
+void startInLastFolder(Context& ctx, FileDialogRequest& request)
+{
+    const QString last = settingText(ctx, setting::kLastDialogFolder);
+    if (!last.isEmpty() && ctx.fs && ctx.fs->info(last).isFolder())
+        request.startFolder = last;
+}
+
+void noteLastFolder(Context& ctx, const FileDialogResult& result)
+{
+    if (!result.accepted)
+        return;
+    QString folder = result.folder;
+    if (folder.isEmpty() && !result.paths.isEmpty())
+        folder = path::parentPath(result.paths.front());
+    if (!folder.isEmpty())
+        saveSetting(ctx, setting::kLastDialogFolder.name(), folder);
+}
+
+QString withListSuffix(const QString& path)
+{
+    if (path.isEmpty() || isListFileName(path))
+        return path;
+    return path + kListFilePattern.mid(1).toString();
 }
 
 } // namespace harbex

@@ -5,6 +5,8 @@
 
 namespace harbex {
 
+struct Context;
+
 // The file-dialog kinds of the program.
 enum FileDialogKind {
     kAddFiles = 0,  // choosing files to add (several at once, or a typed pattern)
@@ -18,5 +20,15 @@ enum FileDialogKind {
 // (the list dialogs fall back to fallbackFolder when there is none). Any
 // other kind is refused with error 1000.
 Outcome<FileDialogRequest> fileDialogRequest(int kind, const QString& fallbackFolder);
+
+// The list and add dialogs start in the folder the last one was left in
+// (kept in the settings), while that folder is there.
+void startInLastFolder(Context& ctx, FileDialogRequest& request);
+// Keeps the folder an accepted dialog was left in for the next one.
+void noteLastFolder(Context& ctx, const FileDialogResult& result);
+
+// The list file a New or Save As dialog chose, with ".hxl" added to a name
+// typed without it (a desktop's own dialog may not add it).
+QString withListSuffix(const QString& path);
 
 } // namespace harbex

@@ -69,6 +69,9 @@ inline constexpr Number kStaleAfterDays{"StaleAfterDays", 7};
 inline constexpr Text kMainWindowGeometry{"MainWindowGeometry", ""};
 inline constexpr Number kBackupListView{"BackupListView", 3};
 inline constexpr Text kBackupListColumns{"BackupListColumns", ""};
+// The folder the list and add dialogs were last left in: the next one starts
+// there.
+inline constexpr Text kLastDialogFolder{"LastDialogFolder", ""};
 
 // The recent lists, "RecentFile1" (the newest) to "RecentFile4".
 inline constexpr int kRecentFiles = 4;

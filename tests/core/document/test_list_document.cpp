@@ -8,7 +8,11 @@
 #include "core/runtime/ErrorBox.h"
 #include "core/settings/RecentFiles.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace harbex {
 namespace {
@@ -152,6 +156,86 @@ TEST_F(ListDocumentTest, ACancelledSaveAsStillWritesPendingChangesToTheOpenFile)
     expectClean(saveListAs(t.ctx, list));
     EXPECT_FALSE(list.changed);
     EXPECT_TRUE(dir.read("open.hxl").contains("Backages: 9\r\n"));
+}
+
+// A name typed without ".hxl" (a desktop's own dialog may not add the
+// dialog's default suffix) still names a list that Open shows; a list that
+// stands under the name with the suffix is replaced only when the user says so.
+struct SuffixCase {
+    const char* name;
+    const char* typed;
+    bool saveAs;
+    bool suffixedExists;
+    std::optional<MsgAnswer> answer;
+    const char* written; // "" when nothing is written
+};
+
+class ListSuffix : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(ListSuffix, NewAndSaveAsAddItToATypedName)
+{
+    const SuffixCase& c = GetParam();
+    TestContext t;
+    TestDir dir;
+    ASSERT_TRUE(t.ctx.folders.ensureDataDir());
+    t.list.path = dir.path("old.hxl");
+    addToList(t.ctx, t.list, dir.file("a.txt"));
+    if (c.suffixedExists)
+        dir.file("Work.hxl", "BackupTo: /kept\r\nBackages: 2\r\n");
+    FileDialogResult r;
+    r.accepted = true;
+    r.paths = {dir.path(QString::fromLatin1(c.typed))};
+    t.dialogs.fileAnswers.push_back(r);
+    if (c.answer)
+        t.dialogs.answers.push_back(*c.answer);
+
+    const DocumentOutcome out = c.saveAs ? saveListAs(t.ctx, t.list) : newList(t.ctx, t.list);
+
+    ASSERT_EQ(t.dialogs.fileRequests.size(), 1);
+    EXPECT_EQ(t.dialogs.fileRequests.first().defaultSuffix, QStringLiteral("hxl"));
+    EXPECT_TRUE(out.failures.isEmpty());
+    EXPECT_FALSE(dir.exists(QStringLiteral("Work")));
+    EXPECT_EQ(t.dialogs.messages.size(), c.suffixedExists ? 1 : 0);
+    if (QByteArray(c.written).isEmpty()) {
+        EXPECT_EQ(t.list.path, dir.path("old.hxl"));
+        EXPECT_EQ(dir.read("Work.hxl"), QByteArray("BackupTo: /kept\r\nBackages: 2\r\n"));
+        return;
+    }
+    EXPECT_EQ(t.list.path, dir.path(QString::fromLatin1(c.written)));
+    EXPECT_FALSE(dir.read(QString::fromLatin1(c.written)).contains("/kept"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListSuffix,
+    ::testing::Values(SuffixCase{"NewAddsIt", "Work", false, false, std::nullopt, "Work.hxl"},
+                      SuffixCase{"SaveAsAddsIt", "Work", true, false, std::nullopt, "Work.hxl"},
+                      SuffixCase{"ItsThereAlready", "Work.HXL", false, false, std::nullopt, "Work.HXL"},
+                      SuffixCase{"AListUnderTheNameIsReplacedOnYes", "Work", true, true, MsgAnswer::Yes, "Work.hxl"},
+                      SuffixCase{"AListUnderTheNameIsKeptOnNo", "Work", false, true, MsgAnswer::No, ""},
+                      SuffixCase{"AListUnderTheNameIsKeptByDefault", "Work", true, true, std::nullopt, ""}),
+    test::CaseName());
+
+// The list and add dialogs start in the folder the last one was left in, as
+// long as that folder is there.
+TEST_F(ListDocumentTest, DialogsStartInTheLastFolderUsed)
+{
+    const QString work = dir.folder(QStringLiteral("Work"));
+    FileDialogResult r;
+    r.accepted = true;
+    r.paths = {dir.file("Work/plan.hxl", "BackupTo: /x\r\nBackages: 3\r\n")};
+    r.folder = work;
+    t.dialogs.fileAnswers.push_back(r);
+    openList(t.ctx, list, QString());
+    cancelDialog();
+    newList(t.ctx, list);
+    ASSERT_EQ(t.dialogs.fileRequests.size(), 2);
+    EXPECT_EQ(t.dialogs.fileRequests.at(1).startFolder, work);
+
+    // Gone: the dialog starts where it always did.
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    cancelDialog();
+    openList(t.ctx, list, QString());
+    EXPECT_EQ(t.dialogs.fileRequests.at(2).startFolder, t.dialogs.fileRequests.at(0).startFolder);
 }
 
 TEST_F(ListDocumentTest, OpenLoadsTheChosenListAndPutsItFirstAmongTheRecentLists)

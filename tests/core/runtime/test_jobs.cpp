@@ -141,8 +141,9 @@ struct ReportListener {
             said.append(QStringLiteral("count %1").arg(count.files));
             onThisThread = onThisThread && QThread::currentThread() == qApp->thread();
         });
-        QObject::connect(&report, &QueuedReport::finished, [this](const QString& closing, bool pause) {
-            said.append(QStringLiteral("end ") + closing + (pause ? QStringLiteral(" pause") : QString()));
+        QObject::connect(&report, &QueuedReport::finished, [this](const QString& closing, bool pause, bool failed) {
+            said.append(QStringLiteral("end ") + closing + (pause ? QStringLiteral(" pause") : QString())
+                        + (failed ? QStringLiteral(" failed") : QString()));
             onThisThread = onThisThread && QThread::currentThread() == qApp->thread();
         });
     }
@@ -169,7 +170,7 @@ TEST(QueuedReport, WhatAJobSaysArrivesOnTheWindowsThreadInItsOrder)
     EXPECT_TRUE(listener.onThisThread);
     EXPECT_EQ(listener.said,
               (QStringList{"line first", "line Backing:: /a - ", "line second", "step /a", "count 1",
-                           "end Not everything was backed up pause"}));
+                           "end Not everything was backed up pause failed"}));
 }
 
 // Thousands of lines reach the windows whole and in order, a bounded batch
