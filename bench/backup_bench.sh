@@ -13,14 +13,14 @@
 #  - the space that second generation adds to the store (`du -s` of the whole
 #    store, which counts a file shared by two generations once), against the
 #    size of the tree;
-#  - the time and the peak memory (`/usr/bin/time`, Debian package `time`) of
-#    a first backup and of a run with nothing changed of a second tree of
-#    100,000 small files, against `rsync -a` doing the same;
 #  - for reference, the program's own start: a run of a list without items.
 # Each round measures every tool once (the runs with nothing to do and with
 # one file changed three times each), in an order that rotates from round to
 # round, so that no tool always runs first (on a cold cache, or right after
-# the other's writes); the figures are the medians over all rounds.
+# the other's writes); the figures are the medians over all rounds. The last
+# lines printed are the rows of the README's performance table, in Markdown.
+# Time and peak memory on trees of 100,000 and 1,000,000 small files:
+# bench/scale_bench.sh.
 # Usage: bench/backup_bench.sh [build-dir] [work-dir] [rounds, at least 5]
 set -euo pipefail
 
@@ -52,19 +52,6 @@ for d in range(100):
             out.write(os.urandom(size))
         total += size
 print(f"{total / 2**30:.2f} GiB", flush=True)
-PY
-fi
-if [ ! -d small ]; then
-    echo "generating the small tree (100,000 files of 100 to 2,000 bytes)..." >&2
-    python3 - <<'PY'
-import os, random
-random.seed(11)
-for d in range(1000):
-    folder = f"small/d{d // 100:02d}/d{d:04d}"
-    os.makedirs(folder, exist_ok=True)
-    for f in range(100):
-        with open(f"{folder}/f{f:03d}.txt", "wb") as out:
-            out.write(os.urandom(random.randint(100, 2000)))
 PY
 fi
 
@@ -100,14 +87,10 @@ rotated() {
 }
 
 printf 'BackupTo: %s\r\nBackages: 3\r\n%s/\r\n' "$work/store" "$work/tree" > list.hxl
-printf 'BackupTo: %s\r\nBackages: 3\r\n%s/\r\n' "$work/small-store" "$work/small" > small.hxl
 printf 'BackupTo: %s\r\nBackages: 3\r\n' "$work/store" > empty.hxl
 
 cp_times=() first_times=() rsync_times=() again_times=() link_times=() link_unflushed_times=() changed_times=()
-start_times=() added_kb=()
-small_times=() small_kb=() small_again_times=() small_again_kb=()
-rsync_small_times=() rsync_small_kb=() rsync_small_again_times=() rsync_small_again_kb=()
-start_kb=()
+start_times=() added_kb=() start_kb=()
 
 # A first backup: `cp -a` + `sync -f`, and Harbex into an empty store.
 measure_cp() {
@@ -155,26 +138,6 @@ measure_link() {
     link_times+=("$(elapsed "$t0" "$t2")")
     link_unflushed_times+=("$(elapsed "$t0" "$t1")")
 }
-# 100,000 small files, time and peak memory: a first backup and a run with
-# nothing to do, of Harbex and of rsync (each tool's two runs in turn).
-measure_small() {
-    rm -rf small-store; mkdir small-store; sync
-    local s kb
-    read -r s kb < <(timed_peak "$harbex" /B "$work/small.hxl")
-    small_times+=("$s"); small_kb+=("$kb")
-    read -r s kb < <(timed_peak "$harbex" /B "$work/small.hxl")
-    small_again_times+=("$s"); small_again_kb+=("$kb")
-    rm -rf small-store; sync
-}
-measure_rsync_small() {
-    rm -rf small-mirror; sync
-    local s kb
-    read -r s kb < <(timed_peak rsync -a small/ small-mirror/)
-    rsync_small_times+=("$s"); rsync_small_kb+=("$kb")
-    read -r s kb < <(timed_peak rsync -a small/ small-mirror/)
-    rsync_small_again_times+=("$s"); rsync_small_again_kb+=("$kb")
-    rm -rf small-mirror; sync
-}
 measure_start_kb() {
     local s kb
     read -r s kb < <(timed_peak "$harbex" /B "$work/empty.hxl")
@@ -202,7 +165,7 @@ for r in $(seq 0 $((rounds - 1))); do
         previous="gen-$k"
     done
 
-    rotated "$r" measure_small measure_rsync_small measure_start_kb
+    measure_start_kb
 done
 rm -rf mirror gen-* store
 
@@ -213,10 +176,6 @@ link_m=$(median "${link_times[@]}"); changed_m=$(median "${changed_times[@]}")
 link_unflushed_m=$(median "${link_unflushed_times[@]}")
 start_m=$(median "${start_times[@]}")
 added_m=$(median_int "${added_kb[@]}")
-small_m=$(median "${small_times[@]}"); small_kb_m=$(median_int "${small_kb[@]}")
-small_again_m=$(median "${small_again_times[@]}"); small_again_kb_m=$(median_int "${small_again_kb[@]}")
-r_small_m=$(median "${rsync_small_times[@]}"); r_small_kb_m=$(median_int "${rsync_small_kb[@]}")
-r_small_again_m=$(median "${rsync_small_again_times[@]}"); r_small_again_kb_m=$(median_int "${rsync_small_again_kb[@]}")
 start_kb_m=$(median_int "${start_kb[@]}")
 
 echo "first backup:      harbex ${first_m}s   cp -a + sync -f ${cp_m}s   ratio $(ratio "$first_m" "$cp_m")"
@@ -224,7 +183,13 @@ echo "nothing to do:     harbex ${again_m}s   rsync -a ${rsync_m}s   ratio $(rat
 echo "one file changed:  harbex ${changed_m}s   rsync -a --link-dest + sync -f ${link_m}s   ratio $(ratio "$changed_m" "$link_m")"
 echo "                   (rsync -a --link-dest without the flush ${link_unflushed_m}s   ratio $(ratio "$changed_m" "$link_unflushed_m"))"
 echo "second generation: adds ${added_m} KiB to the store, the tree takes ${tree_kb} KiB: $(python3 -c "print(f'{100 * $added_m / $tree_kb:.3f}')") %"
-echo "100,000 files, first backup:  harbex ${small_m}s ${small_kb_m} KiB   rsync -a ${r_small_m}s ${r_small_kb_m} KiB   ratios $(ratio "$small_m" "$r_small_m") (time) $(ratio "$small_kb_m" "$r_small_kb_m") (memory)"
-echo "100,000 files, nothing to do: harbex ${small_again_m}s ${small_again_kb_m} KiB   rsync -a ${r_small_again_m}s ${r_small_again_kb_m} KiB   ratios $(ratio "$small_again_m" "$r_small_again_m") (time) $(ratio "$small_again_kb_m" "$r_small_again_kb_m") (memory)"
 echo "for reference, the program's start (a list without items): ${start_m}s, ${start_kb_m} KiB"
 echo "(medians of $rounds rounds in rotated order, three runs with nothing to do and three with one file changed in each; work folder $work)"
+echo
+echo "| what | Harbex | standard tool | ratio |"
+echo "|---|---|---|---|"
+echo "| first backup of the folder | ${first_m} s | \`cp -a\` + \`sync -f\`: ${cp_m} s | $(ratio "$first_m" "$cp_m") |"
+echo "| a run with nothing changed (every entry compared with copy 1) | ${again_m} s | \`rsync -a\` with nothing to do: ${rsync_m} s | $(ratio "$again_m" "$rsync_m") |"
+echo "| one file changed: a new generation | ${changed_m} s | \`rsync -a --link-dest=PREVIOUS\` into a new folder + \`sync -f\`: ${link_m} s | $(ratio "$changed_m" "$link_m") |"
+echo "| the space that generation adds (\`du -s\` of the whole store) | ${added_m} KiB | the tree: ${tree_kb} KiB | $(python3 -c "print(f'{100 * $added_m / $tree_kb:.2f}')") % |"
+echo "| the program's own start (a list without items) | ${start_m} s, ${start_kb_m} KiB | | |"

@@ -41,6 +41,7 @@
 #include "gui/ProgressView.h"
 #include "gui/QtDialogs.h"
 #include "gui/RestorePane.h"
+#include "gui/Translations.h"
 #include "gui/TrayIcon.h"
 #include "gui/WindowSet.h"
 
@@ -128,6 +129,26 @@ bool displayAvailable()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+bool isWindowlessPlatform(QStringView name)
+{
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+// Whether the run goes without a display: the platform Qt is asked for shows
+// nothing (offscreen or minimal, as set when there is no display), and no
+// "-platform" on the command line asks for another one. Such a run never
+// builds a window, so it starts on Qt Core alone, without loading a platform
+// plugin, the fonts or the window system's libraries.
+bool runsWithoutWindows(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return false;
+    }
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    return isWindowlessPlatform(QStringView(platform).left(platform.indexOf(QLatin1Char(':'))));
+}
+
 // The job of a run without a window that reports how it ended; none for
 // the others ("/R" shows its window, "/Author" its message).
 std::optional<RunJob> runJobOf(const CommandLine& line, const AppFolders& folders)
@@ -154,13 +175,14 @@ struct StartResult {
 // window and ends the program.
 class Program {
 public:
-    Program()
+    // headless: the run has no display; otherwise the windowing platform
+    // of the application decides.
+    explicit Program(bool headless)
     {
         m_ctx.folders = AppFolders::fromEnvironment(QProcessEnvironment::systemEnvironment(),
                                                     QCoreApplication::applicationFilePath());
         m_ctx.fs = &m_fs;
-        const QString platform = QGuiApplication::platformName();
-        m_ctx.headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+        m_ctx.headless = headless || isWindowlessPlatform(QGuiApplication::platformName());
         if (m_ctx.headless)
             m_dialogs = std::make_unique<PrintedDialogs>();
         else
@@ -296,6 +318,7 @@ private:
     std::unique_ptr<QueuedDialogs> m_jobDialogs; // the same as jobs ask them
     QtDesktopLauncher m_launcher;
     std::unique_ptr<QtSettingsStore> m_settings;
+    std::unique_ptr<EditionTranslation> m_translation; // of a run without a display
     WindowSet m_windows{m_jobs};
     std::unique_ptr<MainWindowLock> m_lock;
     QueuedReport m_queuedReport;   // the windows' report
@@ -357,13 +380,13 @@ StartResult Program::openInteractive(const CommandLine& line)
 StartResult Program::openRestoreView(const CommandLine& line)
 {
     m_ctx.unattended = false;
-    m_windows.trayIcon()->hide();
     if (m_ctx.headless) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the restore view on; "
                                   "use a switch such as /B to run without one (see harbex --help)\n"));
         return {false, RunStatus::Unusable};
     }
+    m_windows.trayIcon()->hide();
     QString argument = line.argument;
     if (!argument.isEmpty() && !argument.startsWith(kSep)) {
         char* here = ::getcwd(nullptr, 0);
@@ -429,13 +452,17 @@ StartResult Program::startBackup(const CommandLine& line)
 // (with the status set) when the program cannot go on.
 bool Program::openWindows(const CommandLine& line)
 {
-    const bool arabic = chooseLanguage(m_ctx);
-    // A backup or a cleaning from the command line never shows the main
-    // window; only the restore view, of the unattended switches, needs it.
-    const bool needsMain = !m_ctx.unattended || line.isRestore();
-    m_windows.create(m_ctx, arabic ? Language::Arabic : Language::English,
-                     needsMain ? WindowSet::Main::Built : WindowSet::Main::Left);
-    if (!m_ctx.headless) {
+    const Language language = chooseLanguage(m_ctx) ? Language::Arabic : Language::English;
+    if (m_ctx.headless) {
+        // Without a display nothing is shown: the report and the messages
+        // only need the edition's texts.
+        m_translation =
+            std::make_unique<EditionTranslation>(language, m_ctx.folders.shareDir + QStringLiteral("/translations"));
+    } else {
+        // A backup or a cleaning from the command line never shows the main
+        // window; only the restore view, of the unattended switches, needs it.
+        const bool needsMain = !m_ctx.unattended || line.isRestore();
+        m_windows.create(m_ctx, language, needsMain ? WindowSet::Main::Built : WindowSet::Main::Left);
         m_view = std::make_unique<ProgressView>(m_ctx, m_windows, m_queuedReport, m_jobs);
         m_lock = std::make_unique<MainWindowLock>(m_windows, m_jobs);
     }
@@ -448,7 +475,8 @@ bool Program::openWindows(const CommandLine& line)
         return false;
     }
     if (m_ctx.unattended) {
-        m_windows.trayIcon()->show();
+        if (m_windows.trayIcon())
+            m_windows.trayIcon()->show();
     } else if (m_ctx.headless && !line.isAuthor()) {
         printTo(stderr,
                 QByteArrayLiteral("harbex: there is no display to show the main window on; "
@@ -589,20 +617,23 @@ int runHarbex(int argc, char** argv)
     if (isVerifyCommand(arguments))
         return runVerifyCommand(argc, argv, arguments);
 
-    QApplication app(argc, argv);
+    const bool headless = runsWithoutWindows(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        headless ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf8(BuildInfo::companyName));
     QCoreApplication::setApplicationName(QString::fromUtf8(BuildInfo::executableName));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildInfo::fullVersion));
-    QApplication::setQuitOnLastWindowClosed(false);
+    if (!headless)
+        QApplication::setQuitOnLastWindowClosed(false);
 
-    auto program = std::make_unique<Program>();
+    auto program = std::make_unique<Program>(headless);
     // A signal to stop asks the running job to stop at once, and ends the
     // program once it has cleaned up; a second one ends it the hard way.
     StopSignals stop(program->cancel(), [&program] { program->stopOnSignal(); });
     const StartResult result = program->start(arguments);
     if (!result.runEventLoop)
         program->exitNow(result.status);
-    return app.exec();
+    return QCoreApplication::exec();
 }
 
 } // namespace harbex

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,29 @@ TEST_F(ProgramTest, FailedRunTellsWhereItsReportIs)
     EXPECT_FALSE(fine.err.contains("did not go through")) << fine.err.constData();
     EXPECT_TRUE(src.read(log()).endsWith("Ended with exit status 0\n"));
     EXPECT_EQ(src.read(log() + QStringLiteral(".1")), report);
+}
+
+// A run without a display builds no window, but speaks the edition chosen:
+// its report, the run log and the notice of a failure are in Arabic.
+TEST_F(ProgramTest, RunWithoutADisplaySpeaksTheArabicEdition)
+{
+    QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("Arabic"), QStringLiteral("1"));
+    QTranslator arabic;
+    ASSERT_TRUE(arabic.load(QStringLiteral("harbex_ar.qm"),
+                            AppFolders::shareDirOf(QStringLiteral(HARBEX_EXECUTABLE)) + QStringLiteral("/translations")));
+    const auto inArabic = [&](const char* context, const char* text) {
+        const QString translated = arabic.translate(context, text);
+        EXPECT_FALSE(translated.isEmpty()) << text;
+        return translated.toUtf8();
+    };
+    QDir().mkpath(store());
+    writeList(src.path("work.hxl"), store(), {src.path("gone.doc")});
+    const ProcessRun r = harbex({QStringLiteral("/B"), src.path("work.hxl")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(inArabic("RunNotice", "Some items or files failed."))) << r.err.constData();
+    EXPECT_TRUE(src.read(log()).endsWith(
+        QString::fromUtf8(inArabic("Program", "Ended with exit status %1")).arg(1).toUtf8() + "\n"))
+        << src.read(log()).constData();
 }
 
 // A list that cannot be used: nothing is backed up, and the error box is in
