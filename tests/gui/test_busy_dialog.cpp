@@ -667,8 +667,11 @@ TEST_P(StopFromTheWindows, ReachesEveryWorkerOfTheRunningJob)
 {
     Harness h;
     test::TestDir src;
-    for (int i = 0; i < 20; ++i)
-        src.file(QStringLiteral("Docs/f%1.txt").arg(i), "content");
+    // A folder for each worker: a folder copy hands each a whole folder.
+    for (int w = 0; w < fileWorkerCount(); ++w) {
+        for (int i = 0; i < 20; ++i)
+            src.file(QStringLiteral("Docs/s%1/f%2.txt").arg(w).arg(i), "content");
+    }
     const QString folder = src.path("Docs");
     test::BlockingFileSystem fs(h.jobs.cancel(), folder);
     h.t.ctx.fs = &fs;

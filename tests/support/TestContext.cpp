@@ -1,5 +1,7 @@
 #include "TestContext.h"
 
+#include "core/util/PathBytes.h"
+
 #include <QDir>
 
 #include <cstdlib>
@@ -168,6 +170,13 @@ FsError FailingFileSystem::linkFile(const QString& from, const QString& to)
 {
     HARBEX_FAILING("linkFile", from)
     return PosixFileSystem::linkFile(from, to);
+}
+
+FsError FailingFileSystem::linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                                      const QString& toName)
+{
+    HARBEX_FAILING("linkFile", joinPath(from.path(), fromName))
+    return PosixFileSystem::linkFileAt(from, fromName, to, toName);
 }
 
 FsError FailingFileSystem::setModified(const QString& path, qint64 sec, qint32 nsec)

@@ -115,6 +115,8 @@ public:
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
     FsError copyLink(const QString& from, const QString& to) override;
     FsError linkFile(const QString& from, const QString& to) override;
+    FsError linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                       const QString& toName) override; // "linkFile" to the hook
     FsError setModified(const QString& path, qint64 sec, qint32 nsec) override;
     FsError setPermissions(const QString& path, quint32 mode) override;
     FsError makeLink(const QByteArray& text, const QString& at) override;

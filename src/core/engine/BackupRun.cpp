@@ -6,6 +6,7 @@
 #include "core/engine/Destination.h"
 #include "core/engine/DestinationLock.h"
 #include "core/engine/DestinationProbe.h"
+#include "core/engine/ItemSurvey.h"
 #include "core/engine/StoreChange.h"
 #include "core/engine/TreeCopy.h"
 #include "core/runtime/CancelRequest.h"
@@ -28,6 +29,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 
 #include <future>
 
@@ -44,11 +46,12 @@ constexpr int kMaxCopies = store::kFirstSafetyCopy - 1; // numbers above are saf
 // The date of the item as a walk that was made already gives it: of a folder
 // the newest time of what the walk could read (the copy and the report name
 // what it could not).
-Outcome<QDateTime> itemDateOf(const FileSystem& fs, const QString& path, const EntryInfo& item, const TreeScan& tree)
+Outcome<QDateTime> itemDateOf(const FileSystem& fs, const QString& path, const EntryInfo& item, qint64 newestSeconds)
 {
     if (store::holdsCopyMarks(path) || !item.isFolder())
         return store::itemDate(fs, path);
-    return store::treeDate(fs, tree);
+    // Times are compared as seconds and turned into a wall-clock reading once.
+    return {std::max(dateTreeStart(), wallClockFromEpoch(newestSeconds)), {}};
 }
 
 // The time to give a file on the destination so that it reads back no later
@@ -235,8 +238,9 @@ struct BackupRun::ItemPlan {
     QString copyPath; // copy 1, or the preset path
     QString storeFolder;
     StoreTraits traits;
-    FileTime readAt; // just before the walk: when the new copy's item was read
-    TreeScan tree;
+    FileTime readAt;   // just before the walk: when the new copy's item was read
+    ItemSurvey survey; // what the first walk found
+    bool surveyed = false;
     QDateTime date;                       // the item's own date, as the comment records it
     std::optional<BaselineCopy> previous; // the newest stored copy, whose unchanged files the new one shares
 };
@@ -264,8 +268,8 @@ BackupRun::ItemOutcome BackupRun::backUpItem(const QString& pathIn, int slot, bo
         return *refused;
     const std::optional<ItemOutcome> settled = planCopy(plan);
     // What the walk left out, for the window to show with the item.
-    if (plan.isFolder && !plan.preset && !plan.tree.nodes.isEmpty())
-        m_leftOut.insert(pathIn, {plan.tree.excluded, plan.tree.cacheFolders});
+    if (plan.isFolder && !plan.preset && plan.surveyed)
+        m_leftOut.insert(pathIn, {plan.survey.excluded, plan.survey.cacheFolders});
     if (settled)
         return *settled;
     BuiltCopy built{NewCopy{m_ctx.fs, plan.storeFolder, QString()}, {}};
@@ -329,6 +333,8 @@ std::optional<BackupRun::ItemOutcome> BackupRun::checkItem(const QString& pathIn
 std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
 {
     FileSystem& fs = *m_ctx.fs;
+    // The probe tells what the walk may compare; it runs while copy 1's
+    // listing ahead starts.
     startProbe(plan.storeFolder);
     // A moment before the walk: a file whose status changes after it, while
     // or after it is read, is a change the next run sees.
@@ -342,67 +348,65 @@ std::optional<BackupRun::ItemOutcome> BackupRun::planCopy(ItemPlan& plan)
             fs.tracksStatusChanges(plan.path) && fs.linkInfo(store::commentPathOf(plan.copyPath)).isFile();
         copyOne.emplace(fs, plan.copyPath, plan.subFolders, namesOnly);
     }
-    // One walk of the item serves its date, the test for changes, the space
-    // it needs and the copy. A folder is dated by its whole tree, a rule's too.
-    plan.tree = scanTree(fs, plan.path, plan.isFolder, leaveOut(plan.preset));
-    if (plan.isFolder && !plan.tree.failures.isEmpty() && plan.tree.failures.front().path == plan.path) {
+    plan.traits = traitsOf(plan.storeFolder);
+    // The date copy 1 records; when it cannot be read, the store stays as it is.
+    std::optional<BaselineCopy> first;
+    QDateTime firstDate;
+    if (!plan.preset) {
+        first = baselineAt(fs, plan.copyPath, plan.traits);
+        if (first) {
+            const Outcome<QDateTime> copyDate = store::itemDate(fs, plan.copyPath);
+            if (copyDate.failure) {
+                showFailure(copyDate.failure);
+                return itemFailed();
+            }
+            firstDate = copyDate.value;
+        }
+        // A folder shares its unchanged files with the newest stored copy of
+        // its slot, as it stands before the renumbering (which keeps every
+        // stored file as it is).
+        if (plan.isFolder && plan.traits.hardLinks && sharesUnchangedFiles())
+            plan.previous = newestCopy(plan);
+    }
+    // One walk of the item serves its date, the test for changes and the
+    // space it needs; the copy walks it again as it copies. A folder is dated
+    // by its whole tree, a rule's too.
+    const SurveyBaselines with{first ? &*first : nullptr, plan.previous ? &*plan.previous : nullptr,
+                               copyOne ? &*copyOne : nullptr};
+    plan.survey = surveyItem(fs, plan.path, plan.subFolders, leaveOut(plan.preset), with,
+                             [this] { return !m_cancel.isRequested(); });
+    plan.surveyed = true;
+    copyOne.reset();
+    if (plan.survey.stopped)
+        return ItemOutcome::Cancelled;
+    if (plan.isFolder && !plan.survey.failures.isEmpty() && plan.survey.failures.front().path == plan.path) {
         // Nothing of the folder can be read: there is nothing to copy.
-        showFailure(Failure::at(ErrorSite::CopyFolder, 10, plan.tree.failures.front().error));
+        showFailure(Failure::at(ErrorSite::CopyFolder, 10, plan.survey.failures.front().error));
         return itemFailed();
     }
-    const Outcome<QDateTime> date = itemDateOf(fs, plan.path, plan.item, plan.tree);
+    const Outcome<QDateTime> date = itemDateOf(fs, plan.path, plan.item, plan.survey.newestSeconds);
     showFailure(date.failure);
     plan.date = date.value;
-    plan.traits = traitsOf(plan.storeFolder);
     if (plan.preset)
         return std::nullopt;
 
-    const std::optional<ChangeTest> test = changeTest(plan, copyOne ? &*copyOne : nullptr);
-    copyOne.reset();
-    if (!test)
-        return itemFailed();
-    if (test->stopped)
-        return ItemOutcome::Cancelled;
-    if (!test->changed) {
+    // Copy 1's recorded date, then copy 1 itself.
+    const bool changed = !first || firstDate != plan.date || !plan.survey.test || plan.survey.test->changed;
+    if (!changed) {
         m_progress.appendLine(tr("No change since last backup for the path:"));
         m_progress.appendLine(shownPath(plan.path));
-        reportLeftOut(plan.tree);
+        reportLeftOut(plan.survey);
         // What cannot be read stays out of every copy: said again at every run.
-        for (const ChangeTest::Unreadable& u : test->unreadable)
+        const QList<ChangeTest::Unreadable>& unreadable = plan.survey.test->unreadable;
+        for (const ChangeTest::Unreadable& u : unreadable)
             m_progress.appendLine(TreeCopy::tr("\tFailed: %1 - %2").arg(shownPath(u.path), u.error.text));
-        if (!test->unreadable.isEmpty())
-            itemFailed(int(test->unreadable.size()));
+        if (!unreadable.isEmpty())
+            itemFailed(int(unreadable.size()));
         return ItemOutcome::Unchanged;
     }
-    // A folder shares its unchanged files with the newest stored copy of its
-    // slot, as it stands before the renumbering (which keeps every stored
-    // file as it is).
-    if (plan.isFolder && plan.traits.hardLinks && sharesUnchangedFiles())
-        plan.previous = newestCopy(plan);
     // What the copy will write: the files it shares take no new space.
-    const qint64 needed =
-        kSpaceReserve + bytesToCopy(fs, plan.tree, plan.subFolders, plan.previous ? &*plan.previous : nullptr);
-    showFailure(path::freeSpace(fs, m_destination, needed).failure);
+    showFailure(path::freeSpace(fs, m_destination, kSpaceReserve + plan.survey.bytesToCopy).failure);
     return std::nullopt;
-}
-
-std::optional<ChangeTest> BackupRun::changeTest(const ItemPlan& plan, CopyListing* copyOne)
-{
-    FileSystem& fs = *m_ctx.fs;
-    const std::optional<BaselineCopy> first = baselineAt(fs, plan.copyPath, plan.traits);
-    if (!first)
-        return ChangeTest{true, false, QString(), {}};
-    // The date copy 1 records, then copy 1 itself; when it cannot be read,
-    // the store stays as it is.
-    const Outcome<QDateTime> copyDate = store::itemDate(fs, plan.copyPath);
-    if (copyDate.failure) {
-        showFailure(copyDate.failure);
-        return std::nullopt;
-    }
-    if (copyDate.value != plan.date)
-        return ChangeTest{true, false, QString(), {}};
-    return compareWithCopy(
-        fs, plan.tree, *first, plan.subFolders, [this] { return !m_cancel.isRequested(); }, copyOne);
 }
 
 std::optional<BaselineCopy> BackupRun::newestCopy(const ItemPlan& plan)
@@ -420,14 +424,18 @@ std::optional<BackupRun::ItemOutcome> BackupRun::buildCopy(const ItemPlan& plan,
 {
     FileSystem& fs = *m_ctx.fs;
     m_progress.appendLine(tr("Backing: %1").arg(shownPath(plan.path)));
-    reportLeftOut(plan.tree);
+    reportLeftOut(plan.survey);
     NewCopy& made = built.made;
     made.name = leftover::freeName(fs, plan.storeFolder, leftover::kNewCopy);
     TreeCopy copier(fs, m_progress, &m_cancel, [this](const Failure& f) { showFailure(f); });
     copier.setLinksKept(plan.traits.symlinks);
     TreeCopy::Result& copy = built.copy;
     if (plan.isFolder) {
-        copy = copier.copyTree(made.path(), plan.tree, plan.subFolders, plan.previous ? &*plan.previous : nullptr);
+        ProgressCount total;
+        total.filesTotal = plan.survey.files;
+        total.bytesTotal = plan.survey.bytes;
+        copy = copier.copyTree(made.path(), plan.path, plan.subFolders, leaveOut(plan.preset),
+                               plan.previous ? &*plan.previous : nullptr, total);
     } else if (const Failure f = copier.copyFile(made.path(), plan.path)) {
         if (f.error.code == ECANCELED && m_cancel.isRequested()) {
             copy.cancelled = true; // stopped between two chunks
@@ -545,7 +553,7 @@ void BackupRun::startProbe(const QString& storeFolder)
     if (m_traits.contains(storeFolder) || m_probes.contains(storeFolder))
         return;
     // The probe touches nothing but the file system, so it runs beside the
-    // walk of the item.
+    // listing of copy 1.
     FileSystem* fs = m_ctx.fs;
     m_probes.insert(storeFolder, std::async(std::launch::async, [fs, storeFolder] {
                                      return probeDestination(*fs, storeFolder);
@@ -629,7 +637,7 @@ WalkExclusions BackupRun::leaveOut(bool preset)
     return {&m_exclusions, *m_leaveOutCaches};
 }
 
-void BackupRun::reportLeftOut(const TreeScan& tree)
+void BackupRun::reportLeftOut(const ItemSurvey& tree)
 {
     if (tree.excluded == 0 && tree.cacheFolders == 0)
         return;

@@ -26,7 +26,7 @@ class CancelRequest;
 class ChangePlanner;
 class FileSystem;
 class ProgressReport;
-struct TreeScan;
+struct ItemSurvey;
 struct WalkExclusions;
 
 // What a backup run is asked to do: work through a list file, whose header
@@ -145,7 +145,6 @@ private:
     ItemOutcome commitCopy(const ItemPlan& plan, BuiltCopy& built);
     // Whether the item differs from its copy 1; nullopt when copy 1 cannot
     // be read.
-    std::optional<ChangeTest> changeTest(const ItemPlan& plan, CopyListing* copyOne);
     std::optional<BaselineCopy> newestCopy(const ItemPlan& plan);
     void shiftGenerations(ChangePlanner& planner, const ItemPlan& plan) const;
     // The moment the next walk reads its item after: status changes later
@@ -179,7 +178,7 @@ private:
     WalkExclusions leaveOut(bool preset);
     // The report line of what the walk of an item left out, when it left out
     // anything.
-    void reportLeftOut(const TreeScan& tree);
+    void reportLeftOut(const ItemSurvey& tree);
 
     Context& m_ctx;
     ProgressReport& m_progress;

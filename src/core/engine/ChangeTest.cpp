@@ -2,7 +2,6 @@
 
 #include "core/store/CommentFile.h"
 #include "core/util/PathBytes.h"
-#include "core/util/TreeScan.h"
 
 #include <QSet>
 
@@ -78,12 +77,21 @@ bool lackedIsChange(const FileSystem& fs, const SourceFolder& folder, const DirE
 {
     const QString path = joinPath(folder.path, e.name);
     switch (e.info.kind) {
-    case EntryKind::Folder:
+    case EntryKind::Folder: {
         if (const auto it = folder.unlisted.constFind(e.name); it != folder.unlisted.constEnd()) {
             test.unreadable.append({path, *it});
             return false;
         }
+        // A new folder is a change when it can be listed; the walk reaches
+        // it only later.
+        const FsResult<QList<DirEntry>> inside = fs.listNames(path);
+        if (!inside.ok()) {
+            if (inside.error.code != ENOENT)
+                test.unreadable.append({path, inside.error});
+            return false;
+        }
         return true;
+    }
     case EntryKind::Symlink:
         return copy.traits.symlinks;
     case EntryKind::File:
@@ -131,12 +139,12 @@ bool sameKeptState(const EntryInfo& source, const EntryInfo& stored, const Store
     return sameTime(source, stored, t.timeStepNs) && (!t.permissions || source.mode == stored.mode);
 }
 
+} // namespace
+
 bool statusChangedSince(const EntryInfo& source, const BaselineCopy& copy)
 {
     return !copy.committedKnown || laterThan(source, copy.committed);
 }
-
-} // namespace
 
 bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineCopy& copy)
 {
@@ -378,175 +386,6 @@ ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const
     // What the copy holds beyond the source was removed or renamed since.
     if (const std::optional<QString> gone = stored.leftOver(subFolders))
         return changedAt(joinPath(folder.relPath, *gone));
-    return test;
-}
-
-namespace {
-
-// A folder of the walk: its node and the nodes of its entries.
-struct WalkFolder {
-    const TreeNode* node = nullptr;
-    QList<const TreeNode*> entries;
-    QHash<QString, FsError> unlisted;
-};
-
-// The walk's folders with their entries, in the order it met them.
-QList<WalkFolder> foldersOf(const TreeScan& tree, const QHash<QString, FsError>& failed, bool subFolders)
-{
-    // The walk goes depth first, so the folder a node lies in is the last
-    // folder met one level up; -1 for one whose entries take no part.
-    QList<WalkFolder> folders;
-    folders.append({&tree.root(), {}, {}});
-    std::vector<qsizetype> atDepth{0};
-    for (qsizetype i = 1; i < tree.nodes.size(); ++i) {
-        const TreeNode& node = tree.nodes.at(i);
-        if (node.depth < 1 || size_t(node.depth) > atDepth.size())
-            continue;
-        atDepth.resize(size_t(node.depth));
-        const qsizetype into = atDepth.back();
-        if (!node.info.isFolder()) {
-            if (into >= 0)
-                folders[into].entries.append(&node);
-            continue;
-        }
-        qsizetype own = -1;
-        if (into >= 0) {
-            folders[into].entries.append(&node);
-            if (subFolders) {
-                if (const auto f = failed.constFind(node.relPath); f != failed.constEnd()) {
-                    folders[into].unlisted.insert(node.relPath.mid(node.relPath.lastIndexOf(kSep) + 1), *f);
-                } else {
-                    own = folders.size();
-                    folders.append({&node, {}, {}});
-                }
-            }
-        }
-        atDepth.push_back(own);
-    }
-    return folders;
-}
-
-ChangeTest compareWalkFolder(const FileSystem& fs, const WalkFolder& folder, const BaselineCopy& copy, bool subFolders,
-                             CopyListing* listed, bool statusTracked)
-{
-    SourceFolder source{folder.node->path, folder.node->relPath, {}, folder.unlisted, statusTracked};
-    source.entries.reserve(folder.entries.size());
-    // The names point into the walk's own paths, which outlive the comparison.
-    for (const TreeNode* node : folder.entries) {
-        const qsizetype at = node->relPath.lastIndexOf(kSep) + 1;
-        source.entries.append(
-            {QString::fromRawData(node->relPath.constData() + at, node->relPath.size() - at), node->info});
-    }
-    return compareFolder(fs, source, copy, subFolders, listed);
-}
-
-// How many threads compare the folders of a large tree: the look at each
-// stored entry is a system call of its own, and a few at once keep it short.
-int comparingThreads(qsizetype folders)
-{
-    const int cores = int(qBound(1u, std::thread::hardware_concurrency(), 4u));
-    return int(qBound(qsizetype(1), folders / 8, qsizetype(cores)));
-}
-
-} // namespace
-
-ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const BaselineCopy& copy, bool subFolders,
-                           const std::function<bool()>& keepGoing, CopyListing* listed)
-{
-    const TreeNode& root = tree.root();
-    // The item itself: a listed file that is a link is stored as what it
-    // points to, a stored folder is never reached through a link.
-    const EntryInfo storedRoot = root.info.isFolder() ? fs.linkInfo(copy.path) : fs.info(copy.path);
-    if (!sameEntry(fs, root.path, root.info, copy.path, storedRoot, copy))
-        return changedAt(QString());
-    if (!root.info.isFolder())
-        return {};
-
-    const qsizetype rootLength = root.path.size();
-    QHash<QString, FsError> failed;
-    for (const TreeFailure& f : tree.failures)
-        failed.insert(f.path.mid(rootLength + 1), f.error);
-    if (const auto f = failed.constFind(QString()); f != failed.constEnd()) {
-        // The item's folder itself could not be listed: nothing of it can be
-        // compared, nor copied.
-        ChangeTest test;
-        test.unreadable.append({root.path, *f});
-        return test;
-    }
-    const QList<WalkFolder> folders = foldersOf(tree, failed, subFolders);
-    // Whether each folder's file system tracks status changes, asked once a
-    // file system.
-    std::vector<bool> tracked(size_t(folders.size()));
-    QHash<quint64, bool> trackedOn;
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        const TreeNode& node = *folders.at(i).node;
-        auto known = trackedOn.constFind(node.info.device);
-        if (known == trackedOn.constEnd())
-            known = trackedOn.insert(node.info.device, fs.tracksStatusChanges(node.path));
-        tracked[size_t(i)] = *known;
-    }
-
-    // The folders are handed out in the order of the walk; each result has
-    // its place, so the first change and the report keep that order.
-    std::vector<ChangeTest> found(size_t(folders.size()));
-    std::atomic<qsizetype> next{0};
-    std::atomic<bool> done{false};
-    auto work = [&] {
-        for (qsizetype i = next++; i < folders.size() && !done.load(); i = next++) {
-            found[size_t(i)] = compareWalkFolder(fs, folders.at(i), copy, subFolders, listed, tracked[size_t(i)]);
-            if (found[size_t(i)].changed)
-                done.store(true);
-        }
-    };
-    const int threads = comparingThreads(folders.size());
-    if (threads <= 1) {
-        work();
-    } else {
-        std::mutex m;
-        std::condition_variable ended;
-        int running = threads;
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t) {
-            pool.emplace_back([&] {
-                work();
-                const std::lock_guard<std::mutex> hold(m);
-                --running;
-                ended.notify_one();
-            });
-        }
-        // This thread keeps the interface alive meanwhile, and a stop asked
-        // for ends the comparison.
-        for (;;) {
-            std::unique_lock<std::mutex> hold(m);
-            if (ended.wait_for(hold, std::chrono::milliseconds(10), [&] { return running == 0; }))
-                break;
-            hold.unlock();
-            if (keepGoing && !keepGoing())
-                done.store(true);
-        }
-        for (std::thread& t : pool)
-            t.join();
-    }
-    if (keepGoing && !keepGoing()) {
-        ChangeTest stopped;
-        stopped.stopped = true;
-        return stopped;
-    }
-
-    ChangeTest test;
-    for (const ChangeTest& f : found) {
-        if (f.changed)
-            return f;
-        test.unreadable += f.unreadable;
-    }
-    // A folder the walk could not list, which the copy holds: what it holds
-    // cannot be compared, nor copied again; it stays reported.
-    for (const TreeFailure& f : tree.failures) {
-        const bool noted = std::any_of(test.unreadable.cbegin(), test.unreadable.cend(),
-                                       [&](const ChangeTest::Unreadable& u) { return u.path == f.path; });
-        if (!noted)
-            test.unreadable.append({f.path, f.error});
-    }
     return test;
 }
 

@@ -13,8 +13,6 @@
 
 namespace harbex {
 
-struct TreeScan;
-
 // A stored copy that the present state of its item is compared with: to
 // tell whether the item changed since (copy 1), and which of its files a new
 // copy may share (the copy before).
@@ -36,6 +34,9 @@ std::optional<BaselineCopy> baselineAt(const FileSystem& fs, const QString& copy
 // change of the source's status (its ctime) since the copy's item was read.
 // Links compare by their text besides (sameEntry).
 bool sameState(const EntryInfo& source, const EntryInfo& stored, const BaselineCopy& copy);
+// Whether the source's status changed (its ctime) since the copy's item was
+// read, or that moment is unknown.
+bool statusChangedSince(const EntryInfo& source, const BaselineCopy& copy);
 // Whether both hold the same extended attributes, of those the destination
 // keeps and the process may write (security.* and trusted.* only as root;
 // SELinux labels, which each file system gives its own, never count).
@@ -71,7 +72,7 @@ struct SourceFolder {
     QString path;                     // the folder in the source
     QString relPath;                  // relative to the item's root, "" for the root
     QList<DirEntry> entries;          // links not followed
-    QHash<QString, FsError> unlisted; // names of its sub-folders the walk could not list, and why
+    QHash<QString, FsError> unlisted; // names of its sub-folders the walk does not enter, and why
     bool statusTracked = false;       // its file system stamps every change with a later ctime
 };
 
@@ -115,16 +116,5 @@ private:
 // compared, and the copy's folder is listed by names alone.
 ChangeTest compareFolder(const FileSystem& fs, const SourceFolder& folder, const BaselineCopy& copy, bool subFolders,
                          CopyListing* listed = nullptr);
-
-// The whole item (a file, or a folder tree as one walk saw it) against its
-// stored copy: the item itself, then folder by folder (listed with the
-// entries' states unless each folder's file system tracks status changes),
-// ending at the first
-// difference (the first in the order of the walk is reported). The folders of
-// a large tree are compared by a few threads, which touch nothing but the
-// file system; meanwhile keepGoing runs on the calling thread every few
-// milliseconds, and false stops the comparison (stopped).
-ChangeTest compareWithCopy(const FileSystem& fs, const TreeScan& tree, const BaselineCopy& copy, bool subFolders,
-                           const std::function<bool()>& keepGoing = {}, CopyListing* listed = nullptr);
 
 } // namespace harbex

@@ -4,6 +4,8 @@
 
 #include "core/engine/BesideTargets.h"
 #include "core/engine/ChangeTest.h"
+#include "core/engine/CheckedCopy.h"
+#include "core/engine/FolderCopy.h"
 #include "core/engine/StoreChange.h"
 #include "core/runtime/CancelRequest.h"
 #include "core/runtime/Interaction.h"
@@ -47,62 +49,14 @@ bool isDestinationFailure(const FsError& error)
 
 namespace {
 
-bool sameState(const EntryInfo& a, const EntryInfo& b)
+// Whether a file stayed as it was while it was copied.
+bool sameStateNow(const EntryInfo& a, const EntryInfo& b)
 {
     return a.kind == b.kind && a.size == b.size && a.mtimeSec == b.mtimeSec && a.mtimeNsec == b.mtimeNsec
         && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec && a.device == b.device && a.inode == b.inode;
 }
 
-// The copy before of an item, whose unchanged files a new copy shares.
-class PreviousCopy {
-public:
-    PreviousCopy(const FileSystem& fs, const BaselineCopy& copy) : m_fs(fs), m_copy(copy), m_root(copy.path) {}
-
-    const BaselineCopy& copy() const { return m_copy; }
-
-    // The path the file at the relative path has in the copy, when its
-    // folder is one the copy really holds; "" otherwise.
-    QString storedPathOf(const QString& relPath)
-    {
-        const qsizetype slash = relPath.lastIndexOf(kSep);
-        if (!isRealFolder(slash < 0 ? QString() : relPath.left(slash)))
-            return {};
-        return joinPath(m_root, relPath);
-    }
-
-private:
-    // Whether the folder at the relative path is a real folder of the copy,
-    // reached through real folders only: a link there could lead out of the
-    // store, and nothing outside the store may be shared with it.
-    bool isRealFolder(const QString& relFolder)
-    {
-        const auto known = m_folders.constFind(relFolder);
-        if (known != m_folders.constEnd())
-            return *known;
-        bool real = false;
-        if (relFolder.isEmpty()) {
-            real = m_fs.linkInfo(m_root).isFolder();
-        } else {
-            const qsizetype slash = relFolder.lastIndexOf(kSep);
-            real = isRealFolder(slash < 0 ? QString() : relFolder.left(slash))
-                && m_fs.linkInfo(joinPath(m_root, relFolder)).isFolder();
-        }
-        m_folders.insert(relFolder, real);
-        return real;
-    }
-
-    const FileSystem& m_fs;
-    const BaselineCopy& m_copy;
-    QString m_root;
-    QHash<QString, bool> m_folders; // relative paths: a real folder of the copy?
-};
-
-// A file copied into the store and compared with its source before and after.
-struct CheckedCopy {
-    enum class Kind { Copied, Failed, Skipped, KeptChanging, Cancelled };
-    Kind kind = Kind::Copied;
-    FsError error;
-};
+} // namespace
 
 CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, bool followLink,
                         const ChunkCallback& onChunk)
@@ -124,7 +78,7 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
             return {CheckedCopy::Kind::Failed, e};
         }
         const EntryInfo after = followLink ? fs.info(from) : fs.linkInfo(from);
-        if (sameState(before, after))
+        if (sameStateNow(before, after))
             return {CheckedCopy::Kind::Copied, {}};
     }
     // What was copied last may mix old and new bytes: it does not stay.
@@ -134,14 +88,14 @@ CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, 
         FsError::make(EAGAIN, TreeCopy::tr("The file kept changing while it was copied")).on(FsError::Side::Source)};
 }
 
-// One file of a folder copy, as the job's thread hands it to whoever writes
+namespace {
+
+// One file of a restore, as the job's thread hands it to whoever writes
 // it, and what came of it.
 struct FileTask {
     const TreeNode* node = nullptr;
-    QString target;
-    QString stored;  // into the store: the same file in the copy before, to share when unchanged ("" for none)
-    QString placeAt; // out of the store: where the file goes once it is written under target ("" for none)
-    const BaselineCopy* copy = nullptr; // into the store: the copy before
+    QString target;  // where it is written first, beside its place
+    QString placeAt; // where the file goes once it is written under target
 };
 
 struct FileResult {
@@ -152,29 +106,6 @@ struct FileResult {
     FsError sharingRefused; // the destination refused the link: the file was copied
     CheckedCopy copied;
 };
-
-// Stores one file: a link to the file of the copy before when the source is
-// in the state that file is in, otherwise a checked copy. Touches nothing but
-// the file system, so any thread may do it.
-FileResult storeFile(FileSystem& fs, const FileTask& task, const ChunkCallback& onChunk)
-{
-    FileResult result;
-    result.node = task.node;
-    if (!task.stored.isEmpty() && task.copy && task.node->info.isFile()
-        && sameEntry(fs, task.node->path, fs.linkInfo(task.node->path), task.stored, fs.linkInfo(task.stored),
-                     *task.copy, onChunk)
-        && sameAttributes(fs, task.node->path, task.stored, *task.copy)) {
-        const FsError e = fs.linkFile(task.stored, task.target);
-        if (!e) {
-            result.shared = true;
-            return result;
-        }
-        if (refusesHardLinks(e))
-            result.sharingRefused = e;
-    }
-    result.copied = copyChecked(fs, task.node->path, task.target, false, onChunk);
-    return result;
-}
 
 // Writes one file of a stored copy under its temporary name beside its
 // target; it is renamed over the target once its batch is on the disk.
@@ -202,7 +133,7 @@ int fileWorkerCount()
 
 namespace {
 
-// The threads that store the files of a folder copy. The job's thread hands
+// The threads that write the files of a restore. The job's thread hands
 // out the tasks and takes the results; it alone reports and shows failures.
 // The workers read the job's cancel request themselves: a stop ends the
 // copies under way at their next chunk, and the tasks not begun are dropped.
@@ -288,8 +219,7 @@ private:
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
             }
-            FileResult result =
-                task.placeAt.isEmpty() ? storeFile(m_fs, task, onChunk) : writeBeside(m_fs, task, onChunk);
+            FileResult result = writeBeside(m_fs, task, onChunk);
             {
                 const std::lock_guard<std::mutex> hold(m_mutex);
                 m_results.push_back(std::move(result));
@@ -322,11 +252,10 @@ struct TreeWriter {
     bool merge;         // an existing target folder is filled, not refused
     bool announceFiles; // each file is shown as the current step as it is copied
     ErrorSite site;
-    bool backup = false;              // into the store: sources checked, a destination failure ends the walk
-    PreviousCopy* previous = nullptr; // whose unchanged files are linked (backup only)
-    FileWorkers* workers = nullptr;   // write the files; null: this thread does
-    BesideTargets* beside = nullptr;  // out of the store: the files written beside their targets
-    bool linksKept = true;            // the target keeps symbolic links
+    bool backup = false;             // into the store: sources checked, a destination failure ends the walk
+    FileWorkers* workers = nullptr;  // write the files; null: this thread does
+    BesideTargets* beside = nullptr; // out of the store: the files written beside their targets
+    bool linksKept = true;           // the target keeps symbolic links
     TreeCopy::Result outcome{};
     QSet<QString> failedFolders{}; // relative paths whose contents are not copied
     // Files with several names in the tree: where the first name met was
@@ -664,15 +593,9 @@ struct TreeWriter {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), shownPath(node.path), QString(), true});
         const ChunkCallback onChunk = [this] { return nextChunk(); };
-        FileTask task{&node, to, QString(), QString()};
-        if (backup) {
-            task.stored = previous ? previous->storedPathOf(node.relPath) : QString();
-            task.copy = previous ? &previous->copy() : nullptr;
-        } else {
-            task = {&node, beside->tempFor(to), QString(), to};
-        }
+        FileTask task{&node, beside->tempFor(to), to};
         if (!workers || onThisThread) {
-            took(backup ? storeFile(fs, task, onChunk) : writeBeside(fs, task, onChunk));
+            took(writeBeside(fs, task, onChunk));
         } else {
             workers->submit(std::move(task));
             while (!halted() && workers->pending() >= kFilesInFlight)
@@ -684,22 +607,6 @@ struct TreeWriter {
 };
 
 } // namespace
-
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders, const BaselineCopy* shareWith)
-{
-    std::optional<PreviousCopy> previous;
-    if (shareWith)
-        previous.emplace(fs, *shareWith);
-    qint64 total = 0;
-    for (const TreeNode& node : tree.nodes) {
-        if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
-            continue;
-        const QString stored = previous ? previous->storedPathOf(node.relPath) : QString();
-        if (stored.isEmpty() || !sameState(node.info, fs.linkInfo(stored), previous->copy()))
-            total += node.info.size;
-    }
-    return total;
-}
 
 TreeCopy::TreeCopy(FileSystem& fs, ProgressReport& progress, const CancelRequest* cancel, FailureSink onFailure)
     : m_fs(fs),
@@ -724,29 +631,12 @@ Failure TreeCopy::copyFile(const QString& target, const QString& source)
     return Failure::at(ErrorSite::CopyFile, 20, e);
 }
 
-TreeCopy::Result TreeCopy::copyTree(const QString& target, const TreeScan& tree, bool subFolders,
-                                    const BaselineCopy* shareWith)
+TreeCopy::Result TreeCopy::copyTree(const QString& target, const QString& root, bool subFolders,
+                                    const WalkExclusions& leaveOut, const BaselineCopy* shareWith,
+                                    const ProgressCount& total)
 {
-    std::optional<PreviousCopy> previous;
-    if (shareWith)
-        previous.emplace(m_fs, *shareWith);
-    std::unique_ptr<FileWorkers> workers;
-    if (const int count = fileWorkerCount(); count > 1)
-        workers = std::make_unique<FileWorkers>(m_fs, count, m_cancel);
-    TreeWriter writer{m_fs,
-                      m_progress,
-                      m_cancel,
-                      m_onFailure,
-                      false,
-                      true,
-                      ErrorSite::CopyFolder,
-                      true,
-                      previous ? &*previous : nullptr,
-                      workers.get(),
-                      nullptr,
-                      m_linksKept};
-    writer.run(target, tree, subFolders);
-    return writer.outcome;
+    return storeFolderTree(m_fs, m_progress, m_cancel, m_onFailure, target, root,
+                           {subFolders, leaveOut, shareWith, total, m_linksKept});
 }
 
 bool TreeCopy::extractCopy(const QString& copy, const QString& targetFolder, bool quiet)
@@ -777,8 +667,8 @@ bool TreeCopy::extractTo(const QString& source, const QString& target, bool quie
         if (const int count = fileWorkerCount(); count > 1)
             workers = std::make_unique<FileWorkers>(m_fs, count, m_cancel);
         BesideTargets beside(m_fs, m_cancel);
-        TreeWriter writer{m_fs,  m_progress, m_cancel,      m_onFailure, true, false, ErrorSite::ExtractCopy,
-                          false, nullptr,    workers.get(), &beside};
+        TreeWriter writer{m_fs,  m_progress,    m_cancel, m_onFailure, true, false, ErrorSite::ExtractCopy,
+                          false, workers.get(), &beside};
         writer.run(target, tree, true);
         return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
             && writer.outcome.failedFolders.isEmpty();

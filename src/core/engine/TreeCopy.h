@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/Failure.h"
+#include "core/util/TreeWalk.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -14,7 +15,7 @@ class CancelRequest;
 class FileSystem;
 class ProgressReport;
 struct BaselineCopy;
-struct TreeScan;
+struct ProgressCount;
 
 // Where a copy's failures go as they happen (the common error box, as a rule).
 using FailureSink = std::function<void(const Failure&)>;
@@ -24,13 +25,6 @@ using FailureSink = std::function<void(const Failure&)>;
 // one is worth nothing and is discarded. A failure met reading the source is
 // never one.
 bool isDestinationFailure(const FsError& error);
-
-// The bytes a copy of the tree a walk saw will write: its files (with
-// subFolders its whole tree, otherwise the files directly in its root), less
-// those it will share with the copy before (see TreeCopy::copyTree), as far
-// as their states tell.
-qint64 bytesToCopy(const FileSystem& fs, const TreeScan& tree, bool subFolders,
-                   const BaselineCopy* shareWith = nullptr);
 
 // How many threads write the files of a folder copy: a few copies at once
 // keep the kernel and the disk busy while one of them waits. With one, the
@@ -73,8 +67,11 @@ public:
     // fails when it keeps changing, its torn copy removed. A cancel between
     // two chunks stops the copy (ECANCELED), its partial target removed.
     Failure copyFile(const QString& target, const QString& source);
-    // Copies the tree a walk saw into the target folder: with subFolders its
-    // whole tree, otherwise the files directly in its root. Files, links and
+    // Copies the folder tree at root into the target folder, walking it as
+    // it copies, folder by folder (FolderCopy.h), with what the walk leaves
+    // out left out: with subFolders its whole tree, otherwise the files
+    // directly in its root. total is what the first walk counted, for the
+    // report's bar. Files, links and
     // folders keep what FileSystem::copyFile keeps (owner, extended
     // attributes, permissions, times, holes); files that are hard links of
     // each other in the tree are stored as hard links of each other. Links
@@ -83,10 +80,11 @@ public:
     // cancel (between files, and between the chunks of a large file), and at
     // once on a destination failure.
     //
-    // The files are stored by a few worker threads, while this thread hands
-    // them out in the order of the walk, shows each as the current step and
-    // reports what came of it; the workers touch nothing but the file system
-    // and read the cancel request themselves.
+    // The folders are stored by a few worker threads, a whole folder each,
+    // while this thread walks, makes the folders, hands them out in the
+    // order of the walk, shows each file as the current step and reports
+    // what came of it; the workers touch nothing but the file system and
+    // read the cancel request themselves.
     //
     // With shareWith (the item's copy before, a folder in the same store),
     // each regular file that holds what the regular file at the same
@@ -98,8 +96,8 @@ public:
     // looked into, never through a link. Where the link cannot be made, the
     // file is copied; a refusal of the destination (refusesHardLinks) is
     // noted in the result.
-    Result copyTree(const QString& target, const TreeScan& tree, bool subFolders,
-                    const BaselineCopy* shareWith = nullptr);
+    Result copyTree(const QString& target, const QString& root, bool subFolders, const WalkExclusions& leaveOut,
+                    const BaselineCopy* shareWith, const ProgressCount& total);
     // Copies a stored copy back out into a folder under the item's own name
     // (a folder copy merges into an existing folder), with everything the
     // copy kept: owners (as root; a user's restored files are the user's),

@@ -88,6 +88,21 @@ public:
     virtual ~HeldLock() = default;
 };
 
+// A folder held open while its entries are worked on: the calls that take
+// one name an entry of it, so that no call resolves the folder's whole path
+// again. The base handle holds the path alone, and the calls go by paths.
+class FolderHandle {
+public:
+    explicit FolderHandle(QString path) : m_path(std::move(path)) {}
+    virtual ~FolderHandle() = default;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 // The one service through which Harbex touches the file system. The program
 // makes one (PosixFileSystem); tests put a decorator in front of it to make
 // chosen operations fail. A folder copy stores its files from a few threads
@@ -107,6 +122,16 @@ public:
     // kind as the folder's listing tells it (an entry whose kind the listing
     // does not tell is looked at): far cheaper than list() in a large folder.
     virtual FsResult<QList<DirEntry>> listNames(const QString& folder) const = 0;
+    // The folder at the path, held open for the calls that name its entries
+    // (a link there is not followed). A folder that cannot be opened gives a
+    // handle of its path alone: the calls then go by paths and fail as
+    // those would.
+    virtual std::unique_ptr<FolderHandle> openFolder(const QString& path) const;
+    // linkInfo of the entry of that name in the folder.
+    virtual EntryInfo linkInfoAt(const FolderHandle& folder, const QString& name) const;
+    // linkFile from the entry of one folder to a free name in another.
+    virtual FsError linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                               const QString& toName);
     // Whether the file system at the path stamps every change of an entry
     // (its bytes, permissions, owner, attributes, its name, its links) with a
     // later status-change time (ctime) from this machine's clock. The local

@@ -622,6 +622,74 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
     return {};
 }
 
+namespace {
+
+// A folder held open by its descriptor (O_PATH: it is only named, never
+// read), closed when the handle goes.
+class OpenFolderHandle : public FolderHandle {
+public:
+    OpenFolderHandle(QString path, int fd) : FolderHandle(std::move(path)), m_fd(fd) {}
+    ~OpenFolderHandle() override { ::close(m_fd); }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The descriptor of an open handle and the entry's name as the system's
+// bytes; false for a handle of a path alone, or a name that is no single
+// entry's.
+bool entryAt(const FolderHandle& folder, const QString& name, int* fd, QByteArray* bytes)
+{
+    const auto* open = dynamic_cast<const OpenFolderHandle*>(&folder);
+    if (!open || name.isEmpty() || name.contains(QLatin1Char('/')))
+        return false;
+    *bytes = pathToBytes(name);
+    if (bytes->contains('\0'))
+        return false;
+    *fd = open->fd();
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<FolderHandle> PosixFileSystem::openFolder(const QString& path) const
+{
+    QByteArray bytes;
+    if (systemPath(path, &bytes)) {
+        const int fd = ::open(bytes.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            return std::make_unique<OpenFolderHandle>(path, fd);
+    }
+    return FileSystem::openFolder(path);
+}
+
+EntryInfo PosixFileSystem::linkInfoAt(const FolderHandle& folder, const QString& name) const
+{
+    int fd = -1;
+    QByteArray bytes;
+    if (!entryAt(folder, name, &fd, &bytes))
+        return FileSystem::linkInfoAt(folder, name);
+    struct stat st {};
+    if (::fstatat(fd, bytes.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return fromStat(st);
+}
+
+FsError PosixFileSystem::linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                                    const QString& toName)
+{
+    int fromFd = -1;
+    int toFd = -1;
+    QByteArray src;
+    QByteArray dst;
+    if (!entryAt(from, fromName, &fromFd, &src) || !entryAt(to, toName, &toFd, &dst))
+        return FileSystem::linkFileAt(from, fromName, to, toName);
+    if (::linkat(fromFd, src.constData(), toFd, dst.constData(), 0) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
 FsError PosixFileSystem::linkFile(const QString& from, const QString& to)
 {
     QByteArray src;

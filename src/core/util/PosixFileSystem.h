@@ -12,6 +12,10 @@ public:
     EntryInfo linkInfo(const QString& path) const override;
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
     FsResult<QList<DirEntry>> listNames(const QString& folder) const override;
+    std::unique_ptr<FolderHandle> openFolder(const QString& path) const override;
+    EntryInfo linkInfoAt(const FolderHandle& folder, const QString& name) const override;
+    FsError linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                       const QString& toName) override;
     bool tracksStatusChanges(const QString& path) const override;
 
     FsError makeFolder(const QString& path) override;

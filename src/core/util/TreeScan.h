@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/util/FileSystem.h"
+#include "core/util/TreeWalk.h"
 
 #include <QList>
 #include <QString>
 
 namespace harbex {
-
-class ExcludePatterns;
 
 struct TreeNode {
     QString path;    // full path
@@ -21,19 +20,8 @@ struct TreeFailure {
     FsError error;
 };
 
-// What a walk leaves out below its root (never the root itself): the entries
-// that a list's exclusions match, and with cacheFolders every folder that
-// holds a cache tag (a regular file CACHEDIR.TAG that begins with
-// kCacheTagSignature) or an entry named .nobackup. A folder left out is left
-// out whole: it is not entered, and its own entry is not in the scan either.
-struct WalkExclusions {
-    const ExcludePatterns* patterns = nullptr;
-    bool cacheFolders = false;
-};
-
-inline constexpr char kCacheTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
-
-// A folder tree as one walk saw it. Order: the root, then for each folder
+// A folder tree as one walk saw it, every entry of it kept (TreeWalk meets
+// the same tree one folder at a time and keeps none). Order: the root, then for each folder
 // first the entries that are not folders (in listing order), then each
 // sub-folder followed by its own contents. Links inside the tree are listed
 // as links and never followed.

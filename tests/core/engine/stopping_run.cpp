@@ -37,6 +37,10 @@ public:
     }
     FsError copyLink(const QString& a, const QString& b) override { return step(), PosixFileSystem::copyLink(a, b); }
     FsError linkFile(const QString& a, const QString& b) override { return step(), PosixFileSystem::linkFile(a, b); }
+    FsError linkFileAt(const FolderHandle& a, const QString& an, const FolderHandle& b, const QString& bn) override
+    {
+        return step(), PosixFileSystem::linkFileAt(a, an, b, bn);
+    }
     FsError setModified(const QString& p, qint64 s, qint32 n) override
     {
         return step(), PosixFileSystem::setModified(p, s, n);

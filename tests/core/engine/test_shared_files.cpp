@@ -11,6 +11,7 @@
 
 #include "core/engine/BackupRun.h"
 #include "core/engine/ChangeTest.h"
+#include "core/engine/ItemSurvey.h"
 #include "core/engine/TreeCopy.h"
 #include "core/restore/DeleteCopies.h"
 #include "core/restore/RestoreCopy.h"
@@ -340,15 +341,21 @@ TEST_F(SharedFiles, SpaceNeededCountsOnlyTheFilesNotShared)
     writeSite(1);
     runList({site()});
     writeSite(12); // "generation 12": one byte more than "generation 1"
-    const TreeScan tree = scanTree(t.fs, src.path("Site"), true);
-    const qint64 all = bytesToCopy(t.fs, tree, true);
-    EXPECT_EQ(all,
+    const QString root = src.path("Site");
+    const ItemSurvey all = surveyItem(t.fs, root, true, {}, {});
+    EXPECT_EQ(all.bytesToCopy,
               qint64(QByteArray("the same in every generation").size() + QByteArray("deep and unchanged").size()
                      + QByteArray("generation 12").size()));
+    EXPECT_EQ(all.bytes, all.bytesToCopy);
+    EXPECT_EQ(all.files, 3);
     const std::optional<BaselineCopy> first = baselineAt(t.fs, copyOf("Site", 1), StoreTraits{});
     ASSERT_TRUE(first);
-    EXPECT_EQ(bytesToCopy(t.fs, tree, true, &*first), qint64(QByteArray("generation 12").size()));
-    EXPECT_EQ(bytesToCopy(t.fs, tree, false, &*first), qint64(QByteArray("generation 12").size()));
+    // Looked up in the copy before alone, and beside the test for changes
+    // against it (which vouches for the folders it found unchanged).
+    for (const SurveyBaselines& with : {SurveyBaselines{nullptr, &*first}, SurveyBaselines{&*first, &*first}}) {
+        EXPECT_EQ(surveyItem(t.fs, root, true, {}, with).bytesToCopy, qint64(QByteArray("generation 12").size()));
+        EXPECT_EQ(surveyItem(t.fs, root, false, {}, with).bytesToCopy, qint64(QByteArray("generation 12").size()));
+    }
     EXPECT_FALSE(baselineAt(t.fs, copyOf("Site", 9), StoreTraits{})); // no such copy
 }
 

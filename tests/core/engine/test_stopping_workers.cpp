@@ -64,6 +64,19 @@ protected:
         return src.path(name);
     }
 
+    // A folder of as many sub-folders as there are workers, each of many
+    // files: a folder copy hands each worker a whole folder.
+    QString makeFolders(const QString& name)
+    {
+        for (int w = 0; w < fileWorkerCount(); ++w) {
+            for (int i = 0; i < kFiles; ++i)
+                src.file(QStringLiteral("%1/s%2/f%3.txt").arg(name).arg(w).arg(i), "content", test::day(1));
+            src.touch(QStringLiteral("%1/s%2").arg(name).arg(w), test::day(1));
+        }
+        src.touch(name, test::day(1));
+        return src.path(name);
+    }
+
     // Runs the job on a thread of its own as the program does, waits until
     // every worker is held in the middle of a file, asks for the stop and
     // waits (generously) for the job to end.
@@ -84,7 +97,7 @@ protected:
 
 TEST_P(StoppingWorkers, EndTheBackupOfAFolderAndItsTemporaryCopyGoes)
 {
-    const QString folder = makeFolder(QStringLiteral("Docs"));
+    const QString folder = makeFolders(QStringLiteral("Docs"));
     test::BlockingFileSystem fs(t.cancel, folder);
     const test::StoreSnapshot before = test::snapshotTree(store.store());
     RunResult result;

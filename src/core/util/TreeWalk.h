@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/util/FileSystem.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace harbex {
+
+class ExcludePatterns;
+
+// What a walk leaves out below its root (never the root itself): the entries
+// that a list's exclusions match, and with cacheFolders every folder that
+// holds a cache tag (a regular file CACHEDIR.TAG that begins with
+// kCacheTagSignature) or an entry named .nobackup. A folder left out is left
+// out whole: it is not entered, and its own entry is not in the walk either.
+struct WalkExclusions {
+    const ExcludePatterns* patterns = nullptr;
+    bool cacheFolders = false;
+};
+
+inline constexpr char kCacheTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
+
+// One folder of a tree as a walk meets it.
+struct WalkedFolder {
+    QString path;    // full path
+    QString relPath; // relative to the root, "" for the root itself
+    EntryInfo info;  // the root follows a link; folders inside do not
+    int depth = 0;   // 0 for the root
+    // Its entries as listed (links not followed), less what the walk leaves
+    // out: cache folders and what the exclusions match.
+    QList<DirEntry> entries;
+    // The folder could not be listed, or only in part (entries holds what
+    // was read); ELOOP for a folder that is one of its own ancestors, which
+    // is not entered.
+    FsError error;
+    // Sub-folders of its entries that the walk will not enter because each
+    // is one of its own ancestors, by name.
+    QHash<QString, FsError> unentered;
+};
+
+// A walk of a folder tree, one folder at a time, that keeps no record of what
+// it has passed: only the folders on the way down from the root, each with
+// its sub-folders still to walk. Memory grows with the depth of the tree and
+// the size of its largest folder, never with the tree. Links inside the tree
+// are listed as links and never followed.
+//
+// Order: the root first, then each sub-folder (in listing order) followed by
+// everything below it. A folder that is one of its own ancestors (a bind
+// mount, a file system that lies) is met with ELOOP and not entered, so no
+// walk goes round for ever. With subFolders false only the root is met.
+class TreeWalk {
+public:
+    TreeWalk(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {});
+
+    // The root as it stands (a link followed): a walk meets folders only.
+    const EntryInfo& rootInfo() const { return m_rootInfo; }
+    // The next folder, or nullopt at the end.
+    std::optional<WalkedFolder> next();
+
+    // What the walk has left out so far: entries the exclusions matched (a
+    // folder counts once, whatever it holds) and cache folders.
+    int excluded() const { return m_excluded; }
+    int cacheFolders() const { return m_cacheFolders; }
+
+private:
+    struct Frame {
+        QString path;
+        QString relPath;
+        int depth = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        QList<DirEntry> folders; // sub-folders still to walk, in listing order
+        qsizetype nextFolder = 0;
+    };
+
+    WalkedFolder enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth);
+    bool isAncestor(const EntryInfo& info) const;
+    bool isCacheFolder(const QString& folder) const;
+
+    const FileSystem& m_fs;
+    QString m_root;
+    bool m_subFolders = true;
+    WalkExclusions m_leaveOut;
+    EntryInfo m_rootInfo;
+    bool m_started = false;
+    QList<Frame> m_stack;
+    int m_excluded = 0;
+    int m_cacheFolders = 0;
+};
+
+} // namespace harbex
