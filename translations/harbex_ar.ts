@@ -306,6 +306,10 @@
         <source>The desktop has no program that opens it.</source>
         <translation>لا يوجد على سطح المكتب برنامج يفتحه.</translation>
     </message>
+    <message>
+        <source>%1 could not be opened: %2</source>
+        <translation>تعذّر فتح %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifications</name>
@@ -1743,10 +1747,6 @@ whenever you log on.</source>
     <message>
         <source>No run has been logged yet: %1 is not there.</source>
         <translation>لم يُسجَّل أي تشغيل بعد: %1 غير موجود.</translation>
-    </message>
-    <message>
-        <source>%1 could not be opened: %2</source>
-        <translation>تعذّر فتح %1: %2</translation>
     </message>
 </context>
 <context>

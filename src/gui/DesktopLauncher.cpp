@@ -1,6 +1,7 @@
 #include "gui/DesktopLauncher.h"
 
 #include "core/util/PathBytes.h"
+#include "core/util/ShownText.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -38,6 +39,17 @@ FsError QtDesktopLauncher::openWebAddress(const QString& address)
         return FsError::make(
             ENOEXEC, QCoreApplication::translate("DesktopLauncher", "The desktop has no program that opens it."));
     return {};
+}
+
+bool openOrSayWhy(DesktopLauncher* launcher, UserDialogs& dialogs, const QString& path)
+{
+    const FsError failure = launcher ? launcher->openPath(path) : FsError::fromErrno(ENOSYS);
+    if (!failure)
+        return true;
+    dialogs.message(MessageBoxRequest::ok(
+        QCoreApplication::translate("DesktopLauncher", "%1 could not be opened: %2").arg(shownPath(path), failure.text),
+        MsgIcon::Warning));
+    return false;
 }
 
 } // namespace harbex

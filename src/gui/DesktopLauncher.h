@@ -19,4 +19,9 @@ public:
 // it names.
 QUrl fileUrlOf(const QString& path);
 
+// Hands path to the desktop (launcher may be null: nothing can open it);
+// when nothing opens it, a warning box says which path and why. Whether the
+// desktop took it.
+bool openOrSayWhy(DesktopLauncher* launcher, UserDialogs& dialogs, const QString& path);
+
 } // namespace harbex

@@ -11,6 +11,7 @@
 #include "core/runtime/RunLog.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathNames.h"
+#include "gui/DesktopLauncher.h"
 #include "gui/TextDirection.h"
 
 #include <QDateTime>
@@ -154,12 +155,7 @@ QString MainWindow::shownPath(const QString& path) const
 
 bool MainWindow::openWithDesktop(const QString& path)
 {
-    const FsError failure = m_ctx.launcher ? m_ctx.launcher->openPath(path) : FsError::fromErrno(ENOSYS);
-    if (!failure)
-        return true;
-    m_ctx.dialogs->message(
-        MessageBoxRequest::ok(tr("%1 could not be opened: %2").arg(shownPath(path), failure.text), MsgIcon::Warning));
-    return false;
+    return openOrSayWhy(m_ctx.launcher, *m_ctx.dialogs, path);
 }
 
 } // namespace harbex

@@ -10,6 +10,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "gui/BackgroundWork.h"
+#include "gui/DesktopLauncher.h"
 #include "gui/Icons.h"
 #include "gui/ListSortModel.h"
 #include "gui/RestoreModels.h"
@@ -370,8 +371,7 @@ void RestorePane::openSelectedCopy()
         showMessage(*m_ctx.dialogs, restore::RestoreJob::noCopySelectedText());
         return;
     }
-    if (m_ctx.launcher)
-        m_ctx.launcher->openPath(copy->path);
+    openOrSayWhy(m_ctx.launcher, *m_ctx.dialogs, copy->path);
 }
 
 void RestorePane::deleteSelectedCopy()

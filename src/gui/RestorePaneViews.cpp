@@ -16,6 +16,7 @@
 #include "gui/ComparisonDialog.h"
 #include "gui/ComparisonModel.h"
 #include "gui/CopyTreeDialog.h"
+#include "gui/DesktopLauncher.h"
 #include "gui/ListSortModel.h"
 #include "gui/RestoreModels.h"
 #include "gui/SearchHitsModel.h"
@@ -140,8 +141,7 @@ void RestorePane::openCopyOf(const restore::StoredItem& item, const restore::Sto
 {
     // A file item's copy opens with its program, as "Open selected file" does.
     if (!m_ctx.fs->linkInfo(copy.path).isFolder()) {
-        if (m_ctx.launcher)
-            m_ctx.launcher->openPath(copy.path);
+        openOrSayWhy(m_ctx.launcher, *m_ctx.dialogs, copy.path);
         return;
     }
     auto* dialog = new CopyTreeDialog(*m_ctx.fs, item, copy, m_language, this);

@@ -353,6 +353,21 @@ TEST(RestorePane, OpeningACopyHandsItToTheDesktop)
     EXPECT_EQ(h.t.dialogs.texts(), QStringList{"There are no files in the restore list"});
 }
 
+// A copy nothing on the desktop can open is not a silent no-op: a box names
+// it and says why.
+TEST(RestorePane, ACopyTheDesktopCannotOpenIsNamedInAWarning)
+{
+    PaneHarness h;
+    h.sampleStore();
+    h.pane->setStoreFolder(h.store.store());
+    h.t.launcher.failure = FsError::make(ENOENT, QStringLiteral("The desktop has no program that opens it."));
+    h.pane->openSelectedCopy();
+    EXPECT_EQ(h.t.launcher.paths.size(), 1);
+    ASSERT_EQ(h.t.dialogs.texts().size(), 1);
+    EXPECT_TRUE(h.t.dialogs.texts()[0].contains(h.store.inStore("May«0001».doc")));
+    EXPECT_TRUE(h.t.dialogs.texts()[0].endsWith("The desktop has no program that opens it."));
+}
+
 TEST(RestorePane, AStoredCopyPathSelectsItsItemAndCopy)
 {
     PaneHarness h;
