@@ -9,6 +9,7 @@
 #include "core/runtime/ErrorBox.h"
 #include "core/runtime/Interaction.h"
 #include "core/runtime/RunLog.h"
+#include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
 #include "core/util/PathNames.h"
 #include "gui/DesktopLauncher.h"
@@ -100,7 +101,7 @@ void MainWindow::showRunOutcome(const EndKept& end, const QDateTime& at)
     // says so in its own boxes; the line tells of runs that ended.
     if (!end.ended)
         return;
-    QString when = locale().toString(at.toLocalTime(), QLocale::ShortFormat);
+    QString when = formatGeneralDate(at.toLocalTime());
     QString outcome = end.failed ? end.closingLine : tr("Done", "the last run went through");
     // In the right-to-left edition the date reads left to right, and the
     // closing line in the direction of its own first letter.

@@ -91,6 +91,10 @@ TEST_P(WindowRun, WritesTheRunLogAndTheStatusLineAndAFailureStaysInView)
     EXPECT_TRUE(withoutIsolates(lastRun).endsWith(outcome)) << lastRun.toStdString();
     // In the right-to-left edition the outcome keeps its own direction.
     EXPECT_EQ(lastRun.endsWith(firstStrongIsolate(outcome)), c.language == Language::Arabic);
+    // The date is one left-to-right unit: no direction mark of the locale's
+    // short format splits its parts.
+    for (const QChar mark : {QChar(0x200F), QChar(0x200E), QChar(0x061C)})
+        EXPECT_FALSE(lastRun.contains(mark)) << lastRun.toStdString();
     // "Last backup: …" follows the records the run wrote.
     EXPECT_EQ(labelText(h, "lastBackupLabel"), h.main().lastBackupText());
     if (c.language == Language::English && !c.failing)
