@@ -14,6 +14,10 @@ program="$root/build/src/harbex"
 out="$root/docs/screenshots"
 display=":${1:-71}"
 [[ -x "$program" ]] || { echo "build the program first (scripts/build.sh)" >&2; exit 2; }
+for tool in Xvfb openbox xdotool import; do
+    command -v "$tool" > /dev/null ||
+        { echo "needs $tool: apt-get install xvfb openbox xdotool imagemagick" >&2; exit 2; }
+done
 mkdir -p "$out"
 
 scratch=$(mktemp -d)
