@@ -252,7 +252,6 @@ struct TreeWriter {
     bool merge;         // an existing target folder is filled, not refused
     bool announceFiles; // each file is shown as the current step as it is copied
     ErrorSite site;
-    bool backup = false;             // into the store: sources checked, a destination failure ends the walk
     FileWorkers* workers = nullptr;  // write the files; null: this thread does
     BesideTargets* beside = nullptr; // out of the store: the files written beside their targets
     bool linksKept = true;           // the target keeps symbolic links
@@ -276,9 +275,8 @@ struct TreeWriter {
     // copy of the file.
     bool nextChunk() const { return !stopRequested(); }
 
-    // Whether the walk ended before its end: stopped, or the destination
-    // can take no more.
-    bool halted() const { return outcome.cancelled || bool(outcome.destinationFailure); }
+    // Whether the walk ended before its end: it was stopped.
+    bool halted() const { return outcome.cancelled; }
 
     bool insideFailedFolder(const QString& relPath) const
     {
@@ -304,16 +302,6 @@ struct TreeWriter {
         if (e.code == EEXIST && merge && (depth == 0 ? fs.info(target) : fs.linkInfo(target)).isFolder())
             return {};
         return e;
-    }
-
-    // Notes a failure of the destination; true when the walk must end.
-    bool destinationFailed(const FsError& e, int line)
-    {
-        if (!backup || !isDestinationFailure(e))
-            return false;
-        outcome.destinationFailure = e;
-        showFailure(e, line);
-        return true;
     }
 
     void fileFailed(const TreeNode& node, const FsError& e)
@@ -346,13 +334,8 @@ struct TreeWriter {
         for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
             const TreeNode& node = **it;
             const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            const FsError e = fs.copyAttributes(node.path, to, node.info);
-            if (!e || !backup)
-                continue; // a restore's folder keeps what it could get
-            if (destinationFailed(e, 50))
-                return;
-            outcome.failedFolders.append(node.path);
-            showFailure(e, 50);
+            // A restored folder keeps what it could get of them.
+            fs.copyAttributes(node.path, to, node.info);
         }
     }
 
@@ -374,8 +357,6 @@ struct TreeWriter {
     // target and renames it over, like every file it writes.
     FsError linkName(const QString& first, const QString& to)
     {
-        if (backup)
-            return fs.linkFile(first, to);
         const QString folder = path::parentPath(to);
         const QString temp = joinPath(folder, leftover::freeName(fs, folder, leftover::kAtomic));
         if (const FsError e = fs.linkFile(first, temp))
@@ -397,9 +378,7 @@ struct TreeWriter {
                 outcome.cancelled = true;
                 return;
             }
-            const EntryInfo now = backup ? fs.linkInfo(later.node->path) : later.node->info;
-            const bool sameFile = now.device == later.node->info.device && now.inode == later.node->info.inode;
-            if (sameFile && fs.linkInfo(later.first).isFile() && !linkName(later.first, later.to)) {
+            if (fs.linkInfo(later.first).isFile() && !linkName(later.first, later.to)) {
                 ++outcome.filesCopied;
                 continue;
             }
@@ -415,8 +394,7 @@ struct TreeWriter {
     }
 
     // Makes the folder of a node, noting it for its attributes; false when
-    // the walk must end (the destination failed, or the root could not be
-    // made).
+    // the walk must end (the root could not be made).
     bool storeFolder(const TreeNode& node, const QString& to, QList<const TreeNode*>& folders)
     {
         const FsError e = makeFolder(to, node.depth);
@@ -424,8 +402,6 @@ struct TreeWriter {
             folders.append(&node);
             return true;
         }
-        if (destinationFailed(e, 20))
-            return false;
         outcome.failedFolders.append(node.path);
         showFailure(e, 20);
         if (node.depth == 0)
@@ -435,25 +411,20 @@ struct TreeWriter {
     }
 
     // Stores a link as a link: never followed, so no loop and nothing from
-    // outside the tree. false when the walk must end.
-    bool storeLink(const TreeNode& node, const QString& to)
+    // outside the tree. A link that cannot be made is a failed file.
+    void storeLink(const TreeNode& node, const QString& to)
     {
         if (!linksKept) {
             progress.appendLine(
                 TreeCopy::tr("\tSkipped, the destination cannot keep symbolic links: %1").arg(shownPath(node.path)));
-            return true;
+            return;
         }
-        if (const FsError e = beside ? beside->placeLink(node.path, to) : fs.copyLink(node.path, to)) {
-            if (destinationFailed(e, 40))
-                return false;
+        if (const FsError e = beside ? beside->placeLink(node.path, to) : fs.copyLink(node.path, to))
             fileFailed(node, e);
-        }
-        return true;
     }
 
     // Makes the folders and links of the tree and stores or hands out its
-    // files, in the order of the walk; ends early on a stop or a
-    // destination failure.
+    // files, in the order of the walk; ends early on a stop.
     void walk(const QString& target, const TreeScan& tree, bool subFolders, QList<const TreeNode*>& folders)
     {
         for (const TreeFailure& f : tree.failures) {
@@ -487,8 +458,7 @@ struct TreeWriter {
                     return;
                 break;
             case EntryKind::Symlink:
-                if (!storeLink(node, to))
-                    return;
+                storeLink(node, to);
                 break;
             case EntryKind::Special:
                 progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: %1").arg(shownPath(node.path)));
@@ -577,9 +547,6 @@ struct TreeWriter {
             progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: %1").arg(shownPath(node.path)));
             return;
         case CheckedCopy::Kind::Failed:
-            if (destinationFailed(r.copied.error, 30))
-                return;
-            break;
         case CheckedCopy::Kind::KeptChanging:
             break;
         }
@@ -667,8 +634,8 @@ bool TreeCopy::extractTo(const QString& source, const QString& target, bool quie
         if (const int count = fileWorkerCount(); count > 1)
             workers = std::make_unique<FileWorkers>(m_fs, count, m_cancel);
         BesideTargets beside(m_fs, m_cancel);
-        TreeWriter writer{m_fs,  m_progress,    m_cancel, m_onFailure, true, false, ErrorSite::ExtractCopy,
-                          false, workers.get(), &beside};
+        TreeWriter writer{m_fs,          m_progress, m_cancel, m_onFailure, true, false, ErrorSite::ExtractCopy,
+                          workers.get(), &beside};
         writer.run(target, tree, true);
         return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
             && writer.outcome.failedFolders.isEmpty();
