@@ -6,6 +6,7 @@
 #include "TestContext.h"
 
 #include "core/runtime/CancelRequest.h"
+#include "core/util/PathBytes.h"
 
 #include <QString>
 
@@ -29,20 +30,18 @@ public:
     {
         if (!from.startsWith(m_below + QLatin1Char('/')))
             return FailingFileSystem::copyFile(from, to, replace, onChunk);
-        {
-            const std::lock_guard<std::mutex> hold(m_mutex);
-            ++m_held;
-        }
-        m_changed.notify_all();
-        // Generous: a stop that never comes fails the test, it does not hang it.
-        m_cancel.waitFor([this] { return m_cancel.isRequested(); }, std::chrono::minutes(2));
-        {
-            const std::lock_guard<std::mutex> hold(m_mutex);
-            ++m_released;
-        }
-        if (onChunk && !onChunk())
+        if (!holdUntilStopped(onChunk))
             return FsError::fromErrno(ECANCELED);
         return FailingFileSystem::copyFile(from, to, replace, onChunk);
+    }
+    FsError copyFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to, const QString& toName,
+                       const ChunkCallback& onChunk, EntryInfo* state) override
+    {
+        if (!joinPath(from.path(), fromName).startsWith(m_below + QLatin1Char('/')))
+            return FailingFileSystem::copyFileAt(from, fromName, to, toName, onChunk, state);
+        if (!holdUntilStopped(onChunk))
+            return FsError::fromErrno(ECANCELED);
+        return FailingFileSystem::copyFileAt(from, fromName, to, toName, onChunk, state);
     }
 
     // Waits until this many copies are held; false when they were not
@@ -64,6 +63,24 @@ public:
     }
 
 private:
+    // Holds a copy as at its first chunk until the stop; then whether the
+    // copy goes on.
+    bool holdUntilStopped(const ChunkCallback& onChunk)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            ++m_held;
+        }
+        m_changed.notify_all();
+        // Generous: a stop that never comes fails the test, it does not hang it.
+        m_cancel.waitFor([this] { return m_cancel.isRequested(); }, std::chrono::minutes(2));
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            ++m_released;
+        }
+        return !onChunk || onChunk();
+    }
+
     const CancelRequest& m_cancel;
     QString m_below;
     mutable std::mutex m_mutex;

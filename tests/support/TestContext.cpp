@@ -145,25 +145,45 @@ FsError FailingFileSystem::renameNoReplace(const QString& from, const QString& t
     return PosixFileSystem::renameNoReplace(from, to);
 }
 
-FsError FailingFileSystem::copyFile(const QString& from, const QString& to, Replace replace,
-                                    const ChunkCallback& onChunk)
+ChunkCallback FailingFileSystem::hooked(const QString& from, const ChunkCallback& onChunk)
 {
-    HARBEX_FAILING("copyFile", from)
     if (!betweenChunks)
-        return PosixFileSystem::copyFile(from, to, replace, onChunk);
-    return PosixFileSystem::copyFile(from, to, replace, [&] {
+        return onChunk;
+    return [this, from, onChunk] {
         {
             const std::lock_guard<std::recursive_mutex> hold(m_hooks);
             betweenChunks(from);
         }
         return onChunk ? onChunk() : true;
-    });
+    };
+}
+
+FsError FailingFileSystem::copyFile(const QString& from, const QString& to, Replace replace,
+                                    const ChunkCallback& onChunk)
+{
+    HARBEX_FAILING("copyFile", from)
+    return PosixFileSystem::copyFile(from, to, replace, hooked(from, onChunk));
+}
+
+FsError FailingFileSystem::copyFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                                      const QString& toName, const ChunkCallback& onChunk, EntryInfo* state)
+{
+    const QString source = joinPath(from.path(), fromName);
+    HARBEX_FAILING("copyFile", source)
+    return PosixFileSystem::copyFileAt(from, fromName, to, toName, hooked(source, onChunk), state);
 }
 
 FsError FailingFileSystem::copyLink(const QString& from, const QString& to)
 {
     HARBEX_FAILING("copyLink", from)
     return PosixFileSystem::copyLink(from, to);
+}
+
+FsError FailingFileSystem::copyLinkAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                                      const QString& toName)
+{
+    HARBEX_FAILING("copyLink", joinPath(from.path(), fromName))
+    return PosixFileSystem::copyLinkAt(from, fromName, to, toName);
 }
 
 FsError FailingFileSystem::linkFile(const QString& from, const QString& to)

@@ -113,7 +113,11 @@ public:
     FsError rename(const QString& from, const QString& to) override;
     FsError renameNoReplace(const QString& from, const QString& to) override;
     FsError copyFile(const QString& from, const QString& to, Replace replace, const ChunkCallback& onChunk) override;
+    FsError copyFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to, const QString& toName,
+                       const ChunkCallback& onChunk, EntryInfo* state) override; // "copyFile" to the hook
     FsError copyLink(const QString& from, const QString& to) override;
+    FsError copyLinkAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                       const QString& toName) override; // "copyLink" to the hook
     FsError linkFile(const QString& from, const QString& to) override;
     FsError linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
                        const QString& toName) override; // "linkFile" to the hook
@@ -133,6 +137,8 @@ public:
     FsError syncVolume(const QString& path) override;
 
 private:
+    // onChunk, with betweenChunks run before it for the copy of from.
+    ChunkCallback hooked(const QString& from, const ChunkCallback& onChunk);
     FsError check(const char* op, const QString& path) const
     {
         const std::lock_guard<std::recursive_mutex> hold(m_hooks);

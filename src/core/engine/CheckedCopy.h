@@ -22,4 +22,12 @@ struct CheckedCopy {
 CheckedCopy copyChecked(FileSystem& fs, const QString& from, const QString& to, bool followLink,
                         const ChunkCallback& onChunk);
 
+// copyChecked of the file of that name in the folder from to the same name
+// in the folder to, without following a link at the name (a file replaced by
+// a link is stored as the link): the state before comes from the open source
+// file and the state after from its name, so that bytes written meanwhile
+// and another file put at the name are both seen.
+CheckedCopy copyCheckedAt(FileSystem& fs, const FolderHandle& from, const FolderHandle& to, const QString& name,
+                          const ChunkCallback& onChunk);
+
 } // namespace harbex

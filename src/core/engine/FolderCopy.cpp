@@ -35,6 +35,7 @@ struct FolderTask {
     QString stored;          // the same folder in the copy before, a real one ("" for none)
     std::vector<bool> later; // files left for a hard link to their first name
     qint64 serial = 0;
+    bool statusTracked = false; // the source's file system stamps every change with a later ctime
 };
 
 struct FolderResult {
@@ -79,17 +80,34 @@ struct TaskFolders {
     std::unique_ptr<FolderHandle> target;
 };
 
-// Stores one file: a link to the file of the copy before when the source is
-// in the state that file is in, otherwise a checked copy.
-Done storeOneFile(FileSystem& fs, const StoreRules& rules, const TaskFolders& at, const QString& name,
-                  const QString& to, const ChunkCallback& onChunk, FsError& error, FsError& refused)
+// Whether the extended attributes of a source file that sameEntry found as
+// the copy before holds it are the stored ones. A source whose status
+// changed since that copy was read had them compared by sameEntry already;
+// one whose status did not change still holds what it held when the copy
+// was made of it, where its file system stamps every change (an attribute
+// set among them) with a later status-change time; elsewhere they are
+// compared.
+bool attributesAsStored(FileSystem& fs, const BaselineCopy& copy, const QString& from, const EntryInfo& state,
+                        const QString& stored, bool statusTracked)
 {
-    const QString from = joinPath(at.source->path(), name);
+    return statusTracked || statusChangedSince(state, copy) || sameAttributes(fs, from, stored, copy);
+}
+
+// Stores one file: a link to the file of the copy before when the source is
+// in the state that file is in, otherwise a checked copy. The source's state
+// is the one its folder's listing gave: the walk lists it after the run's
+// moment before the walk, which the new copy records as the moment its item
+// was read, so a change after the listing is stamped later than that moment
+// and the next run sees it (compareFolder).
+Done storeOneFile(FileSystem& fs, const StoreRules& rules, const TaskFolders& at, const DirEntry& entry,
+                  bool statusTracked, const ChunkCallback& onChunk, FsError& error, FsError& refused)
+{
+    const QString& name = entry.name;
     if (at.stored && rules.shareWith) {
+        const QString from = joinPath(at.source->path(), name);
         const QString stored = joinPath(at.stored->path(), name);
-        if (sameEntry(fs, from, fs.linkInfoAt(*at.source, name), stored, fs.linkInfoAt(*at.stored, name),
-                      *rules.shareWith, onChunk)
-            && sameAttributes(fs, from, stored, *rules.shareWith)) {
+        if (sameEntry(fs, from, entry.info, stored, fs.linkInfoAt(*at.stored, name), *rules.shareWith, onChunk)
+            && attributesAsStored(fs, *rules.shareWith, from, entry.info, stored, statusTracked)) {
             const FsError e = fs.linkFileAt(*at.stored, name, *at.target, name);
             if (!e)
                 return Done::Shared;
@@ -97,7 +115,7 @@ Done storeOneFile(FileSystem& fs, const StoreRules& rules, const TaskFolders& at
                 refused = e;
         }
     }
-    const CheckedCopy copied = copyChecked(fs, from, to, false, onChunk);
+    const CheckedCopy copied = copyCheckedAt(fs, *at.source, *at.target, name, onChunk);
     error = copied.error;
     return doneOf(copied);
 }
@@ -120,16 +138,15 @@ FolderResult storeFolderEntries(FileSystem& fs, StoreRules& rules, FolderTask ta
             r.done[size_t(i)] = Done::Cancelled;
             break;
         }
-        const QString to = joinPath(task.target, e.name);
         FsError error;
         Done done = Done::Skipped;
         if (e.info.isFile()) {
-            done = storeOneFile(fs, rules, at, e.name, to, onChunk, error, r.sharingRefused);
+            done = storeOneFile(fs, rules, at, e, task.statusTracked, onChunk, error, r.sharingRefused);
         } else if (e.info.kind == EntryKind::Symlink) {
             if (!rules.linksKept) {
                 done = Done::LinkSkipped;
             } else {
-                error = fs.copyLink(joinPath(task.folder.path, e.name), to);
+                error = fs.copyLinkAt(*at.source, e.name, *at.target, e.name);
                 done = error ? Done::Failed : Done::Copied;
             }
         }
@@ -414,7 +431,9 @@ private:
     void handOut(WalkedFolder folder, const QString& to)
     {
         const qint64 serial = m_serial++;
-        FolderTask task{{}, to, storedFolderOf(folder), {}, serial};
+        FolderTask task{{}, to, storedFolderOf(folder), {}, serial, false};
+        if (!task.stored.isEmpty())
+            task.statusTracked = statusTracked(folder);
         task.later.assign(size_t(folder.entries.size()), false);
         bool work = false;
         // Each file is shown as it is handed out; a stop asked for meanwhile
@@ -449,6 +468,16 @@ private:
         while (!halted() && m_workers->pending() > 0
                && (m_workers->pending() >= m_folderLimit || m_workers->entriesPending() > kEntriesInFlight))
             takeResults();
+    }
+
+    // Whether the folder's file system stamps every change with a later
+    // ctime; asked once for each file system.
+    bool statusTracked(const WalkedFolder& folder)
+    {
+        const auto known = m_tracked.constFind(folder.info.device);
+        if (known != m_tracked.constEnd())
+            return *known;
+        return *m_tracked.insert(folder.info.device, m_fs.tracksStatusChanges(folder.path));
     }
 
     // Notes where the first name of a file with several names went; true
@@ -563,8 +592,8 @@ private:
             const TaskFolders at{m_fs.openFolder(path::parentPath(later.source)), nullptr,
                                  m_fs.openFolder(path::parentPath(later.to))};
             FsError error, refused;
-            const Done done =
-                storeOneFile(m_fs, m_rules, at, path::fileName(later.source), later.to, onChunk, error, refused);
+            const Done done = storeOneFile(m_fs, m_rules, at, DirEntry{path::fileName(later.source), now}, false,
+                                           onChunk, error, refused);
             tookEntry(later.source, later.info, done, error);
             if (halted())
                 return;
@@ -588,7 +617,8 @@ private:
     std::vector<bool> m_realAtDepth;
     QHash<QPair<quint64, quint64>, QString> m_firstNames; // files with several names: where the first went
     std::vector<LaterName> m_later;
-    QSet<qint64> m_laterFolders; // folders that get a later name: their attributes come last
+    QSet<qint64> m_laterFolders;    // folders that get a later name: their attributes come last
+    QHash<quint64, bool> m_tracked; // by device: whether its file system tracks status changes
 };
 
 } // namespace

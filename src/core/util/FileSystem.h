@@ -132,6 +132,19 @@ public:
     // linkFile from the entry of one folder to a free name in another.
     virtual FsError linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
                                const QString& toName);
+    // copyFile from the entry of one folder to a free name in another,
+    // following no link at either name: a link at fromName fails with ELOOP
+    // and anything else that is no regular file with kNotRegularFile (both
+    // the source's), and an entry at toName with EEXIST (the target's),
+    // which stays as it is. The copy keeps what copyFile keeps, and a failed
+    // one leaves no target. state receives the source's state as it was
+    // when its bytes began to be read, so that the caller can tell whether
+    // it changed meanwhile.
+    virtual FsError copyFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                               const QString& toName, const ChunkCallback& onChunk, EntryInfo* state);
+    // copyLink from the entry of one folder to a name in another.
+    virtual FsError copyLinkAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                               const QString& toName);
     // Whether the file system at the path stamps every change of an entry
     // (its bytes, permissions, owner, attributes, its name, its links) with a
     // later status-change time (ctime) from this machine's clock. The local

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -157,11 +158,10 @@ FsError copyAttributes(Node from, Node to)
     return {};
 }
 
-FsError copyOwner(Node to, uid_t owner, gid_t group)
+namespace {
+
+FsError ownerResult(int r)
 {
-    if (!givesFilesAway())
-        return {};
-    const int r = to.fd >= 0 ? ::fchown(to.fd, owner, group) : ::lchown(to.path, owner, group);
     if (r == 0)
         return {};
     const int error = errno;
@@ -170,9 +170,27 @@ FsError copyOwner(Node to, uid_t owner, gid_t group)
     return FsError::fromErrno(error).on(FsError::Side::Target);
 }
 
+} // namespace
+
+FsError copyOwner(Node to, uid_t owner, gid_t group)
+{
+    if (!givesFilesAway())
+        return {};
+    return ownerResult(to.fd >= 0 ? ::fchown(to.fd, owner, group) : ::lchown(to.path, owner, group));
+}
+
+FsError copyOwnerAt(int folder, const char* name, uid_t owner, gid_t group)
+{
+    if (!givesFilesAway())
+        return {};
+    return ownerResult(::fchownat(folder, name, owner, group, AT_SYMLINK_NOFOLLOW));
+}
+
 bool givesFilesAway()
 {
-    return ::geteuid() == 0;
+    // The process keeps its user while it runs: asked once.
+    static const bool root = ::geteuid() == 0;
+    return root;
 }
 
 } // namespace harbex::posix

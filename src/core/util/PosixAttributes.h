@@ -36,6 +36,9 @@ FsError copyAttributes(Node from, Node to);
 // keeps its own without a failure.
 FsError copyOwner(Node to, uid_t owner, gid_t group);
 
+// copyOwner of the entry of that name in a folder (a link itself).
+FsError copyOwnerAt(int folder, const char* name, uid_t owner, gid_t group);
+
 // Whether the process may give files away (it runs as root).
 bool givesFilesAway();
 

@@ -66,35 +66,50 @@ FsError notRegularFile()
         QCoreApplication::translate("PosixFileSystem", "Not a regular file (a pipe, socket or device)"));
 }
 
-// Opens a file for reading without waiting on a pipe or a device, and keeps
-// the descriptor only for a regular file; reads then block as usual. Extra
-// flags: O_NOFOLLOW, for one.
-int openRegularForReading(const QByteArray& path, FsError* error, int extraFlags = 0)
+// Opens the entry of a folder (AT_FDCWD: a path) for reading without
+// waiting on a pipe or a device, and keeps the descriptor only for a regular
+// file, whose state goes to st. The descriptor stays without waiting
+// (O_NONBLOCK): reads of a regular file do not heed it (copyRange clears it
+// should a read say it would block). Extra flags: O_NOFOLLOW, for one.
+int openRegularAt(int folder, const char* name, struct stat* st, FsError* error, int extraFlags = 0)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
+    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
     if (fd < 0) {
         *error = FsError::fromErrno(errno);
         return -1;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd, st) != 0) {
         *error = FsError::fromErrno(errno);
         ::close(fd);
         return -1;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st->st_mode)) {
         *error = FsError::fromErrno(EISDIR);
         ::close(fd);
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st->st_mode)) {
         *error = notRegularFile();
         ::close(fd);
         return -1;
     }
+    return fd;
+}
+
+void clearNonBlocking(int fd)
+{
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
+    if (flags >= 0 && (flags & O_NONBLOCK))
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// openRegularAt of a path, whose reads then block as usual.
+int openRegularForReading(const QByteArray& path, FsError* error, int extraFlags = 0)
+{
+    struct stat st {};
+    const int fd = openRegularAt(AT_FDCWD, path.constData(), &st, error, extraFlags);
+    if (fd >= 0)
+        clearNonBlocking(fd);
     return fd;
 }
 
@@ -193,6 +208,7 @@ FsError copyRange(int in, int out, off_t from, qint64 length, qint64 size, qint6
     }
     QByteArray buffer;
     qint64 sinceChunk = 0;
+    bool waits = false;
     while (inAt < end) {
         if (buffer.isEmpty())
             buffer.resize(int(qMin<qint64>(kChunkBytes, 1024 * 1024)));
@@ -200,6 +216,12 @@ FsError copyRange(int in, int out, off_t from, qint64 length, qint64 size, qint6
         if (r < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN && !waits) {
+                // A file system that heeds O_NONBLOCK for its files: wait.
+                clearNonBlocking(in);
+                waits = true;
+                continue;
+            }
             return FsError::fromErrno(errno).on(FsError::Side::Source);
         }
         if (r == 0)
@@ -228,11 +250,16 @@ FsError copyRange(int in, int out, off_t from, qint64 length, qint64 size, qint6
 
 // Copies the size bytes of in to out, region by region: the holes of a sparse
 // file are skipped and stay holes in the copy (the target's size is set at
-// the end). A file system that cannot tell its holes gives one region.
-FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
+// the end). A file system that cannot tell its holes gives one region. A file
+// with as many blocks as its size needs has no holes: it is copied whole,
+// without asking where they are.
+FsError copyData(int in, int out, const struct stat& st, const ChunkCallback& onChunk)
 {
+    const qint64 size = qint64(st.st_size);
     qint64 done = 0;
     bool kernel = true;
+    if (qint64(st.st_blocks) * 512 >= size)
+        return copyRange(in, out, 0, size, size, done, kernel, onChunk);
     off_t at = 0;
     while (at < size) {
         off_t data = ::lseek(in, at, SEEK_DATA);
@@ -253,6 +280,34 @@ FsError copyData(int in, int out, qint64 size, const ChunkCallback& onChunk)
         at = hole;
     }
     if (::ftruncate(out, off_t(size)) != 0)
+        return FsError::fromErrno(errno).on(FsError::Side::Target);
+    return {};
+}
+
+// Below this size the kernel's own read-ahead takes in a file in a read or
+// two: telling it that the file is read in order gains nothing.
+constexpr qint64 kAdviseFrom = 1024 * 1024;
+
+// Gives the new file out what the open file in holds (its state st): its
+// bytes, then its owner (a change of owner clears set-id bits and
+// capabilities), its extended attributes while the file is still writable,
+// its permission bits, and its times last.
+FsError copyOpenFile(int in, int out, const struct stat& st, const ChunkCallback& onChunk)
+{
+#ifdef POSIX_FADV_SEQUENTIAL
+    if (qint64(st.st_size) >= kAdviseFrom)
+        ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    if (const FsError e = copyData(in, out, st, onChunk))
+        return e;
+    if (const FsError e = posix::copyOwner({out}, st.st_uid, st.st_gid))
+        return e;
+    if (const FsError e = posix::copyAttributes({in}, {out}))
+        return e;
+    if (::fchmod(out, st.st_mode & 07777) != 0)
+        return FsError::fromErrno(errno).on(FsError::Side::Target);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out, times) != 0)
         return FsError::fromErrno(errno).on(FsError::Side::Target);
     return {};
 }
@@ -570,15 +625,10 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
     if (!systemPath(to, &dst))
         return FsError::fromErrno(EINVAL).on(FsError::Side::Target);
     FsError opened;
-    Fd in(openRegularForReading(src, &opened));
+    struct stat st {};
+    Fd in(openRegularAt(AT_FDCWD, src.constData(), &st, &opened));
     if (in.fd < 0)
         return opened.on(FsError::Side::Source);
-    struct stat st {};
-    if (::fstat(in.fd, &st) != 0)
-        return FsError::fromErrno(errno).on(FsError::Side::Source);
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
 
     QByteArray written = dst;
     int outFd = -1;
@@ -590,25 +640,11 @@ FsError PosixFileSystem::copyFile(const QString& from, const QString& to, Replac
         return FsError::fromErrno(errno).on(FsError::Side::Target);
     Fd out(outFd);
 
-    FsError failure = copyData(in.fd, out.fd, qint64(st.st_size), onChunk);
+    FsError failure = copyOpenFile(in.fd, out.fd, st, onChunk);
     auto targetFailed = [&] {
         if (!failure)
             failure = FsError::fromErrno(errno).on(FsError::Side::Target);
     };
-    // The owner first (a change of owner clears set-id bits and
-    // capabilities), then the extended attributes while the file is still
-    // writable, then the permission bits, the time last.
-    if (!failure)
-        failure = posix::copyOwner({out.fd}, st.st_uid, st.st_gid);
-    if (!failure)
-        failure = posix::copyAttributes({in.fd}, {out.fd});
-    if (!failure && ::fchmod(out.fd, st.st_mode & 07777) != 0)
-        targetFailed();
-    if (!failure) {
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(out.fd, times) != 0)
-            targetFailed();
-    }
     if (!failure && replace == Replace::Atomically && ::fdatasync(out.fd) != 0)
         targetFailed();
     if (::close(out.release()) != 0)
@@ -687,6 +723,73 @@ FsError PosixFileSystem::linkFileAt(const FolderHandle& from, const QString& fro
         return FileSystem::linkFileAt(from, fromName, to, toName);
     if (::linkat(fromFd, src.constData(), toFd, dst.constData(), 0) != 0)
         return FsError::fromErrno(errno);
+    return {};
+}
+
+FsError PosixFileSystem::copyFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                                    const QString& toName, const ChunkCallback& onChunk, EntryInfo* state)
+{
+    int fromFd = -1;
+    int toFd = -1;
+    QByteArray src;
+    QByteArray dst;
+    if (!entryAt(from, fromName, &fromFd, &src) || !entryAt(to, toName, &toFd, &dst))
+        return FileSystem::copyFileAt(from, fromName, to, toName, onChunk, state);
+    // The state comes from the open file itself: it is the state of the
+    // bytes read, whatever takes the name meanwhile.
+    FsError opened;
+    struct stat st {};
+    Fd in(openRegularAt(fromFd, src.constData(), &st, &opened, O_NOFOLLOW));
+    if (in.fd < 0)
+        return opened.on(FsError::Side::Source);
+    if (state)
+        *state = fromStat(st);
+    Fd out(::openat(toFd, dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return FsError::fromErrno(errno).on(FsError::Side::Target);
+    FsError failure = copyOpenFile(in.fd, out.fd, st, onChunk);
+    if (::close(out.release()) != 0 && !failure)
+        failure = FsError::fromErrno(errno).on(FsError::Side::Target);
+    if (failure)
+        ::unlinkat(toFd, dst.constData(), 0);
+    return failure;
+}
+
+FsError PosixFileSystem::copyLinkAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                                    const QString& toName)
+{
+    int fromFd = -1;
+    int toFd = -1;
+    QByteArray src;
+    QByteArray dst;
+    if (!entryAt(from, fromName, &fromFd, &src) || !entryAt(to, toName, &toFd, &dst))
+        return FileSystem::copyLinkAt(from, fromName, to, toName);
+    QByteArray text(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlinkat(fromFd, src.constData(), text.data(), size_t(text.size()));
+    if (n < 0)
+        return FsError::fromErrno(errno).on(FsError::Side::Source);
+    text.truncate(n);
+    if (::symlinkat(text.constData(), toFd, dst.constData()) != 0) {
+        if (errno != EEXIST)
+            return FsError::fromErrno(errno).on(FsError::Side::Target);
+        struct stat there {};
+        if (::fstatat(toFd, dst.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode))
+            return FsError::fromErrno(EEXIST).on(FsError::Side::Target);
+        if (::unlinkat(toFd, dst.constData(), 0) != 0 || ::symlinkat(text.constData(), toFd, dst.constData()) != 0)
+            return FsError::fromErrno(errno).on(FsError::Side::Target);
+    }
+    struct stat st {};
+    if (::fstatat(fromFd, src.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    if (const FsError e = posix::copyOwnerAt(toFd, dst.constData(), st.st_uid, st.st_gid))
+        return e;
+    // The extended attributes of a link can be reached by its path alone.
+    const QByteArray srcPath = pathToBytes(joinPath(from.path(), fromName));
+    const QByteArray dstPath = pathToBytes(joinPath(to.path(), toName));
+    if (const FsError e = posix::copyAttributes({-1, srcPath.constData()}, {-1, dstPath.constData()}))
+        return e;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(toFd, dst.constData(), times, AT_SYMLINK_NOFOLLOW);
     return {};
 }
 

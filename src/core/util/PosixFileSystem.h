@@ -16,6 +16,10 @@ public:
     EntryInfo linkInfoAt(const FolderHandle& folder, const QString& name) const override;
     FsError linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
                        const QString& toName) override;
+    FsError copyFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to, const QString& toName,
+                       const ChunkCallback& onChunk, EntryInfo* state) override;
+    FsError copyLinkAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
+                       const QString& toName) override;
     bool tracksStatusChanges(const QString& path) const override;
 
     FsError makeFolder(const QString& path) override;

@@ -35,7 +35,16 @@ public:
     {
         return step(), PosixFileSystem::copyFile(a, b, r, c);
     }
+    FsError copyFileAt(const FolderHandle& a, const QString& an, const FolderHandle& b, const QString& bn,
+                       const ChunkCallback& c, EntryInfo* s) override
+    {
+        return step(), PosixFileSystem::copyFileAt(a, an, b, bn, c, s);
+    }
     FsError copyLink(const QString& a, const QString& b) override { return step(), PosixFileSystem::copyLink(a, b); }
+    FsError copyLinkAt(const FolderHandle& a, const QString& an, const FolderHandle& b, const QString& bn) override
+    {
+        return step(), PosixFileSystem::copyLinkAt(a, an, b, bn);
+    }
     FsError linkFile(const QString& a, const QString& b) override { return step(), PosixFileSystem::linkFile(a, b); }
     FsError linkFileAt(const FolderHandle& a, const QString& an, const FolderHandle& b, const QString& bn) override
     {

@@ -512,6 +512,32 @@ TEST_F(RunSafety, FileWrittenDuringItsCopyIsCopiedAgainOrLeftOut)
     }
 }
 
+// A file that another one takes the place of while it is copied (an editor
+// saving by a rename over it): the bytes read were the old file's, and the
+// new one at its name is seen; it is copied again, so the store holds the
+// file that stands at the name once the copy is done.
+TEST_F(RunSafety, FileReplacedAtItsNameDuringItsCopyIsCopiedAgain)
+{
+    TestDir tree;
+    const QString big = tree.file("Docs/big.bin", QByteArray(20 << 20, 'o'), ThreeItems::day(1));
+    const QString saved = tree.file("saved.bin", QByteArray(20 << 20, 'n'), ThreeItems::day(2));
+    tree.touch("Docs", ThreeItems::day(1));
+    bool replaced = false;
+    t.fs.betweenChunks = [&](const QString& from) {
+        if (replaced || from != big)
+            return;
+        replaced = true;
+        ASSERT_EQ(::rename(pathToBytes(saved).constData(), pathToBytes(big).constData()), 0);
+    };
+    QDir(store()).removeRecursively();
+    QDir().mkpath(store());
+    runList({tree.path("Docs") + QStringLiteral("/")});
+    t.fs.betweenChunks = {};
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(src.read(inStore("Docs«0001»/big.bin")), QByteArray(20 << 20, 'n'));
+    EXPECT_EQ(result.status, RunStatus::Ok);
+}
+
 // --- Pipes and hostile lines --------------------------------------------------
 
 TEST_F(RunSafety, PipesNeverBlockTheRun)

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -161,6 +163,7 @@ TEST_P(ProbedFile, IsSharedOnlyWhenItsStateIsTheStoredOne)
     const ProbeCase& c = GetParam();
     writeSite(1);
     const QString probe = src.file("Site/probe.txt", "probe", day(1));
+    ASSERT_EQ(::lsetxattr(pathToBytes(probe).constData(), "user.keep", "k", 1, 0), 0);
     setNanoTime(probe, test::epochOfWallClock(day(1)), 123456789);
     runList({site()});
     ASSERT_EQ(result.status, RunStatus::Ok);
@@ -221,9 +224,47 @@ INSTANTIATE_TEST_SUITE_P(
                       setNanoTime(p, test::epochOfWallClock(day(1)), 123456789);
                   },
                   false},
+        ProbeCase{
+            "AttributeAdded",
+            [](const QString& p) { ASSERT_EQ(::lsetxattr(pathToBytes(p).constData(), "user.tag", "red", 3, 0), 0); },
+            false},
+        ProbeCase{"AttributeOfTheCopyBeforeSetAgain",
+                  [](const QString& p) {
+                      // Set before the first run too (see the fixture): the
+                      // same value again changes the status, not what it holds.
+                      ASSERT_EQ(::lsetxattr(pathToBytes(p).constData(), "user.keep", "k", 1, 0), 0);
+                  },
+                  true},
         ProbeCase{"SameBytesOtherTime",
                   [](const QString& p) { setNanoTime(p, test::epochOfWallClock(day(1)) - 1, 123456789); }, false}),
     test::CaseName());
+
+// A file untouched since the copy before was read holds the attributes it
+// held then, where its file system stamps every change with a later status
+// time: they are not read again. Elsewhere they are compared (here they
+// cannot be read, so the file is copied, not shared).
+TEST_F(SharedFiles, AttributesOfAnUntouchedFileAreComparedOnlyWhereStatusChangesAreNotTracked)
+{
+    for (const bool tracked : {true, false}) {
+        SCOPED_TRACE(tracked ? "tracked" : "not tracked");
+        QDir(store()).removeRecursively();
+        QDir().mkpath(store());
+        t.fs.statusTracked = tracked;
+        writeSite(1);
+        runList({site()});
+        ASSERT_EQ(result.status, RunStatus::Ok);
+        const QString stays = src.path("Site/stays.txt");
+        t.fs.failWhen = [&](const char* op, const QString& path) {
+            return std::strcmp(op, "extendedAttributes") == 0 && path == stays ? FsError::fromErrno(EIO) : FsError{};
+        };
+        writeSite(2);
+        runList({site()});
+        t.fs.failWhen = {};
+        ASSERT_EQ(result.status, RunStatus::Ok);
+        EXPECT_EQ(sameFile(copyOf("Site", 1) + "/stays.txt", copyOf("Site", 2) + "/stays.txt"), tracked);
+        EXPECT_TRUE(sameFile(copyOf("Site", 1) + "/sub/deep.txt", copyOf("Site", 2) + "/sub/deep.txt"));
+    }
+}
 
 // A rule shares the files directly in its folder like a folder item does;
 // its sub-folders are no part of it.
