@@ -25,58 +25,73 @@ bool TreeWalk::isAncestor(const EntryInfo& info) const
     return false;
 }
 
+namespace {
+
 // Whether a folder asks to be left out of backups: it holds a .nobackup
 // entry, or a regular file CACHEDIR.TAG that begins with the signature of
 // cache tags. The tag is read only when it is a regular file, and then
 // without waiting (the file system's reads open without blocking and refuse
 // anything but a regular file), so a pipe or a device of that name never
 // holds up the walk. A tag that cannot be read leaves the folder in.
-bool TreeWalk::isCacheFolder(const QString& folder) const
+bool isCacheFolder(const FileSystem& fs, const QString& folder)
 {
     static const QString kNoBackup = QStringLiteral(".nobackup");
     static const QString kTag = QStringLiteral("CACHEDIR.TAG");
-    if (m_fs.linkInfo(joinPath(folder, kNoBackup)).exists())
+    if (fs.linkInfo(joinPath(folder, kNoBackup)).exists())
         return true;
     const QString tag = joinPath(folder, kTag);
-    if (!m_fs.linkInfo(tag).isFile())
+    if (!fs.linkInfo(tag).isFile())
         return false;
     const QByteArray signature(kCacheTagSignature);
-    const FsResult<QByteArray> head = m_fs.readFile(tag, signature.size());
+    const FsResult<QByteArray> head = fs.readFile(tag, signature.size());
     return head.ok() && head.value == signature;
 }
 
-// Lists a folder and sorts its entries: what the walk leaves out goes, the
-// sub-folders to enter wait in a new frame on the stack.
-WalkedFolder TreeWalk::enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth)
+} // namespace
+
+ListedFolder listForWalk(const FileSystem& fs, const WalkExclusions& leaveOut, bool subFolders, WalkedFolder folder,
+                         const std::function<bool(const EntryInfo&)>& isAncestor)
 {
-    WalkedFolder folder{path, relPath, info, depth, {}, {}, {}};
-    FsResult<QList<DirEntry>> listing = m_fs.list(path);
+    ListedFolder listed;
+    FsResult<QList<DirEntry>> listing = fs.list(folder.path);
     folder.error = listing.error;
-    Frame frame{path, relPath, depth, info.device, info.inode, {}, 0};
     folder.entries.reserve(listing.value.size());
     for (DirEntry& e : listing.value) {
         const bool isFolder = e.info.isFolder();
-        if (m_leaveOut.patterns) {
-            const QString entryPath = joinPath(path, e.name);
-            if (m_leaveOut.patterns->excludes(entryPath, joinPath(relPath, e.name), isFolder)) {
-                ++m_excluded;
+        if (leaveOut.patterns) {
+            const QString entryPath = joinPath(folder.path, e.name);
+            if (leaveOut.patterns->excludes(entryPath, joinPath(folder.relPath, e.name), isFolder)) {
+                ++listed.excluded;
                 continue;
             }
         }
-        if (isFolder && m_subFolders) {
-            if (m_leaveOut.cacheFolders && isCacheFolder(joinPath(path, e.name))) {
-                ++m_cacheFolders;
+        if (isFolder && subFolders) {
+            if (leaveOut.cacheFolders && isCacheFolder(fs, joinPath(folder.path, e.name))) {
+                ++listed.cacheFolders;
                 continue;
             }
-            // The frame is not on the stack yet: the folder itself counts.
-            if ((e.info.device == info.device && e.info.inode == info.inode) || isAncestor(e.info))
+            if (isAncestor(e.info))
                 folder.unentered.insert(e.name, FsError::fromErrno(ELOOP));
-            frame.folders.append(e);
+            listed.subFolders.append(e);
         }
         folder.entries.append(std::move(e));
     }
-    m_stack.append(std::move(frame));
-    return folder;
+    listed.folder = std::move(folder);
+    return listed;
+}
+
+// Lists a folder: the sub-folders to enter wait in a new frame on the stack.
+WalkedFolder TreeWalk::enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth)
+{
+    // The frame is not on the stack yet: the folder itself counts.
+    ListedFolder listed = listForWalk(m_fs, m_leaveOut, m_subFolders, WalkedFolder{path, relPath, info, depth, {}, {}, {}},
+                                      [&](const EntryInfo& e) {
+                                          return (e.device == info.device && e.inode == info.inode) || isAncestor(e);
+                                      });
+    m_excluded += listed.excluded;
+    m_cacheFolders += listed.cacheFolders;
+    m_stack.append(Frame{path, relPath, depth, info.device, info.inode, std::move(listed.subFolders), 0});
+    return std::move(listed.folder);
 }
 
 std::optional<WalkedFolder> TreeWalk::next()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace harbex {
@@ -41,6 +42,20 @@ struct WalkedFolder {
     // is one of its own ancestors, by name.
     QHash<QString, FsError> unentered;
 };
+
+// One folder listed as every walk lists it: its entries less what the walk
+// leaves out, and the sub-folders to enter (with subFolders), each in
+// listing order. isAncestor tells whether a folder is the listed one or one
+// of its ancestors; such sub-folders stay in subFolders and are named in
+// folder.unentered, so the walk meets them with ELOOP and enters none.
+struct ListedFolder {
+    WalkedFolder folder;
+    QList<DirEntry> subFolders;
+    int excluded = 0;     // entries the exclusions matched
+    int cacheFolders = 0; // cache folders left out
+};
+ListedFolder listForWalk(const FileSystem& fs, const WalkExclusions& leaveOut, bool subFolders, WalkedFolder folder,
+                         const std::function<bool(const EntryInfo&)>& isAncestor);
 
 // A walk of a folder tree, one folder at a time, that keeps no record of what
 // it has passed: only the folders on the way down from the root, each with
@@ -79,7 +94,6 @@ private:
 
     WalkedFolder enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth);
     bool isAncestor(const EntryInfo& info) const;
-    bool isCacheFolder(const QString& folder) const;
 
     const FileSystem& m_fs;
     QString m_root;
