@@ -7,11 +7,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace harbex {
 
 class ExcludePatterns;
+class WalkLookahead;
 
 // What a walk leaves out below its root (never the root itself): the entries
 // that a list's exclusions match, and with cacheFolders every folder that
@@ -67,9 +71,17 @@ ListedFolder listForWalk(const FileSystem& fs, const WalkExclusions& leaveOut, b
 // everything below it. A folder that is one of its own ancestors (a bind
 // mount, a file system that lies) is met with ELOOP and not entered, so no
 // walk goes round for ever. With subFolders false only the root is met.
+//
+// With listersAhead, that many threads list the folders the walk is about to
+// enter (WalkLookahead), for a walk whose own work on each folder is short;
+// the walk meets the same folders in the same order.
 class TreeWalk {
 public:
-    TreeWalk(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {});
+    TreeWalk(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {},
+             int listersAhead = 0);
+    ~TreeWalk();
+    TreeWalk(const TreeWalk&) = delete;
+    TreeWalk& operator=(const TreeWalk&) = delete;
 
     // The root as it stands (a link followed): a walk meets folders only.
     const EntryInfo& rootInfo() const { return m_rootInfo; }
@@ -90,9 +102,14 @@ private:
         quint64 inode = 0;
         QList<DirEntry> folders; // sub-folders still to walk, in listing order
         qsizetype nextFolder = 0;
+        // With listers ahead: the identities of this folder and those above.
+        std::shared_ptr<const std::vector<std::pair<quint64, quint64>>> ancestors;
     };
+    using Ancestors = std::shared_ptr<const std::vector<std::pair<quint64, quint64>>>;
 
-    WalkedFolder enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth);
+    WalkedFolder enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth,
+                       const Ancestors& above);
+    void askAhead(const WalkedFolder& folder, Frame& frame, const Ancestors& above);
     bool isAncestor(const EntryInfo& info) const;
 
     const FileSystem& m_fs;
@@ -104,6 +121,7 @@ private:
     QList<Frame> m_stack;
     int m_excluded = 0;
     int m_cacheFolders = 0;
+    std::unique_ptr<WalkLookahead> m_ahead;
 };
 
 } // namespace harbex
