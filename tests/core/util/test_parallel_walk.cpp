@@ -1,4 +1,5 @@
-// The walk by several threads meets exactly what the one-thread walk meets:
+// The walk by several threads, and the one-thread walk with its folders
+// listed ahead, meet exactly what the one-thread walk meets:
 // the same folders with the same entries, exclusions, cache folders and
 // loops, each once; flags go down from a folder to the ones below it; a stop
 // ends it before the folders still waiting.
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QPair>
 
 #include <atomic>
 #include <cerrno>
@@ -115,9 +117,21 @@ TEST_P(ParallelWalkMeets, WhatTheOneThreadWalkMeets)
     const WalkExclusions leaveOut{GetParam().patterns.isEmpty() ? nullptr : &patterns, GetParam().cacheFolders};
 
     QMap<QString, Met> expected;
+    QList<QPair<QString, Met>> inOrder;
     TreeWalk one(fs, d.path("root"), true, leaveOut);
-    while (const std::optional<WalkedFolder> folder = one.next())
+    while (const std::optional<WalkedFolder> folder = one.next()) {
         expected.insert(folder->relPath, metOf(*folder));
+        inOrder.append({folder->relPath, metOf(*folder)});
+    }
+
+    // Listed ahead, the one-thread walk meets the same in the same order.
+    QList<QPair<QString, Met>> ahead;
+    TreeWalk listedAhead(fs, d.path("root"), true, leaveOut, 3);
+    while (const std::optional<WalkedFolder> folder = listedAhead.next())
+        ahead.append({folder->relPath, metOf(*folder)});
+    EXPECT_EQ(ahead, inOrder);
+    EXPECT_EQ(listedAhead.excluded(), one.excluded());
+    EXPECT_EQ(listedAhead.cacheFolders(), one.cacheFolders());
 
     for (const int threads : {1, 4}) {
         QMap<QString, Met> met;
