@@ -21,11 +21,6 @@ namespace harbex::path {
 
 namespace {
 
-FsError firstFailure(const TreeScan& scan)
-{
-    return scan.failures.isEmpty() ? FsError{} : scan.failures.front().error;
-}
-
 // A folder that the caller may open: its absence or another kind of entry
 // is an error of its own.
 FsError requireFolder(const FileSystem& fs, const QString& folder)
@@ -39,20 +34,13 @@ FsError requireFolder(const FileSystem& fs, const QString& folder)
 }
 
 // Bytes of the regular files in a folder (with subFolders its whole tree);
-// links inside are not followed.
+// links inside are not followed. One walk that keeps nothing of the tree.
 FsResult<qint64> folderBytes(const FileSystem& fs, const QString& folder, bool subFolders)
 {
-    FsResult<qint64> result;
-    const TreeScan scan = scanTree(fs, folder, subFolders);
-    if (!scan.ok()) {
-        result.error = firstFailure(scan);
-        return result;
-    }
-    for (qsizetype i = 1; i < scan.nodes.size(); ++i) {
-        if (scan.nodes.at(i).info.isFile())
-            result.value += scan.nodes.at(i).info.size;
-    }
-    return result;
+    const TreeTotals totals = addUpTree(fs, folder, subFolders);
+    if (!totals.ok())
+        return {0, totals.failure};
+    return {totals.fileBytes, {}};
 }
 
 // A folder being emptied: it goes once its entries are gone and every
