@@ -283,16 +283,10 @@ void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, const
                     QList<Failure>& failures)
 {
     const WalkExclusions leaveOut{&exclusions, !ctx.settings || settingTruth(ctx, setting::kExcludeCacheFolders)};
-    const TreeScan tree = scanTree(*ctx.fs, path, true, leaveOut);
+    const TreeTotals tree = addUpTree(*ctx.fs, path, true, leaveOut);
     if (tree.ok() && !store::holdsCopyMarks(path)) {
-        qint64 bytes = 0;
-        for (const TreeNode& node : tree.nodes)
-            bytes += node.info.isFile() ? node.info.size : 0;
-        entry.size = bytes;
-        const Outcome<QDateTime> date = store::treeDate(*ctx.fs, tree);
-        if (date.failure)
-            failures.append(date.failure);
-        entry.date = date.value;
+        entry.size = tree.fileBytes;
+        entry.date = store::treeDate(tree.newestSeconds);
         return;
     }
     const Outcome<qint64> size = path::displayedBytes(*ctx.fs, path);

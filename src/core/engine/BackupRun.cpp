@@ -50,8 +50,7 @@ Outcome<QDateTime> itemDateOf(const FileSystem& fs, const QString& path, const E
 {
     if (store::holdsCopyMarks(path) || !item.isFolder())
         return store::itemDate(fs, path);
-    // Times are compared as seconds and turned into a wall-clock reading once.
-    return {std::max(dateTreeStart(), wallClockFromEpoch(newestSeconds)), {}};
+    return {store::treeDate(newestSeconds), {}};
 }
 
 // The time to give a file on the destination so that it reads back no later

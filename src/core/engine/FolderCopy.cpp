@@ -253,6 +253,11 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// The threads that list the folders the job's thread is about to enter: its
+// own work on a folder (making it, handing it out, the report) is short
+// beside the listing.
+constexpr int kListersAhead = 2;
+
 // How much is handed out and not yet stored: a few folders for each worker,
 // and no more entries than this unless a single folder holds more.
 constexpr qsizetype kEntriesInFlight = 4096;
@@ -302,7 +307,7 @@ public:
 
     void run(const QString& target, const QString& root)
     {
-        TreeWalk walk(m_fs, root, m_in.subFolders, m_in.leaveOut);
+        TreeWalk walk(m_fs, root, m_in.subFolders, m_in.leaveOut, kListersAhead);
         int skipBelow = -1; // a folder that could not be made: nothing below it is copied
         while (std::optional<WalkedFolder> folder = walk.next()) {
             if (stopRequested()) {

@@ -38,7 +38,9 @@ struct SurveyBaselines {
 // the test for changes against copy 1 (compareFolder for each folder, ending
 // the comparison at the first difference; the walk goes on for the counts).
 // With subFolders false only the root's own entries are counted and
-// compared. keepGoing runs between folders; false stops the walk (stopped).
+// compared. The walk goes on a few threads at once (ParallelWalk); keepGoing
+// runs on the calling thread while it goes, and false stops it (stopped).
+// Failures and unreadable entries come in the order of their paths.
 ItemSurvey surveyItem(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut,
                       const SurveyBaselines& with, const std::function<bool()>& keepGoing = {});
 

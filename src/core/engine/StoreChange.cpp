@@ -4,6 +4,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/OwnFileNames.h"
+#include "core/util/ParallelWalk.h"
 #include "core/util/PathBytes.h"
 #include "core/util/ProcessInfo.h"
 
@@ -190,7 +191,7 @@ FsError StoreChange::finish()
     }
     for (const QString& name : std::as_const(m_aside)) {
         for (const QString& entry : {name, commentName(name)}) {
-            if (const FsError e = path::removeTree(m_fs, joinPath(m_folder, entry)); e && !first)
+            if (const FsError e = path::removeTree(m_fs, joinPath(m_folder, entry), walkerCount()); e && !first)
                 first = e;
         }
     }
@@ -250,7 +251,7 @@ QList<Failure> removeLeftovers(FileSystem& fs, const QString& folder, LeftoverOw
     for (const DirEntry& e : entries.value) {
         if (!leftover::isLeftover(e.name) || !mayClear(e.name, owners))
             continue;
-        if (const FsError removed = path::removeTree(fs, joinPath(folder, e.name)))
+        if (const FsError removed = path::removeTree(fs, joinPath(folder, e.name), walkerCount()))
             failures.append(Failure::at(ErrorSite::BackupRun, 120, removed));
     }
     return failures;

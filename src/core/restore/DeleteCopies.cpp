@@ -9,6 +9,7 @@
 #include "core/store/CommentFile.h"
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
+#include "core/util/ParallelWalk.h"
 #include "core/util/PathNames.h"
 #include "core/util/ShownText.h"
 
@@ -46,7 +47,7 @@ bool CopyDeletion::remove(const StoredCopy& copy)
                         .arg(shownPath(copy.path)));
         return false;
     }
-    const FsError removed = path::removeTree(fs, copy.path);
+    const FsError removed = path::removeTree(fs, copy.path, walkerCount());
     if (removed)
         showMessage(*m_ctx.dialogs, removed.text);
     // Whatever the failure was, the comment goes only with its copy.

@@ -144,17 +144,14 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy)
 
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder)
 {
-    const TreeScan scan = scanTree(fs, folder, true);
-    if (!scan.ok())
-        return {dateZero(), Failure::at(ErrorSite::FolderDate, 10, scan.failures.front().error)};
-    QDateTime newest = dateMissing();
-    for (const TreeNode& node : scan.nodes) {
-        const EntryKind kind = node.info.kind;
-        // Sockets, FIFOs and devices are never stored, so they date nothing.
-        if (kind == EntryKind::File || kind == EntryKind::Folder || kind == EntryKind::Symlink)
-            newest = std::max(newest, wallClockFromEpoch(node.info.mtimeSec));
-    }
-    return {newest, {}};
+    const TreeTotals tree = addUpTree(fs, folder, true);
+    if (!tree.ok())
+        return {dateZero(), Failure::at(ErrorSite::FolderDate, 10, tree.failure)};
+    // Nothing there, or a socket, FIFO or device, which is never stored: no date.
+    const EntryKind kind = tree.root.kind;
+    if (kind != EntryKind::File && kind != EntryKind::Folder && kind != EntryKind::Symlink)
+        return {dateMissing(), {}};
+    return {wallClockFromEpoch(tree.newestSeconds), {}};
 }
 
 Outcome<QString> recordedFolder(const FileSystem& fs, const QString& copy)

@@ -12,34 +12,10 @@
 
 namespace harbex::store {
 
-namespace {
-
-// Entries whose own time takes part in a tree's date: files, folders and
-// links (which are stored as links). Sockets, FIFOs and devices are never
-// copied and so do not date a tree.
-bool datesTree(const EntryInfo& info)
+QDateTime treeDate(qint64 newestSeconds)
 {
-    return info.kind == EntryKind::File || info.kind == EntryKind::Folder || info.kind == EntryKind::Symlink;
-}
-
-} // namespace
-
-Outcome<QDateTime> treeDate(const FileSystem&, const TreeScan& tree)
-{
-    // Every entry of the tree counts with its own time, a folder whose name
-    // looks like a stored copy as much as any other: it is the user's.
-    qint64 newestEpoch = tree.root().info.mtimeSec;
-    for (const TreeNode& node : tree.nodes) {
-        if (datesTree(node.info))
-            newestEpoch = std::max(newestEpoch, node.info.mtimeSec);
-    }
     // Times are compared as seconds and turned into a wall-clock reading once.
-    return {std::max(dateTreeStart(), wallClockFromEpoch(newestEpoch)), {}};
-}
-
-FsError treeFailure(const TreeScan& tree)
-{
-    return tree.failures.isEmpty() ? FsError{} : tree.failures.front().error;
+    return std::max(dateTreeStart(), wallClockFromEpoch(newestSeconds));
 }
 
 Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path)
@@ -51,10 +27,12 @@ Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path)
         return copyDate(fs, path);
     if (!info.isFolder())
         return {wallClockFromEpoch(info.mtimeSec), {}};
-    const TreeScan tree = scanTree(fs, path, true);
-    if (const FsError e = treeFailure(tree))
-        return {dateZero(), Failure::at(ErrorSite::ItemDate, 30, e)};
-    return treeDate(fs, tree);
+    // Every entry of the tree counts with its own time, a folder whose name
+    // looks like a stored copy as much as any other: it is the user's.
+    const TreeTotals tree = addUpTree(fs, path, true);
+    if (!tree.ok())
+        return {dateZero(), Failure::at(ErrorSite::ItemDate, 30, tree.failure)};
+    return {treeDate(tree.newestSeconds), {}};
 }
 
 } // namespace harbex::store

@@ -8,7 +8,6 @@
 namespace harbex {
 
 class FileSystem;
-struct TreeScan;
 
 namespace store {
 
@@ -21,13 +20,9 @@ namespace store {
 // the failure.
 Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path);
 
-// The same date from a walk of a whole folder tree that the caller made
-// already (links and special entries as the walk saw them): the newest time
-// of what the walk could read.
-Outcome<QDateTime> treeDate(const FileSystem& fs, const TreeScan& tree);
-// The failure that keeps the tree from having a whole date: a folder that
-// could not be listed.
-FsError treeFailure(const TreeScan& tree);
+// The same date from the newest own time that a walk of a whole folder tree
+// found (addUpTree, the root's time included).
+QDateTime treeDate(qint64 newestSeconds);
 
 } // namespace store
 } // namespace harbex

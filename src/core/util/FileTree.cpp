@@ -9,16 +9,17 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace harbex::path {
 
 namespace {
-
-FsError firstFailure(const TreeScan& scan)
-{
-    return scan.failures.isEmpty() ? FsError{} : scan.failures.front().error;
-}
 
 // A folder that the caller may open: its absence or another kind of entry
 // is an error of its own.
@@ -33,21 +34,132 @@ FsError requireFolder(const FileSystem& fs, const QString& folder)
 }
 
 // Bytes of the regular files in a folder (with subFolders its whole tree);
-// links inside are not followed.
+// links inside are not followed. One walk that keeps nothing of the tree.
 FsResult<qint64> folderBytes(const FileSystem& fs, const QString& folder, bool subFolders)
 {
-    FsResult<qint64> result;
-    const TreeScan scan = scanTree(fs, folder, subFolders);
-    if (!scan.ok()) {
-        result.error = firstFailure(scan);
-        return result;
-    }
-    for (qsizetype i = 1; i < scan.nodes.size(); ++i) {
-        if (scan.nodes.at(i).info.isFile())
-            result.value += scan.nodes.at(i).info.size;
-    }
-    return result;
+    const TreeTotals totals = addUpTree(fs, folder, subFolders);
+    if (!totals.ok())
+        return {0, totals.failure};
+    return {totals.fileBytes, {}};
 }
+
+// A folder being emptied: it goes once its entries are gone and every
+// sub-folder handed out has gone.
+struct DoomedFolder {
+    DoomedFolder(QString p, std::shared_ptr<DoomedFolder> above) : path(std::move(p)), parent(std::move(above)) {}
+    QString path;
+    std::shared_ptr<DoomedFolder> parent;
+    std::atomic<int> waitingFor{1}; // its own entries, then one per sub-folder
+};
+
+// The removal of one folder tree; its folders are emptied by whichever of
+// its threads is free, deepest first.
+class TreeRemoval {
+public:
+    explicit TreeRemoval(FileSystem& fs) : m_fs(fs) {}
+
+    FsError run(const QString& root, const EntryInfo& info, int threads)
+    {
+        if (const FsError e = openUp(root, info))
+            return e;
+        m_waiting.push_back(std::make_shared<DoomedFolder>(root, nullptr));
+        std::vector<std::thread> helpers;
+        for (int i = 1; i < threads; ++i)
+            helpers.emplace_back([this] { work(); });
+        work();
+        for (std::thread& t : helpers)
+            t.join();
+        return m_failure;
+    }
+
+private:
+    // A folder that its owner may not read, enter or change is opened up
+    // first, so that read-only trees go as well.
+    FsError openUp(const QString& folder, const EntryInfo& info)
+    {
+        if ((info.mode & 0700) == 0700)
+            return {};
+        return m_fs.setPermissions(folder, info.mode | 0700);
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        for (;;) {
+            m_changed.wait(hold, [&] { return m_busy == 0 || (!m_waiting.empty() && !m_failed.load()); });
+            if (m_waiting.empty() || m_failed.load()) {
+                if (m_busy == 0)
+                    break;
+                continue;
+            }
+            std::shared_ptr<DoomedFolder> folder = std::move(m_waiting.back());
+            m_waiting.pop_back();
+            ++m_busy;
+            hold.unlock();
+            empty(folder);
+            hold.lock();
+            --m_busy;
+            m_changed.notify_all();
+        }
+        m_changed.notify_all();
+    }
+
+    void fail(const FsError& e)
+    {
+        const std::lock_guard<std::mutex> hold(m_failureMutex);
+        if (!m_failed.exchange(true))
+            m_failure = e;
+    }
+
+    // Removes the folder's files and links and hands out its sub-folders.
+    void empty(const std::shared_ptr<DoomedFolder>& folder)
+    {
+        const FsResult<QList<DirEntry>> entries = m_fs.listNames(folder->path);
+        if (!entries.ok())
+            return fail(entries.error);
+        std::vector<std::shared_ptr<DoomedFolder>> below;
+        for (const DirEntry& e : entries.value) {
+            if (m_failed.load())
+                return;
+            const QString path = joinPath(folder->path, e.name);
+            if (e.info.isFolder()) {
+                if (const FsError opened = openUp(path, m_fs.linkInfo(path)))
+                    return fail(opened);
+                below.push_back(std::make_shared<DoomedFolder>(path, folder));
+                ++folder->waitingFor;
+            } else if (const FsError removed = m_fs.removeFile(path)) {
+                return fail(removed);
+            }
+        }
+        if (!below.empty()) {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            for (auto it = below.rbegin(); it != below.rend(); ++it)
+                m_waiting.push_back(std::move(*it));
+            m_changed.notify_all();
+        }
+        release(folder);
+    }
+
+    // One thing less that the folder waits for: with none left it goes, and
+    // its parent waits for one less.
+    void release(std::shared_ptr<DoomedFolder> folder)
+    {
+        while (folder && --folder->waitingFor == 0 && !m_failed.load()) {
+            if (const FsError e = m_fs.removeEmptyFolder(folder->path))
+                return fail(e);
+            folder = folder->parent;
+        }
+    }
+
+    FileSystem& m_fs;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::shared_ptr<DoomedFolder>> m_waiting; // taken from the back
+    int m_busy = 0;
+    std::atomic<bool> m_failed{false};
+    std::mutex m_failureMutex;
+    FsError m_failure;
+};
 
 } // namespace
 
@@ -56,7 +168,7 @@ bool exists(const FileSystem& fs, const QString& path)
     return fs.info(path).exists();
 }
 
-FsError removeTree(FileSystem& fs, const QString& pathIn)
+FsError removeTree(FileSystem& fs, const QString& pathIn, int threads)
 {
     // Without the trailing separator the entry itself is looked at, so a link
     // to a folder is seen as the link it is.
@@ -66,23 +178,8 @@ FsError removeTree(FileSystem& fs, const QString& pathIn)
         return {};
     if (!self.isFolder())
         return fs.removeFile(path);
-
-    // A folder that its owner may not read, enter or change is opened up
-    // first, so that read-only trees go as well.
-    if ((self.mode & 0700) != 0700) {
-        if (const FsError e = fs.setPermissions(path, self.mode | 0700))
-            return e;
-    }
-    const TreeScan level = scanTree(fs, path, false);
-    if (!level.ok())
-        return firstFailure(level);
-    for (qsizetype i = 1; i < level.nodes.size(); ++i) {
-        const TreeNode& node = level.nodes.at(i);
-        const FsError e = node.info.isFolder() ? removeTree(fs, node.path) : fs.removeFile(node.path);
-        if (e)
-            return e;
-    }
-    return fs.removeEmptyFolder(path);
+    TreeRemoval removal(fs);
+    return removal.run(path, self, threads);
 }
 
 Outcome<qint64> treeSize(const FileSystem& fs, const QString& path, bool subFolders)

@@ -19,8 +19,10 @@ bool exists(const FileSystem& fs, const QString& path);
 // a link (a link is removed as a link, even one to a folder, even when the
 // path ends in "/"). A folder its owner may not read, enter or change is
 // opened up (u+rwx) before its contents go. Nothing there: nothing happens.
-// Stops at the first failure and returns it.
-FsError removeTree(FileSystem& fs, const QString& path);
+// With threads above 1, that many threads empty its folders side by side (a
+// stored copy of many files goes in a fraction of the time). Stops at the
+// first failure and returns it; what was not removed by then stays.
+FsError removeTree(FileSystem& fs, const QString& path, int threads = 1);
 
 // Creates the folder and any missing parents; an existing folder is fine,
 // anything else in its place is a failure (ENOTDIR).

@@ -2,6 +2,8 @@
 
 #include "core/util/PathBytes.h"
 
+#include <algorithm>
+
 namespace harbex {
 
 namespace {
@@ -37,6 +39,31 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, co
     scan.excluded = walk.excluded();
     scan.cacheFolders = walk.cacheFolders();
     return scan;
+}
+
+TreeTotals addUpTree(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut)
+{
+    // Sockets, FIFOs and devices are never stored, so they date nothing.
+    const auto dates = [](const EntryInfo& info) {
+        return info.kind == EntryKind::File || info.kind == EntryKind::Folder || info.kind == EntryKind::Symlink;
+    };
+    TreeWalk walk(fs, root, subFolders, leaveOut);
+    TreeTotals totals;
+    totals.root = walk.rootInfo();
+    totals.newestSeconds = totals.root.mtimeSec;
+    if (totals.root.isFile())
+        totals.fileBytes = totals.root.size;
+    while (const std::optional<WalkedFolder> folder = walk.next()) {
+        if (folder->error && !totals.failure)
+            totals.failure = folder->error;
+        for (const DirEntry& e : folder->entries) {
+            if (e.info.isFile())
+                totals.fileBytes += e.info.size;
+            if (dates(e.info))
+                totals.newestSeconds = std::max(totals.newestSeconds, e.info.mtimeSec);
+        }
+    }
+    return totals;
 }
 
 } // namespace harbex

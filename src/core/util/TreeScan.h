@@ -45,4 +45,17 @@ struct TreeScan {
 // for a cache tag). The pump gets a turn after every entry.
 TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {});
 
+// What one walk of a tree adds up, keeping nothing of the tree itself: for
+// sizes and dates of folders that may hold millions of files.
+struct TreeTotals {
+    EntryInfo root;          // the root as it stands (a link followed)
+    qint64 fileBytes = 0;    // the bytes of its regular files (links inside not followed)
+    qint64 newestSeconds = 0; // the newest own time of its files, folders and links, the root's included
+    FsError failure;         // the first folder, in the walk's order, that could not be listed (or a loop)
+    bool ok() const { return !failure; }
+};
+// Adds up the tree at root as scanTree would see it (with subFolders false,
+// the root's own entries); a root that is no folder counts alone.
+TreeTotals addUpTree(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {});
+
 } // namespace harbex

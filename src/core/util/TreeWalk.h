@@ -6,11 +6,16 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace harbex {
 
 class ExcludePatterns;
+class WalkLookahead;
 
 // What a walk leaves out below its root (never the root itself): the entries
 // that a list's exclusions match, and with cacheFolders every folder that
@@ -42,6 +47,20 @@ struct WalkedFolder {
     QHash<QString, FsError> unentered;
 };
 
+// One folder listed as every walk lists it: its entries less what the walk
+// leaves out, and the sub-folders to enter (with subFolders), each in
+// listing order. isAncestor tells whether a folder is the listed one or one
+// of its ancestors; such sub-folders stay in subFolders and are named in
+// folder.unentered, so the walk meets them with ELOOP and enters none.
+struct ListedFolder {
+    WalkedFolder folder;
+    QList<DirEntry> subFolders;
+    int excluded = 0;     // entries the exclusions matched
+    int cacheFolders = 0; // cache folders left out
+};
+ListedFolder listForWalk(const FileSystem& fs, const WalkExclusions& leaveOut, bool subFolders, WalkedFolder folder,
+                         const std::function<bool(const EntryInfo&)>& isAncestor);
+
 // A walk of a folder tree, one folder at a time, that keeps no record of what
 // it has passed: only the folders on the way down from the root, each with
 // its sub-folders still to walk. Memory grows with the depth of the tree and
@@ -52,9 +71,17 @@ struct WalkedFolder {
 // everything below it. A folder that is one of its own ancestors (a bind
 // mount, a file system that lies) is met with ELOOP and not entered, so no
 // walk goes round for ever. With subFolders false only the root is met.
+//
+// With listersAhead, that many threads list the folders the walk is about to
+// enter (WalkLookahead), for a walk whose own work on each folder is short;
+// the walk meets the same folders in the same order.
 class TreeWalk {
 public:
-    TreeWalk(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {});
+    TreeWalk(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {},
+             int listersAhead = 0);
+    ~TreeWalk();
+    TreeWalk(const TreeWalk&) = delete;
+    TreeWalk& operator=(const TreeWalk&) = delete;
 
     // The root as it stands (a link followed): a walk meets folders only.
     const EntryInfo& rootInfo() const { return m_rootInfo; }
@@ -75,11 +102,15 @@ private:
         quint64 inode = 0;
         QList<DirEntry> folders; // sub-folders still to walk, in listing order
         qsizetype nextFolder = 0;
+        // With listers ahead: the identities of this folder and those above.
+        std::shared_ptr<const std::vector<std::pair<quint64, quint64>>> ancestors;
     };
+    using Ancestors = std::shared_ptr<const std::vector<std::pair<quint64, quint64>>>;
 
-    WalkedFolder enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth);
+    WalkedFolder enter(const QString& path, const QString& relPath, const EntryInfo& info, int depth,
+                       const Ancestors& above);
+    void askAhead(const WalkedFolder& folder, Frame& frame, const Ancestors& above);
     bool isAncestor(const EntryInfo& info) const;
-    bool isCacheFolder(const QString& folder) const;
 
     const FileSystem& m_fs;
     QString m_root;
@@ -90,6 +121,7 @@ private:
     QList<Frame> m_stack;
     int m_excluded = 0;
     int m_cacheFolders = 0;
+    std::unique_ptr<WalkLookahead> m_ahead;
 };
 
 } // namespace harbex

@@ -221,7 +221,10 @@ TEST(TreeSize, FailureInsideTheTreeGivesZeroAndItsErrorBox)
 
 // --- Deleting ---
 
-TEST(RemoveTree, DeletesReadOnlyItemsAndRemovesLinksAsLinks)
+// Each case runs with one thread and with several emptying the folders.
+class RemoveTree : public ::testing::TestWithParam<int> {};
+
+TEST_P(RemoveTree, DeletesReadOnlyItemsAndRemovesLinksAsLinks)
 {
     TestContext t;
     TestDir d;
@@ -241,28 +244,28 @@ TEST(RemoveTree, DeletesReadOnlyItemsAndRemovesLinksAsLinks)
             openedUp.append(path);
         return FsError{};
     };
-    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree")), GetParam()).ok());
     EXPECT_FALSE(d.exists(QStringLiteral("tree")));
     EXPECT_EQ(outside.read(QStringLiteral("keep/precious.txt")), QByteArrayLiteral("keep"));
     openedUp.sort();
     EXPECT_EQ(openedUp, (QStringList{d.path(QStringLiteral("tree/ro")), d.path(QStringLiteral("tree/ro/sub"))}));
 }
 
-TEST(RemoveTree, LinkToAFolderGoesAloneEvenWithATrailingSeparator)
+TEST_P(RemoveTree, LinkToAFolderGoesAloneEvenWithATrailingSeparator)
 {
     TestContext t;
     TestDir d;
     d.file(QStringLiteral("real/inside.txt"), "i");
     for (const QString& given : {QStringLiteral("alias"), QStringLiteral("alias/")}) {
         d.link(QStringLiteral("alias"), d.path(QStringLiteral("real")));
-        EXPECT_TRUE(path::removeTree(t.fs, d.path(given)).ok());
+        EXPECT_TRUE(path::removeTree(t.fs, d.path(given), GetParam()).ok());
         EXPECT_FALSE(d.exists(QStringLiteral("alias"))) << given.toStdString();
         EXPECT_TRUE(d.exists(QStringLiteral("real/inside.txt"))) << given.toStdString();
     }
-    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("not-there"))).ok());
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("not-there")), GetParam()).ok());
 }
 
-TEST(RemoveTree, StopsAtTheFirstFailureAndGoesThroughOnARetry)
+TEST_P(RemoveTree, StopsAtTheFirstFailureAndGoesThroughOnARetry)
 {
     TestContext t;
     TestDir d;
@@ -272,15 +275,49 @@ TEST(RemoveTree, StopsAtTheFirstFailureAndGoesThroughOnARetry)
     t.fs.failWhen = [&](const char* op, const QString& path) {
         return std::strcmp(op, "removeFile") == 0 && path == stuck ? FsError::fromErrno(EBUSY) : FsError{};
     };
-    const FsError failed = path::removeTree(t.fs, d.path(QStringLiteral("tree")));
+    const FsError failed = path::removeTree(t.fs, d.path(QStringLiteral("tree")), GetParam());
     EXPECT_EQ(failed.code, EBUSY);
     EXPECT_EQ(failed.text, FsError::fromErrno(EBUSY).text);
     EXPECT_TRUE(d.exists(QStringLiteral("tree/stuck")));
 
     t.fs.failWhen = nullptr;
-    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree"))).ok());
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree")), GetParam()).ok());
     EXPECT_FALSE(d.exists(QStringLiteral("tree")));
 }
+
+// A wide and deep tree: every folder waits for the ones below it.
+TEST_P(RemoveTree, RemovesAWideAndDeepTree)
+{
+    TestContext t;
+    TestDir d;
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 5; ++j)
+            d.file(QStringLiteral("tree/a%1/b%2/c/f").arg(i).arg(j), "x");
+        d.folder(QStringLiteral("tree/a%1/empty").arg(i));
+    }
+    d.file(QStringLiteral("tree/top"), "t");
+    EXPECT_TRUE(path::removeTree(t.fs, d.path(QStringLiteral("tree")), GetParam()).ok());
+    EXPECT_FALSE(d.exists(QStringLiteral("tree")));
+}
+
+// A failure deep down leaves the folders above it in place and is the one
+// reported, whichever thread met it.
+TEST_P(RemoveTree, AFailureBelowKeepsTheFoldersAbove)
+{
+    TestContext t;
+    TestDir d;
+    for (int i = 0; i < 8; ++i)
+        d.file(QStringLiteral("tree/a%1/f").arg(i), "x");
+    d.file(QStringLiteral("tree/a3/deep/stuck"), "s");
+    const QString stuck = d.path(QStringLiteral("tree/a3/deep/stuck"));
+    t.fs.failWhen = [&](const char* op, const QString& path) {
+        return std::strcmp(op, "removeFile") == 0 && path == stuck ? FsError::fromErrno(EBUSY) : FsError{};
+    };
+    EXPECT_EQ(path::removeTree(t.fs, d.path(QStringLiteral("tree")), GetParam()).code, EBUSY);
+    EXPECT_TRUE(d.exists(QStringLiteral("tree/a3/deep/stuck")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RemoveTree, ::testing::Values(1, 4));
 
 TEST(MakeFolderPath, MakesTheMissingParentsAndRefusesAFileInTheWay)
 {

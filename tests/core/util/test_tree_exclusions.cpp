@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace harbex {
@@ -138,6 +142,51 @@ TEST(TreeExclusions, AnUnreadableTagKeepsTheFolder)
     const TreeScan scan = scanTree(t.fs, dir.path(), true, {nullptr, true});
     EXPECT_TRUE(walked(scan).contains(QStringLiteral("cache/blob")));
     EXPECT_EQ(scan.cacheFolders, 0);
+}
+
+// The totals of one walk: the bytes of regular files only (a link's target
+// is not counted), dates from files, folders and links (never from a FIFO,
+// which is not stored), nothing of what the exclusions leave out, and the
+// root's own entries alone without sub-folders.
+TEST(TreeTotals, AddUpWhatABackupWouldStore)
+{
+    TestDir dir;
+    const QDateTime older = QDateTime(QDate(2020, 1, 1), QTime(12, 0));
+    const QDateTime newer = QDateTime(QDate(2021, 1, 1), QTime(12, 0));
+    const QDateTime newest = QDateTime(QDate(2022, 1, 1), QTime(12, 0));
+    dir.file("tree/a.txt", "123", older);
+    dir.file("tree/sub/b.txt", "12345", newer);
+    dir.file("tree/sub/skip.tmp", "1234567890", newest);
+    dir.file("big", QByteArray(1000, 'x'));
+    dir.link("tree/to-big", dir.path("big"));
+    ASSERT_EQ(::mkfifo(pathToBytes(dir.path("tree/pipe")).constData(), 0600), 0);
+    for (const char* f : {"tree/pipe", "tree/to-big"}) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {newest.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, pathToBytes(dir.path(f)).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    dir.touch("tree/sub", older);
+    dir.touch("tree", older);
+    const ExcludePatterns patterns(QStringList{QStringLiteral("*.tmp")});
+    const test::FailingFileSystem fs;
+
+    const TreeTotals all = addUpTree(fs, dir.path("tree"), true);
+    EXPECT_TRUE(all.ok());
+    EXPECT_EQ(all.fileBytes, 3 + 5 + 10);
+    EXPECT_EQ(all.newestSeconds, newest.toSecsSinceEpoch()); // the link's own time
+
+    ::unlink(pathToBytes(dir.path("tree/to-big")).constData());
+    dir.touch("tree", older);
+    const TreeTotals leftOut = addUpTree(fs, dir.path("tree"), true, {&patterns, false});
+    EXPECT_EQ(leftOut.fileBytes, 3 + 5);
+    EXPECT_EQ(leftOut.newestSeconds, newer.toSecsSinceEpoch()); // not the FIFO's, nor the excluded file's
+
+    const TreeTotals rootOnly = addUpTree(fs, dir.path("tree"), false, {&patterns, false});
+    EXPECT_EQ(rootOnly.fileBytes, 3);
+    EXPECT_EQ(rootOnly.newestSeconds, older.toSecsSinceEpoch());
+
+    const TreeTotals file = addUpTree(fs, dir.path("big"), true);
+    EXPECT_EQ(file.fileBytes, 1000);
+    EXPECT_FALSE(addUpTree(fs, dir.path("missing"), true).root.exists());
 }
 
 } // namespace
