@@ -121,6 +121,12 @@ FsError FailingFileSystem::makeFolder(const QString& path)
     return PosixFileSystem::makeFolder(path);
 }
 
+FsError FailingFileSystem::makeFolderAt(const FolderHandle& parent, const QString& name)
+{
+    HARBEX_FAILING("makeFolder", joinPath(parent.path(), name))
+    return PosixFileSystem::makeFolderAt(parent, name);
+}
+
 FsError FailingFileSystem::removeFile(const QString& path)
 {
     HARBEX_FAILING("removeFile", path)

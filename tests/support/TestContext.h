@@ -108,6 +108,7 @@ public:
     FsResult<QList<DirEntry>> listNames(const QString& folder) const override; // "list" to the hook
     bool tracksStatusChanges(const QString& path) const override;
     FsError makeFolder(const QString& path) override;
+    FsError makeFolderAt(const FolderHandle& parent, const QString& name) override; // "makeFolder" to the hook
     FsError removeFile(const QString& path) override;
     FsError removeEmptyFolder(const QString& path) override;
     FsError rename(const QString& from, const QString& to) override;

@@ -32,8 +32,9 @@ enum class Done : quint8 { Nothing, Copied, Shared, Failed, KeptChanging, Skippe
 struct FolderTask {
     WalkedFolder folder;
     QString target;
-    QString stored;          // the same folder in the copy before, a real one ("" for none)
-    std::vector<bool> later; // files left for a hard link to their first name
+    std::shared_ptr<FolderHandle> targetFolder; // held open since it was made
+    QString stored;                             // the same folder in the copy before, a real one ("" for none)
+    std::vector<bool> later;                    // files left for a hard link to their first name
     qint64 serial = 0;
     bool statusTracked = false; // the source's file system stamps every change with a later ctime
 };
@@ -77,7 +78,7 @@ Done doneOf(const CheckedCopy& copied)
 struct TaskFolders {
     std::unique_ptr<FolderHandle> source;
     std::unique_ptr<FolderHandle> stored; // null without a copy before
-    std::unique_ptr<FolderHandle> target;
+    std::shared_ptr<FolderHandle> target;
 };
 
 // Whether the extended attributes of a source file that sameEntry found as
@@ -129,7 +130,7 @@ FolderResult storeFolderEntries(FileSystem& fs, StoreRules& rules, FolderTask ta
     const QList<DirEntry>& entries = task.folder.entries;
     r.done.assign(size_t(entries.size()), Done::Nothing);
     const TaskFolders at{fs.openFolder(task.folder.path), task.stored.isEmpty() ? nullptr : fs.openFolder(task.stored),
-                         fs.openFolder(task.target)};
+                         task.targetFolder ? task.targetFolder : fs.openFolder(task.target)};
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const DirEntry& e = entries.at(i);
         if (e.info.isFolder() || task.later[size_t(i)] || e.info.kind == EntryKind::Missing)
@@ -262,6 +263,11 @@ constexpr int kListersAhead = 2;
 // and no more entries than this unless a single folder holds more.
 constexpr qsizetype kEntriesInFlight = 4096;
 
+// The folders on the walk's way down are held open to this depth; deeper
+// ones are made by their paths, so that however deep a tree goes, the copy
+// holds few descriptors.
+constexpr int kHeldFolderDepth = 32;
+
 // A folder made in the target that waits for its attributes: they come once
 // its files are stored and the walk has left it (its sub-folders are made).
 struct OpenFolder {
@@ -269,6 +275,9 @@ struct OpenFolder {
     QString target;
     EntryInfo info;
     int depth = 0;
+    // Held open while the walk is inside it: its sub-folders are made in it,
+    // and its worker stores its entries into it.
+    std::shared_ptr<FolderHandle> handle;
     bool filled = false;
     bool left = false;
 };
@@ -367,11 +376,22 @@ private:
         m_progress.appendLine(TreeCopy::tr("\tFailed: %1 - %2").arg(shownPath(path), e.text));
     }
 
+    // Makes the folder in the target, in its parent where that is held open
+    // (the walk has left the folders beside and below the parent, so the
+    // parent is the last folder on its way down), and holds it open for its
+    // sub-folders and its worker.
     bool makeFolder(const WalkedFolder& folder, const QString& to)
     {
-        const FsError e = m_fs.makeFolder(to);
+        const FolderHandle* parent = nullptr;
+        if (folder.depth > 0 && !m_chain.empty())
+            parent = m_open.at(m_chain.back()).handle.get();
+        const QString name = path::fileName(to);
+        const FsError e = parent ? m_fs.makeFolderAt(*parent, name) : m_fs.makeFolder(to);
         if (!e) {
-            m_open.insert({m_serial, OpenFolder{folder.path, to, folder.info, folder.depth}});
+            std::shared_ptr<FolderHandle> handle;
+            if (folder.depth < kHeldFolderDepth)
+                handle = parent ? m_fs.openFolderAt(*parent, name) : m_fs.openFolder(to);
+            m_open.insert({m_serial, OpenFolder{folder.path, to, folder.info, folder.depth, std::move(handle)}});
             m_chain.push_back(m_serial);
             return true;
         }
@@ -389,7 +409,10 @@ private:
         while (!m_chain.empty() && m_open.at(m_chain.back()).depth >= depth) {
             const qint64 serial = m_chain.back();
             m_chain.pop_back();
-            m_open.at(serial).left = true;
+            OpenFolder& folder = m_open.at(serial);
+            folder.left = true;
+            folder.handle.reset(); // its task holds it while its entries are stored
+
             closeIfDone(serial);
             if (halted())
                 return;
@@ -436,7 +459,7 @@ private:
     void handOut(WalkedFolder folder, const QString& to)
     {
         const qint64 serial = m_serial++;
-        FolderTask task{{}, to, storedFolderOf(folder), {}, serial, false};
+        FolderTask task{{}, to, m_open.at(serial).handle, storedFolderOf(folder), {}, serial, false};
         if (!task.stored.isEmpty())
             task.statusTracked = statusTracked(folder);
         task.later.assign(size_t(folder.entries.size()), false);

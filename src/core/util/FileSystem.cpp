@@ -13,6 +13,16 @@ std::unique_ptr<FolderHandle> FileSystem::openFolder(const QString& path) const
     return std::make_unique<FolderHandle>(path);
 }
 
+std::unique_ptr<FolderHandle> FileSystem::openFolderAt(const FolderHandle& parent, const QString& name) const
+{
+    return openFolder(joinPath(parent.path(), name));
+}
+
+FsError FileSystem::makeFolderAt(const FolderHandle& parent, const QString& name)
+{
+    return makeFolder(joinPath(parent.path(), name));
+}
+
 EntryInfo FileSystem::linkInfoAt(const FolderHandle& folder, const QString& name) const
 {
     return linkInfo(joinPath(folder.path(), name));

@@ -127,6 +127,10 @@ public:
     // handle of its path alone: the calls then go by paths and fail as
     // those would.
     virtual std::unique_ptr<FolderHandle> openFolder(const QString& path) const;
+    // openFolder of the folder of that name in an open folder.
+    virtual std::unique_ptr<FolderHandle> openFolderAt(const FolderHandle& parent, const QString& name) const;
+    // makeFolder of a folder of that name in an open folder.
+    virtual FsError makeFolderAt(const FolderHandle& parent, const QString& name);
     // linkInfo of the entry of that name in the folder.
     virtual EntryInfo linkInfoAt(const FolderHandle& folder, const QString& name) const;
     // linkFile from the entry of one folder to a free name in another.

@@ -700,6 +700,29 @@ std::unique_ptr<FolderHandle> PosixFileSystem::openFolder(const QString& path) c
     return FileSystem::openFolder(path);
 }
 
+std::unique_ptr<FolderHandle> PosixFileSystem::openFolderAt(const FolderHandle& parent, const QString& name) const
+{
+    int fd = -1;
+    QByteArray bytes;
+    if (!entryAt(parent, name, &fd, &bytes))
+        return FileSystem::openFolderAt(parent, name);
+    const int opened = ::openat(fd, bytes.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0)
+        return FileSystem::openFolder(joinPath(parent.path(), name)); // a handle of the path alone
+    return std::make_unique<OpenFolderHandle>(joinPath(parent.path(), name), opened);
+}
+
+FsError PosixFileSystem::makeFolderAt(const FolderHandle& parent, const QString& name)
+{
+    int fd = -1;
+    QByteArray bytes;
+    if (!entryAt(parent, name, &fd, &bytes))
+        return FileSystem::makeFolderAt(parent, name);
+    if (::mkdirat(fd, bytes.constData(), 0777) != 0)
+        return FsError::fromErrno(errno);
+    return {};
+}
+
 EntryInfo PosixFileSystem::linkInfoAt(const FolderHandle& folder, const QString& name) const
 {
     int fd = -1;

@@ -13,6 +13,8 @@ public:
     FsResult<QList<DirEntry>> list(const QString& folder) const override;
     FsResult<QList<DirEntry>> listNames(const QString& folder) const override;
     std::unique_ptr<FolderHandle> openFolder(const QString& path) const override;
+    std::unique_ptr<FolderHandle> openFolderAt(const FolderHandle& parent, const QString& name) const override;
+    FsError makeFolderAt(const FolderHandle& parent, const QString& name) override;
     EntryInfo linkInfoAt(const FolderHandle& folder, const QString& name) const override;
     FsError linkFileAt(const FolderHandle& from, const QString& fromName, const FolderHandle& to,
                        const QString& toName) override;

@@ -24,6 +24,10 @@ public:
     std::atomic<long> changes{0}; // a folder copy changes the store from several threads
 
     FsError makeFolder(const QString& p) override { return step(), PosixFileSystem::makeFolder(p); }
+    FsError makeFolderAt(const FolderHandle& a, const QString& n) override
+    {
+        return step(), PosixFileSystem::makeFolderAt(a, n);
+    }
     FsError removeFile(const QString& p) override { return step(), PosixFileSystem::removeFile(p); }
     FsError removeEmptyFolder(const QString& p) override { return step(), PosixFileSystem::removeEmptyFolder(p); }
     FsError rename(const QString& a, const QString& b) override { return step(), PosixFileSystem::rename(a, b); }

@@ -250,5 +250,31 @@ TEST(CopyLinkAtFolders, CopiesTheLinkItselfAndNeverIntoAFolder)
     }
 }
 
+// A folder made in an open folder, and opened there: what is stored into
+// the handle lands in it; a name taken is refused.
+TEST(FolderAtFolders, IsMadeAndOpenedInItsParent)
+{
+    PosixFileSystem fs;
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open folders" : "paths");
+        TestDir d;
+        d.file("from/f", "into the new folder");
+        d.file("to/taken", "a file");
+        const auto from = open ? fs.openFolder(d.path("from")) : std::make_unique<FolderHandle>(d.path("from"));
+        const auto to = open ? fs.openFolder(d.path("to")) : std::make_unique<FolderHandle>(d.path("to"));
+
+        ASSERT_FALSE(fs.makeFolderAt(*to, QStringLiteral("new")));
+        EXPECT_TRUE(S_ISDIR(lstatOf(d.path("to/new")).st_mode));
+        EXPECT_EQ(fs.makeFolderAt(*to, QStringLiteral("new")).code, EEXIST);
+        EXPECT_EQ(fs.makeFolderAt(*to, QStringLiteral("taken")).code, EEXIST);
+        EXPECT_EQ(d.read("to/taken"), "a file");
+
+        const auto made = fs.openFolderAt(*to, QStringLiteral("new"));
+        EXPECT_EQ(made->path(), d.path("to/new"));
+        ASSERT_FALSE(fs.copyFileAt(*from, QStringLiteral("f"), *made, QStringLiteral("f"), {}, nullptr));
+        EXPECT_EQ(d.read("to/new/f"), "into the new folder");
+    }
+}
+
 } // namespace
 } // namespace harbex
