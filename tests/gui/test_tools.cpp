@@ -599,8 +599,10 @@ private:
 
 TEST(ExclusionsDialog, APreviewStillLookingStopsForTheNextPatternAndTheWindowStaysResponsive)
 {
-    ExclusionsHarness h;
+    // The held file system outlives the harness: the dialog goes first, and
+    // waits for the walk still under way as it goes.
     HeldListing slow;
+    ExclusionsHarness h;
     slow.held = h.files.path(QStringLiteral("Projects/src"));
     h.t.ctx.fs = &slow;
     h.type(QStringLiteral("*.tmp"));
@@ -616,7 +618,7 @@ TEST(ExclusionsDialog, APreviewStillLookingStopsForTheNextPatternAndTheWindowSta
     EXPECT_EQ(shown, QStringList{QStringLiteral("src/keep.c")});
     // The first walk's outcome never shows.
     QSignalSpy later(h.dialog, &ExclusionsDialog::previewShown);
-    h.dialog->close(); // waits for the first walk, which the release let go
+    h.dialog->close(); // the first walk, which the release let go, ends without a word
     EXPECT_EQ(later.size(), 0);
     h.t.ctx.fs = &h.fs;
 }

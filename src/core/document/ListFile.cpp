@@ -11,6 +11,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/FileTree.h"
 #include "core/util/OwnFileNames.h"
+#include "core/util/ParallelWalk.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
@@ -283,7 +284,7 @@ void describeFolder(Context& ctx, BackupEntry& entry, const QString& path, const
                     QList<Failure>& failures)
 {
     const WalkExclusions leaveOut{&exclusions, !ctx.settings || settingTruth(ctx, setting::kExcludeCacheFolders)};
-    const TreeTotals tree = addUpTree(*ctx.fs, path, true, leaveOut);
+    const TreeTotals tree = addUpTree(*ctx.fs, path, true, leaveOut, walkerCount());
     if (tree.ok() && !store::holdsCopyMarks(path)) {
         entry.size = tree.fileBytes;
         entry.date = store::treeDate(tree.newestSeconds);

@@ -3,6 +3,7 @@
 #include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
 #include "core/util/OwnFileNames.h"
+#include "core/util/ParallelWalk.h"
 #include "core/util/PathBytes.h"
 #include "core/util/TreeScan.h"
 
@@ -144,7 +145,7 @@ Outcome<QDateTime> copyDate(const FileSystem& fs, const QString& copy)
 
 Outcome<QDateTime> folderDate(const FileSystem& fs, const QString& folder)
 {
-    const TreeTotals tree = addUpTree(fs, folder, true);
+    const TreeTotals tree = addUpTree(fs, folder, true, {}, walkerCount());
     if (!tree.ok())
         return {dateZero(), Failure::at(ErrorSite::FolderDate, 10, tree.failure)};
     // Nothing there, or a socket, FIFO or device, which is never stored: no date.

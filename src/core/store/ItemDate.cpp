@@ -4,6 +4,7 @@
 #include "core/store/StoreLayout.h"
 #include "core/util/DateValues.h"
 #include "core/util/FileSystem.h"
+#include "core/util/ParallelWalk.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/TreeScan.h"
@@ -29,7 +30,7 @@ Outcome<QDateTime> itemDate(const FileSystem& fs, const QString& path)
         return {wallClockFromEpoch(info.mtimeSec), {}};
     // Every entry of the tree counts with its own time, a folder whose name
     // looks like a stored copy as much as any other: it is the user's.
-    const TreeTotals tree = addUpTree(fs, path, true);
+    const TreeTotals tree = addUpTree(fs, path, true, {}, walkerCount());
     if (!tree.ok())
         return {dateZero(), Failure::at(ErrorSite::ItemDate, 30, tree.failure)};
     return {treeDate(tree.newestSeconds), {}};

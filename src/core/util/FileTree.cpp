@@ -1,6 +1,7 @@
 #include "core/util/FileTree.h"
 
 #include "core/util/FileSystem.h"
+#include "core/util/ParallelWalk.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/ShownText.h"
@@ -37,7 +38,7 @@ FsError requireFolder(const FileSystem& fs, const QString& folder)
 // links inside are not followed. One walk that keeps nothing of the tree.
 FsResult<qint64> folderBytes(const FileSystem& fs, const QString& folder, bool subFolders)
 {
-    const TreeTotals totals = addUpTree(fs, folder, subFolders);
+    const TreeTotals totals = addUpTree(fs, folder, subFolders, {}, walkerCount());
     if (!totals.ok())
         return {0, totals.failure};
     return {totals.fileBytes, {}};

@@ -51,11 +51,14 @@ struct TreeTotals {
     EntryInfo root;          // the root as it stands (a link followed)
     qint64 fileBytes = 0;    // the bytes of its regular files (links inside not followed)
     qint64 newestSeconds = 0; // the newest own time of its files, folders and links, the root's included
-    FsError failure;         // the first folder, in the walk's order, that could not be listed (or a loop)
+    FsError failure;         // a folder that could not be listed (or a loop): the first in the walk's order
     bool ok() const { return !failure; }
 };
 // Adds up the tree at root as scanTree would see it (with subFolders false,
-// the root's own entries); a root that is no folder counts alone.
-TreeTotals addUpTree(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {});
+// the root's own entries); a root that is no folder counts alone. With
+// threads above 1 a whole tree is walked by that many threads at once
+// (ParallelWalk), and the failure is that of the first such folder by path.
+TreeTotals addUpTree(const FileSystem& fs, const QString& root, bool subFolders, const WalkExclusions& leaveOut = {},
+                     int threads = 1);
 
 } // namespace harbex

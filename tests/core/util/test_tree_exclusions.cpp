@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -148,8 +149,12 @@ TEST(TreeExclusions, AnUnreadableTagKeepsTheFolder)
 // is not counted), dates from files, folders and links (never from a FIFO,
 // which is not stored), nothing of what the exclusions leave out, and the
 // root's own entries alone without sub-folders.
-TEST(TreeTotals, AddUpWhatABackupWouldStore)
+// With one thread and with several.
+class TreeTotalsOf : public ::testing::TestWithParam<int> {};
+
+TEST_P(TreeTotalsOf, WhatABackupWouldStore)
 {
+    const int threads = GetParam();
     TestDir dir;
     const QDateTime older = QDateTime(QDate(2020, 1, 1), QTime(12, 0));
     const QDateTime newer = QDateTime(QDate(2021, 1, 1), QTime(12, 0));
@@ -169,25 +174,44 @@ TEST(TreeTotals, AddUpWhatABackupWouldStore)
     const ExcludePatterns patterns(QStringList{QStringLiteral("*.tmp")});
     const test::FailingFileSystem fs;
 
-    const TreeTotals all = addUpTree(fs, dir.path("tree"), true);
+    const TreeTotals all = addUpTree(fs, dir.path("tree"), true, {}, threads);
     EXPECT_TRUE(all.ok());
     EXPECT_EQ(all.fileBytes, 3 + 5 + 10);
     EXPECT_EQ(all.newestSeconds, newest.toSecsSinceEpoch()); // the link's own time
 
     ::unlink(pathToBytes(dir.path("tree/to-big")).constData());
     dir.touch("tree", older);
-    const TreeTotals leftOut = addUpTree(fs, dir.path("tree"), true, {&patterns, false});
+    const TreeTotals leftOut = addUpTree(fs, dir.path("tree"), true, {&patterns, false}, threads);
     EXPECT_EQ(leftOut.fileBytes, 3 + 5);
     EXPECT_EQ(leftOut.newestSeconds, newer.toSecsSinceEpoch()); // not the FIFO's, nor the excluded file's
 
-    const TreeTotals rootOnly = addUpTree(fs, dir.path("tree"), false, {&patterns, false});
+    const TreeTotals rootOnly = addUpTree(fs, dir.path("tree"), false, {&patterns, false}, threads);
     EXPECT_EQ(rootOnly.fileBytes, 3);
     EXPECT_EQ(rootOnly.newestSeconds, older.toSecsSinceEpoch());
 
-    const TreeTotals file = addUpTree(fs, dir.path("big"), true);
+    const TreeTotals file = addUpTree(fs, dir.path("big"), true, {}, threads);
     EXPECT_EQ(file.fileBytes, 1000);
-    EXPECT_FALSE(addUpTree(fs, dir.path("missing"), true).root.exists());
+    EXPECT_FALSE(addUpTree(fs, dir.path("missing"), true, {}, threads).root.exists());
 }
+
+// A folder that cannot be listed is the failure; the rest still adds up.
+TEST_P(TreeTotalsOf, AFolderThatCannotBeListedIsTheFailure)
+{
+    TestDir dir;
+    dir.file("tree/a/one", "1");
+    dir.file("tree/b/deep/two", "22");
+    dir.file("tree/c/three", "333");
+    test::FailingFileSystem fs;
+    const QString stuck = dir.path("tree/b/deep");
+    fs.failWhen = [&](const char* op, const QString& path) {
+        return std::strcmp(op, "list") == 0 && path == stuck ? FsError::fromErrno(EIO) : FsError{};
+    };
+    const TreeTotals totals = addUpTree(fs, dir.path("tree"), true, {}, GetParam());
+    EXPECT_EQ(totals.failure.code, EIO);
+    EXPECT_EQ(totals.fileBytes, 1 + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, TreeTotalsOf, ::testing::Values(1, 4));
 
 } // namespace
 } // namespace harbex
