@@ -72,7 +72,7 @@ for ((r = 1; r <= rounds; r++)); do
     changed+=("$(seconds "$harbex" /B "$list")")
     sync
 done
-echo "files: $files  rounds: $rounds  workers: ${HX_TMP_WORKERS:-default}"
+echo "files: $files  rounds: $rounds"
 echo "first backup: $(printf '%s\n' "${first[@]}" | median) s  (${first[*]} ms)"
 echo "no change:    $(printf '%s\n' "${again[@]}" | median) s  (${again[*]} ms)"
 echo "one change:   $(printf '%s\n' "${changed[@]}" | median) s  (${changed[*]} ms)"
