@@ -123,8 +123,11 @@ private:
             if (m_failed.load())
                 return;
             const QString path = joinPath(folder->path, e.name);
-            if (e.info.isFolder()) {
-                if (const FsError opened = openUp(path, m_fs.linkInfo(path)))
+            // The entry is looked at again: a folder that became a link
+            // since the listing goes as the link, never through it.
+            const EntryInfo now = e.info.isFolder() ? m_fs.linkInfo(path) : e.info;
+            if (now.isFolder()) {
+                if (const FsError opened = openUp(path, now))
                     return fail(opened);
                 below.push_back(std::make_shared<DoomedFolder>(path, folder));
                 ++folder->waitingFor;

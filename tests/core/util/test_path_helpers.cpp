@@ -317,6 +317,38 @@ TEST_P(RemoveTree, AFailureBelowKeepsTheFoldersAbove)
     EXPECT_TRUE(d.exists(QStringLiteral("tree/a3/deep/stuck")));
 }
 
+// A file system whose listing still shows a folder that a link to another
+// place has taken the place of.
+class StaleListing : public test::FailingFileSystem {
+public:
+    QString stale; // the entry's name
+    FsResult<QList<DirEntry>> listNames(const QString& folder) const override
+    {
+        FsResult<QList<DirEntry>> listing = FailingFileSystem::listNames(folder);
+        for (DirEntry& e : listing.value) {
+            if (e.name == stale)
+                e.info.kind = EntryKind::Folder;
+        }
+        return listing;
+    }
+};
+
+// A folder that became a link after the listing goes as the link: what it
+// leads to stays whole.
+TEST_P(RemoveTree, AFolderThatBecameALinkGoesAsTheLink)
+{
+    TestDir d;
+    TestDir outside;
+    outside.file(QStringLiteral("keep/precious.txt"), "keep");
+    d.file(QStringLiteral("tree/a/f"), "x");
+    d.link(QStringLiteral("tree/was-a-folder"), outside.path(QStringLiteral("keep")));
+    StaleListing fs;
+    fs.stale = QStringLiteral("was-a-folder");
+    EXPECT_TRUE(path::removeTree(fs, d.path(QStringLiteral("tree")), GetParam()).ok());
+    EXPECT_FALSE(d.exists(QStringLiteral("tree")));
+    EXPECT_EQ(outside.read(QStringLiteral("keep/precious.txt")), QByteArrayLiteral("keep"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, RemoveTree, ::testing::Values(1, 4));
 
 TEST(MakeFolderPath, MakesTheMissingParentsAndRefusesAFileInTheWay)
