@@ -288,6 +288,21 @@ FsError copyData(int in, int out, const struct stat& st, const ChunkCallback& on
 // two: telling it that the file is read in order gains nothing.
 constexpr qint64 kAdviseFrom = 1024 * 1024;
 
+// Asks the kernel to start writing a new file's bytes to the disk now, not
+// when the closing flush of the run asks for all of them at once: the disk
+// writes while the next files are copied (a first backup of many small
+// files spent most of its time in that flush). Only a start: it does not
+// wait for the bytes to reach the disk, and a failure to write them reaches
+// the flush.
+void startWriteback(int fd)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+#endif
+}
+
 // Gives the new file out what the open file in holds (its state st): its
 // bytes, then its owner (a change of owner clears set-id bits and
 // capabilities), its extended attributes while the file is still writable,
@@ -300,6 +315,7 @@ FsError copyOpenFile(int in, int out, const struct stat& st, const ChunkCallback
 #endif
     if (const FsError e = copyData(in, out, st, onChunk))
         return e;
+    startWriteback(out);
     if (const FsError e = posix::copyOwner({out}, st.st_uid, st.st_gid))
         return e;
     if (const FsError e = posix::copyAttributes({in}, {out}))
