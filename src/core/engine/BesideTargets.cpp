@@ -6,7 +6,6 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
-#include "core/util/TreeScan.h"
 
 #include <QCoreApplication>
 
@@ -42,10 +41,10 @@ QString BesideTargets::tempFor(const QString& target)
     return joinPath(path::parentPath(target), name);
 }
 
-void BesideTargets::written(const QString& temp, const QString& target, const TreeNode* node)
+void BesideTargets::written(const QString& temp, const QString& target, const QString& source, qint64 size)
 {
-    m_written.push_back({temp, target, node});
-    m_bytes += node ? node->info.size : 0;
+    m_written.push_back({temp, target, source});
+    m_bytes += size;
 }
 
 BesideTargets::Placed BesideTargets::place(const QString& volumePath)
@@ -56,7 +55,7 @@ BesideTargets::Placed BesideTargets::place(const QString& volumePath)
     // Every file of the batch is on the disk before any target is replaced.
     if (const FsError e = m_fs.syncVolume(volumePath)) {
         for (const Written& w : m_written)
-            placed.failed.append({w.node, e});
+            placed.failed.append({w.source, e});
         drop();
         return placed;
     }
@@ -76,7 +75,7 @@ BesideTargets::Placed BesideTargets::place(const QString& volumePath)
             const Written& w = m_written[i];
             if (const FsError e = m_fs.rename(w.temp, w.target)) {
                 m_fs.removeFile(w.temp);
-                failed[size_t(part)].append({w.node, e});
+                failed[size_t(part)].append({w.source, e});
             }
             done[i] = 1;
         }

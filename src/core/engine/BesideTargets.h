@@ -11,7 +11,6 @@ namespace harbex {
 
 class CancelRequest;
 class FileSystem;
-struct TreeNode;
 
 // The files of a restore as they are written out: each under a temporary
 // name beside its target. Once a batch is written, it is flushed to disk in
@@ -32,12 +31,13 @@ public:
 
     // The name beside the target that the file is written under first.
     QString tempFor(const QString& target);
-    // The file of the node is written whole under its temporary name.
-    void written(const QString& temp, const QString& target, const TreeNode* node);
+    // The stored file at source (of size bytes) is written whole under its
+    // temporary name.
+    void written(const QString& temp, const QString& target, const QString& source, qint64 size);
     bool isFull() const { return int(m_written.size()) >= kBatchFiles || m_bytes >= kBatchBytes; }
 
     struct Failed {
-        const TreeNode* node = nullptr;
+        QString source; // the stored file
         FsError error;
     };
     struct Placed {
@@ -58,7 +58,7 @@ private:
     struct Written {
         QString temp;
         QString target;
-        const TreeNode* node = nullptr;
+        QString source;
     };
 
     FileSystem& m_fs;

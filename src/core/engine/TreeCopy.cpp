@@ -11,10 +11,12 @@
 #include "core/runtime/Interaction.h"
 #include "core/store/StoreLayout.h"
 #include "core/util/FileSystem.h"
+#include "core/util/ParallelWalk.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
 #include "core/util/ShownText.h"
 #include "core/util/TreeScan.h"
+#include "core/util/TreeWalk.h"
 
 #include <QHash>
 #include <QSet>
@@ -124,13 +126,13 @@ namespace {
 // One file of a restore, as the job's thread hands it to whoever writes
 // it, and what came of it.
 struct FileTask {
-    const TreeNode* node = nullptr;
+    TreeNode node;
     QString target;  // where it is written first, beside its place
     QString placeAt; // where the file goes once it is written under target
 };
 
 struct FileResult {
-    const TreeNode* node = nullptr;
+    TreeNode node;
     QString written; // where the file was written
     QString placeAt;
     bool shared = false;
@@ -146,7 +148,7 @@ FileResult writeBeside(FileSystem& fs, const FileTask& task, const ChunkCallback
     result.node = task.node;
     result.written = task.target;
     result.placeAt = task.placeAt;
-    const FsError e = fs.copyFile(task.node->path, task.target, FileSystem::Replace::InPlace, onChunk);
+    const FsError e = fs.copyFile(task.node.path, task.target, FileSystem::Replace::InPlace, onChunk);
     if (e.code == ECANCELED)
         result.copied = {CheckedCopy::Kind::Cancelled, e};
     else if (e)
@@ -280,8 +282,13 @@ private:
 
 // How many files may be handed out and not yet stored.
 constexpr int kFilesInFlight = 64;
+// The threads that list the folders a restore's walk is about to enter.
+constexpr int kListersAhead = 2;
 
-// One walk of a tree copied into a target folder.
+// One walk of a stored tree copied into a target folder, as it walks: what
+// it keeps of the tree is the folders made (their attributes are set at the
+// end), the files of several names, and the batch of files written beside
+// their targets, never the whole tree.
 struct TreeWriter {
     FileSystem& fs;
     ProgressReport& progress;
@@ -300,11 +307,19 @@ struct TreeWriter {
     // it once every file is in place.
     QHash<QPair<quint64, quint64>, QString> firstNames{};
     struct LaterName {
-        const TreeNode* node;
+        TreeNode node;
         QString to;
         QString first;
     };
     QList<LaterName> laterNames{};
+    // A folder made in the target, and what it is to get once its contents
+    // are in place.
+    struct MadeFolder {
+        QString source;
+        QString target;
+        EntryInfo info;
+    };
+    QList<MadeFolder> madeFolders{};
     ProgressCount counted{};
 
     bool stopRequested() const { return cancel && cancel->isRequested(); }
@@ -342,19 +357,17 @@ struct TreeWriter {
         return e;
     }
 
-    void fileFailed(const TreeNode& node, const FsError& e)
+    void fileFailed(const QString& source, const FsError& e)
     {
-        outcome.failedFiles.append(node.path);
-        progress.appendLine(TreeCopy::tr("\tFailed: %1 - %2").arg(shownPath(node.path), e.text));
+        outcome.failedFiles.append(source);
+        progress.appendLine(TreeCopy::tr("\tFailed: %1 - %2").arg(shownPath(source), e.text));
     }
 
-    // Copies the tree into target. With subFolders false only the files
-    // directly in the root are copied.
-    void run(const QString& target, const TreeScan& tree, bool subFolders)
+    // Copies the folder tree at source into target.
+    void run(const QString& target, const QString& source)
     {
-        countTotal(tree, subFolders);
-        QList<const TreeNode*> folders;
-        walk(target, tree, subFolders, folders);
+        countTotal(source);
+        walk(target, source);
         settleFiles();
         if (beside) {
             if (!halted())
@@ -369,11 +382,9 @@ struct TreeWriter {
         // Folders get their own attributes, permission bits and time after
         // their contents, deepest first, so that writing into them is over
         // and the time stays.
-        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
-            const TreeNode& node = **it;
-            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it) {
             // A restored folder keeps what it could get of them.
-            fs.copyAttributes(node.path, to, node.info);
+            fs.copyAttributes(it->source, it->target, it->info);
         }
     }
 
@@ -420,7 +431,7 @@ struct TreeWriter {
                 ++outcome.filesCopied;
                 continue;
             }
-            copyFile(*later.node, later.to, true);
+            copyFile(later.node, later.to, true);
             if (halted())
                 return;
         }
@@ -431,21 +442,19 @@ struct TreeWriter {
         }
     }
 
-    // Makes the folder of a node, noting it for its attributes; false when
-    // the walk must end (the root could not be made).
-    bool storeFolder(const TreeNode& node, const QString& to, QList<const TreeNode*>& folders)
+    // Makes a folder of the walk at to, noting it for its attributes; false
+    // when it could not be made (nothing of it is copied then).
+    bool storeFolder(const WalkedFolder& folder, const QString& to)
     {
-        const FsError e = makeFolder(to, node.depth);
+        const FsError e = makeFolder(to, folder.depth);
         if (!e) {
-            folders.append(&node);
+            madeFolders.append({folder.path, to, folder.info});
             return true;
         }
-        outcome.failedFolders.append(node.path);
+        outcome.failedFolders.append(folder.path);
         showFailure(e, 20);
-        if (node.depth == 0)
-            return false;
-        failedFolders.insert(node.relPath);
-        return true;
+        failedFolders.insert(folder.relPath);
+        return false;
     }
 
     // Stores a link as a link: never followed, so no loop and nothing from
@@ -458,53 +467,66 @@ struct TreeWriter {
             return;
         }
         if (const FsError e = beside ? beside->placeLink(node.path, to) : fs.copyLink(node.path, to))
-            fileFailed(node, e);
+            fileFailed(node.path, e);
     }
 
     // Makes the folders and links of the tree and stores or hands out its
-    // files, in the order of the walk; ends early on a stop.
-    void walk(const QString& target, const TreeScan& tree, bool subFolders, QList<const TreeNode*>& folders)
+    // files, in the order of the walk; ends early on a stop or when the root
+    // cannot be made.
+    void walk(const QString& target, const QString& source)
     {
-        for (const TreeFailure& f : tree.failures) {
-            outcome.failedFolders.append(f.path);
-            showFailure(f.error, 10);
-        }
-        for (const TreeNode& node : tree.nodes) {
-            if (node.depth > 1 && !subFolders)
+        TreeWalk tree(fs, source, true, {}, kListersAhead);
+        while (const std::optional<WalkedFolder> folder = tree.next()) {
+            if (folder->error) {
+                outcome.failedFolders.append(folder->path);
+                showFailure(folder->error, 10);
+            }
+            if (insideFailedFolder(folder->relPath))
                 continue;
-            if (insideFailedFolder(node.relPath))
-                continue;
-            const QString to = node.depth == 0 ? target : joinPath(target, node.relPath);
-            switch (node.info.kind) {
-            case EntryKind::Folder:
-                if (node.depth > 0 && !subFolders)
-                    break;
-                if (!storeFolder(node, to, folders))
+            const QString to = folder->depth == 0 ? target : joinPath(target, folder->relPath);
+            if (!storeFolder(*folder, to)) {
+                if (folder->depth == 0)
                     return;
-                break;
+                continue;
+            }
+            if (!storeEntries(*folder, to))
+                return;
+        }
+    }
+
+    // Stores the links of a folder made at to and stores or hands out its
+    // files; false on a stop.
+    bool storeEntries(const WalkedFolder& folder, const QString& to)
+    {
+        for (const DirEntry& e : folder.entries) {
+            TreeNode node{joinPath(folder.path, e.name), joinPath(folder.relPath, e.name), e.info, folder.depth + 1};
+            const QString at = joinPath(to, e.name);
+            switch (e.info.kind) {
             case EntryKind::File:
                 if (stopRequested()) {
                     outcome.cancelled = true;
-                    return;
+                    return false;
                 }
-                if (const std::optional<QString> first = firstNameOf(node, to)) {
-                    laterNames.append({&node, to, *first});
+                if (std::optional<QString> first = firstNameOf(node, at)) {
+                    laterNames.append({std::move(node), at, std::move(*first)});
                     break;
                 }
-                copyFile(node, to);
+                copyFile(std::move(node), at);
                 if (halted())
-                    return;
+                    return false;
                 break;
             case EntryKind::Symlink:
-                storeLink(node, to);
+                storeLink(node, at);
                 break;
             case EntryKind::Special:
                 progress.appendLine(TreeCopy::tr("\tSkipped, not a file or folder: %1").arg(shownPath(node.path)));
                 break;
+            case EntryKind::Folder: // met by the walk in its turn
             case EntryKind::Missing:
                 break;
             }
         }
+        return true;
     }
 
     // Waits for the files handed out, taking their results; a stop asked for
@@ -530,16 +552,13 @@ struct TreeWriter {
             workers->stop();
     }
 
-    // The files and bytes the copy is to write: the walk's files, of the
-    // root only without subFolders.
-    void countTotal(const TreeScan& tree, bool subFolders)
+    // The files and bytes the copy is to write, from a walk that counts
+    // them and keeps nothing else.
+    void countTotal(const QString& source)
     {
-        for (const TreeNode& node : tree.nodes) {
-            if (node.info.kind != EntryKind::File || (!subFolders && node.depth > 1))
-                continue;
-            ++counted.filesTotal;
-            counted.bytesTotal += node.info.size;
-        }
+        const TreeTotals totals = addUpTree(fs, source, true, {}, walkerCount());
+        counted.filesTotal = totals.files;
+        counted.bytesTotal = totals.fileBytes;
     }
 
     // Flushes the files written beside their targets and renames them over
@@ -551,7 +570,7 @@ struct TreeWriter {
             return;
         const BesideTargets::Placed placed = beside->place(target);
         for (const BesideTargets::Failed& f : placed.failed) {
-            fileFailed(*f.node, f.error);
+            fileFailed(f.source, f.error);
             showFailure(f.error, 35);
         }
         if (placed.cancelled)
@@ -561,7 +580,7 @@ struct TreeWriter {
     // What came of one file written.
     void took(const FileResult& r)
     {
-        const TreeNode& node = *r.node;
+        const TreeNode& node = r.node;
         ++counted.files;
         counted.bytes += node.info.size;
         progress.count(counted);
@@ -576,7 +595,7 @@ struct TreeWriter {
         case CheckedCopy::Kind::Copied:
             ++outcome.filesCopied;
             if (beside)
-                beside->written(r.written, r.placeAt, &node);
+                beside->written(r.written, r.placeAt, node.path, node.info.size);
             return;
         case CheckedCopy::Kind::Cancelled:
             outcome.cancelled = true;
@@ -588,17 +607,17 @@ struct TreeWriter {
         case CheckedCopy::Kind::KeptChanging:
             break;
         }
-        fileFailed(node, r.copied.error);
+        fileFailed(node.path, r.copied.error);
         showFailure(r.copied.error, 30);
     }
 
     // Writes one file, on the workers unless onThisThread.
-    void copyFile(const TreeNode& node, const QString& to, bool onThisThread = false)
+    void copyFile(TreeNode node, const QString& to, bool onThisThread = false)
     {
         if (announceFiles)
             progress.show({TreeCopy::tr("Backing:"), shownPath(node.path), QString(), true});
         const ChunkCallback onChunk = [this] { return nextChunk(); };
-        FileTask task{&node, beside->tempFor(to), to};
+        FileTask task{std::move(node), beside->tempFor(to), to};
         if (!workers || onThisThread) {
             took(writeBeside(fs, task, onChunk));
         } else {
@@ -665,7 +684,6 @@ bool TreeCopy::extractTo(const QString& source, const QString& target, bool quie
         m_progress.show({tr("Restoring: "), shownPath(source), QString(), true});
     const EntryInfo info = m_fs.info(source);
     if (info.isFolder()) {
-        const TreeScan tree = scanTree(m_fs, source, true);
         // The files are written by the workers beside their targets, and
         // renamed over them a batch at a time, once the batch is on the disk.
         std::unique_ptr<FileWorkers> workers;
@@ -674,7 +692,7 @@ bool TreeCopy::extractTo(const QString& source, const QString& target, bool quie
         BesideTargets beside(m_fs, m_cancel);
         TreeWriter writer{m_fs,          m_progress, m_cancel, m_onFailure, true, false, ErrorSite::ExtractCopy,
                           workers.get(), &beside};
-        writer.run(target, tree, true);
+        writer.run(target, source);
         return !writer.outcome.cancelled && writer.outcome.failedFiles.isEmpty()
             && writer.outcome.failedFolders.isEmpty();
     }

@@ -55,8 +55,10 @@ bool datesTree(const EntryInfo& info)
 void addUp(TreeTotals& totals, const WalkedFolder& folder)
 {
     for (const DirEntry& e : folder.entries) {
-        if (e.info.isFile())
+        if (e.info.isFile()) {
+            ++totals.files;
             totals.fileBytes += e.info.size;
+        }
         if (datesTree(e.info))
             totals.newestSeconds = std::max(totals.newestSeconds, e.info.mtimeSec);
     }
@@ -83,6 +85,7 @@ void addUpInParallel(const FileSystem& fs, const QString& root, const WalkExclus
     });
     QString failedAt;
     for (const Part& part : parts) {
+        totals.files += part.totals.files;
         totals.fileBytes += part.totals.fileBytes;
         totals.newestSeconds = std::max(totals.newestSeconds, part.totals.newestSeconds);
         if (part.totals.failure && (failedAt.isEmpty() || part.failedAt < failedAt)) {
@@ -101,8 +104,10 @@ TreeTotals addUpTree(const FileSystem& fs, const QString& root, bool subFolders,
     if (threads > 1 && subFolders) {
         totals.root = fs.info(root);
         totals.newestSeconds = totals.root.mtimeSec;
-        if (totals.root.isFile())
+        if (totals.root.isFile()) {
+            totals.files = 1;
             totals.fileBytes = totals.root.size;
+        }
         if (totals.root.isFolder())
             addUpInParallel(fs, root, leaveOut, threads, totals);
         return totals;
@@ -110,8 +115,10 @@ TreeTotals addUpTree(const FileSystem& fs, const QString& root, bool subFolders,
     TreeWalk walk(fs, root, subFolders, leaveOut);
     totals.root = walk.rootInfo();
     totals.newestSeconds = totals.root.mtimeSec;
-    if (totals.root.isFile())
+    if (totals.root.isFile()) {
+        totals.files = 1;
         totals.fileBytes = totals.root.size;
+    }
     while (const std::optional<WalkedFolder> folder = walk.next()) {
         if (folder->error && !totals.failure)
             totals.failure = folder->error;

@@ -48,10 +48,11 @@ TreeScan scanTree(const FileSystem& fs, const QString& root, bool subFolders, co
 // What one walk of a tree adds up, keeping nothing of the tree itself: for
 // sizes and dates of folders that may hold millions of files.
 struct TreeTotals {
-    EntryInfo root;          // the root as it stands (a link followed)
-    qint64 fileBytes = 0;    // the bytes of its regular files (links inside not followed)
+    EntryInfo root;           // the root as it stands (a link followed)
+    qint64 files = 0;         // its regular files (the root, when it is one)
+    qint64 fileBytes = 0;     // the bytes of its regular files (links inside not followed)
     qint64 newestSeconds = 0; // the newest own time of its files, folders and links, the root's included
-    FsError failure;         // a folder that could not be listed (or a loop): the first in the walk's order
+    FsError failure;          // a folder that could not be listed (or a loop): the first in the walk's order
     bool ok() const { return !failure; }
 };
 // Adds up the tree at root as scanTree would see it (with subFolders false,
