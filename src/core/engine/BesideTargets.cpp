@@ -6,6 +6,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathBytes.h"
 #include "core/util/PathNames.h"
+#include "core/util/ProcessInfo.h"
 
 #include <QCoreApplication>
 
@@ -22,7 +23,39 @@ constexpr qsizetype kNameBytesKept = 150;
 // A batch this large shares its renames among a few threads.
 constexpr size_t kRenamesPerThread = 256;
 
+// The process that wrote a file under a restore's temporary name: the name
+// ends in ".<pid>-<serial>" (tempFor) or is the prefix, then "<pid>-<serial>"
+// (leftover::freeName); -1 for any other name.
+qint64 writerOf(const QString& name)
+{
+    if (!name.startsWith(leftover::kAtomic))
+        return -1;
+    QString tail = name.mid(leftover::kAtomic.size());
+    if (const qsizetype dot = tail.lastIndexOf(QLatin1Char('.')); dot >= 0)
+        tail = tail.mid(dot + 1);
+    const qsizetype dash = tail.indexOf(QLatin1Char('-'));
+    if (dash <= 0)
+        return -1;
+    bool pidOk = false;
+    bool serialOk = false;
+    const qint64 pid = tail.left(dash).toLongLong(&pidOk);
+    tail.mid(dash + 1).toLongLong(&serialOk);
+    return pidOk && serialOk && pid > 0 ? pid : -1;
+}
+
 } // namespace
+
+void BesideTargets::clearEndedRestores(FileSystem& fs, const QString& folder)
+{
+    const FsResult<QList<DirEntry>> entries = fs.list(folder);
+    for (const DirEntry& e : entries.value) {
+        if (!e.info.isFile())
+            continue;
+        const qint64 pid = writerOf(e.name);
+        if (pid > 0 && pid != currentProcessId() && !processIsRunning(pid))
+            fs.removeFile(joinPath(folder, e.name));
+    }
+}
 
 BesideTargets::BesideTargets(FileSystem& fs, const CancelRequest* cancel) : m_fs(fs), m_cancel(cancel)
 {

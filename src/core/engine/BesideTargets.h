@@ -54,6 +54,14 @@ public:
     // over it: the target is the old entry or the new link.
     FsError placeLink(const QString& from, const QString& to);
 
+    // Removes from a folder that a restore writes into the files that a
+    // restore which ended before placing them left there: temporary names
+    // of the form these are written under (or the one a later name of a
+    // file takes, leftover::freeName) that name a process no longer running.
+    // Nothing else is touched; a failure leaves the file, and the restore
+    // goes on.
+    static void clearEndedRestores(FileSystem& fs, const QString& folder);
+
 private:
     struct Written {
         QString temp;

@@ -349,11 +349,15 @@ struct TreeWriter {
     // Makes the folder of a node; an existing one is filled when merging.
     // Inside the target only a real folder is: a link in a folder's place
     // could lead anywhere, the store included, and is never written through.
+    // An existing folder loses the files a restore that was killed left
+    // beside their targets in it.
     FsError makeFolder(const QString& target, int depth)
     {
         const FsError e = fs.makeFolder(target);
-        if (e.code == EEXIST && merge && (depth == 0 ? fs.info(target) : fs.linkInfo(target)).isFolder())
+        if (e.code == EEXIST && merge && (depth == 0 ? fs.info(target) : fs.linkInfo(target)).isFolder()) {
+            BesideTargets::clearEndedRestores(fs, target);
             return {};
+        }
         return e;
     }
 

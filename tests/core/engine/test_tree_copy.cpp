@@ -193,5 +193,37 @@ TEST_F(ExtractTest, HardLinksAcrossFoldersStayOneFile)
     EXPECT_EQ(src.read("target/m/other.txt"), "other");
 }
 
+// A restore that was killed left files under its temporary names beside
+// their targets; the next restore into those folders removes them, and
+// only them: not those of a restore still running, nor names of other forms.
+TEST_F(ExtractTest, ClearsWhatAnEndedRestoreLeftBesideItsTargets)
+{
+    const QString ended = QString::number(2000000000); // above any pid a system gives
+    const QString running = QString::number(::getppid());
+    src.file("stored/sub/one.txt", "stored");
+    src.file("target/sub/one.txt", "mine");
+    const QStringList stale = {
+        ".harbex-tmp-one.txt." + ended + "-3", // a file written beside its target
+        ".harbex-tmp-" + ended + "-1",         // a later name of a file with several
+        "sub/.harbex-tmp-one.txt." + ended + "-7",
+    };
+    const QStringList kept = {
+        ".harbex-tmp-one.txt." + running + "-3", // a restore still running
+        ".harbex-tmp-list.hxl.Ab12Cd",           // a file written whole by other means
+        ".harbex-tmp-notes." + ended + "-x",     "harbex-tmp-one.txt." + ended + "-3", "sub/report." + ended + "-3",
+    };
+    for (const QString& rel : stale + kept)
+        src.file("target/" + rel, "left");
+    src.folder("target/.harbex-tmp-folder." + ended + "-2"); // no file: left alone
+
+    ASSERT_TRUE(copier.extractTo(src.path("stored"), src.path("target"), true));
+    for (const QString& rel : stale)
+        EXPECT_FALSE(src.exists("target/" + rel)) << rel.toStdString();
+    for (const QString& rel : kept)
+        EXPECT_EQ(src.read("target/" + rel), "left") << rel.toStdString();
+    EXPECT_TRUE(src.exists("target/.harbex-tmp-folder." + ended + "-2"));
+    EXPECT_EQ(src.read("target/sub/one.txt"), "stored");
+}
+
 } // namespace
 } // namespace harbex
