@@ -18,15 +18,11 @@ using namespace harbex;
 
 namespace {
 
-// Counts the lines a restore reports; prints none.
-struct CountingReport : ProgressReport {
-    int lines = 0;
-    void show(const ProgressStep&) override { ++lines; }
-    void appendLine(const QString& line) override
-    {
-        ++lines;
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-    }
+// Prints the lines a restore appends to its report (its failures and
+// skipped entries) on standard error, and nothing else.
+struct ErrorLines : ProgressReport {
+    void show(const ProgressStep&) override {}
+    void appendLine(const QString& line) override { std::fprintf(stderr, "%s\n", qPrintable(line)); }
     void finish(bool) override {}
 };
 
@@ -42,7 +38,7 @@ int main(int argc, char** argv)
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString target = QString::fromLocal8Bit(argv[2]);
     PosixFileSystem fs;
-    CountingReport report;
+    ErrorLines report;
     int failures = 0;
     TreeCopy copier(fs, report, nullptr, [&failures](const Failure& f) {
         ++failures;
